@@ -1,0 +1,90 @@
+#pragma once
+// The platform context: the services the app's code reaches (clocks, random
+// numbers, the frame tick, the stage, device services, the data directory).
+// The app's singletons read it through Platform::current(); tests build their own
+// and install it with ScopedPlatform.
+#include <memory>
+#include <string>
+
+#include "platform/core/Ticker.hpp"
+#include "platform/random/Random.hpp"
+#include "platform/time/Clock.hpp"
+
+namespace platform {
+
+namespace display {
+class Stage;
+}
+
+// Device services that a window backend provides; the headless defaults do nothing.
+class Device {
+ public:
+  virtual ~Device() = default;
+  virtual void setKeepAwake(bool) {}
+  virtual void openUrl(const std::string&) {}
+  virtual void setFrameRate(double fps) { _fps = fps; }
+  virtual double frameRate() const { return _fps; }
+  virtual double dpi() const { return _dpi; }
+  virtual void setDpi(double dpi) { _dpi = dpi > 0 ? dpi : 160; }
+  // Shows or hides the on-screen keyboard for a focused input field.
+  virtual void requestSoftKeyboard(bool) {}
+
+ private:
+  double _fps = 30;
+  double _dpi = 160;
+};
+
+class Platform {
+ public:
+  Platform();
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  static Platform& current();
+  static void setCurrent(Platform* platform);
+
+  Clock& clock() { return *_clock; }
+  void setClock(std::shared_ptr<Clock> clock) { _clock = std::move(clock); }
+  // Set when the clock is a ManualClock (headless runs and tests), else null.
+  ManualClock* manualClock() { return dynamic_cast<ManualClock*>(_clock.get()); }
+
+  Random& random() { return _random; }
+  Ticker& ticker() { return _ticker; }
+
+  Device& device() { return *_device; }
+  void setDevice(std::shared_ptr<Device> device) { _device = std::move(device); }
+
+  display::Stage* stage() { return _stage; }
+  void setStage(display::Stage* stage) { _stage = stage; }
+
+  const std::string& dataDir() const { return _dataDir; }
+  void setDataDir(std::string dir) { _dataDir = std::move(dir); }
+
+  // Where assets/ lives (artwork, sounds, fonts, word lists).
+  const std::string& assetDir() const { return _assetDir; }
+  void setAssetDir(std::string dir) { _assetDir = std::move(dir); }
+
+ private:
+  std::shared_ptr<Clock> _clock;
+  Random _random;
+  Ticker _ticker;
+  std::shared_ptr<Device> _device;
+  display::Stage* _stage = nullptr;
+  std::string _dataDir;
+  std::string _assetDir;
+};
+
+// Installs a platform as current for a scope and restores the previous one after.
+class ScopedPlatform {
+ public:
+  explicit ScopedPlatform(Platform& p) : _previous(&Platform::current()) { Platform::setCurrent(&p); }
+  ~ScopedPlatform() { Platform::setCurrent(_previous); }
+  ScopedPlatform(const ScopedPlatform&) = delete;
+  ScopedPlatform& operator=(const ScopedPlatform&) = delete;
+
+ private:
+  Platform* _previous;
+};
+
+}  // namespace platform
