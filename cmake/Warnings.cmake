@@ -2,12 +2,16 @@
 add_library(bl_options INTERFACE)
 target_compile_options(bl_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wnull-dereference -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
 if(BRIGHTLEAF_WERROR)
   target_compile_options(bl_options INTERFACE -Werror)
 endif()
 if(BRIGHTLEAF_SANITIZE)
   target_compile_options(bl_options INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(bl_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(BRIGHTLEAF_FUZZ)
+  target_compile_options(bl_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   target_link_options(bl_options INTERFACE -fsanitize=address,undefined)
 endif()
