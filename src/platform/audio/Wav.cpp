@@ -1,9 +1,9 @@
 #include "platform/audio/Wav.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 namespace platform::audio {
 
@@ -74,6 +74,12 @@ std::optional<PcmData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
       pcm.channels = channels;
       pcm.samples.resize(count);
       const std::uint8_t* s = bytes.data() + body;
+      if constexpr (std::endian::native == std::endian::little) {
+        if (isInt && bits == 16) {  // the common case: the samples are already in memory order
+          std::memcpy(pcm.samples.data(), s, count * 2);
+          return pcm;
+        }
+      }
       for (std::size_t i = 0; i < count; ++i, s += width) {
         std::int32_t v = 0;
         if (isFloat) {
@@ -104,7 +110,12 @@ std::optional<PcmData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
 std::optional<PcmData> readWavFile(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(error, "file not found");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.seekg(0, std::ios::end);
+  auto size = static_cast<std::streamoff>(in.tellg());
+  if (size < 0) return fail(error, "cannot read file");
+  in.seekg(0);
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail(error, "cannot read file");
   return decodeWav(bytes, error);
 }
 
