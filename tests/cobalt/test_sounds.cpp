@@ -77,7 +77,7 @@ TEST_F(SoundsTest, PlayingANameAgainCutsTheEarlierInstance) {
 }
 
 TEST_F(SoundsTest, PlaySoundRecordsChannelVolumeAndRepeat) {
-  auto h = sounds().playSound(std::string("a"), "clock", 0.5, true);
+  auto h = sounds().playSound("a", "clock", 0.5, true);
   ASSERT_TRUE(h);
   ASSERT_EQ(started().size(), 1u);
   EXPECT_EQ(started()[0].name, "a");

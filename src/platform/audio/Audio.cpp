@@ -34,7 +34,14 @@ class SilentPlayback : public Playback {
 
 }  // namespace
 
-PlaybackPtr Sound::play(const PlayRequest& request) { return backend().play(shared_from_this(), request); }
+PlaybackPtr Sound::play(const PlayRequest& request) {
+  SoundPtr self = weak_from_this().lock();
+  if (!self) {
+    log::error("sound \"{}\": only sounds held by a SoundPtr can be played", _name);
+    return nullptr;
+  }
+  return backend().play(self, request);
+}
 
 Backend& backend() { return *installed(); }
 std::shared_ptr<Backend> backendPtr() { return installed(); }
