@@ -22,13 +22,21 @@ std::optional<PcmData> fail(std::string* error, const char* why) {
   return std::nullopt;
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-void put16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
+// Writes little-endian fields into a buffer sized in advance.
+struct Writer {
+  std::uint8_t* p;
+  void tag(const char* t) {
+    std::memcpy(p, t, 4);
+    p += 4;
+  }
+  void u32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  void u16(std::uint16_t v) {
+    *p++ = static_cast<std::uint8_t>(v);
+    *p++ = static_cast<std::uint8_t>(v >> 8);
+  }
+};
 
 constexpr std::uint16_t kFormatPcm = 1;
 constexpr std::uint16_t kFormatFloat = 3;
@@ -120,24 +128,25 @@ std::optional<PcmData> readWavFile(const std::string& path, std::string* error) 
 }
 
 std::vector<std::uint8_t> encodeWav(const PcmData& pcm) {
-  std::vector<std::uint8_t> out;
   auto dataBytes = static_cast<std::uint32_t>(pcm.samples.size() * 2);
   auto channels = static_cast<std::uint16_t>(pcm.channels);
   auto rate = static_cast<std::uint32_t>(pcm.sampleRate);
-  out.reserve(44 + dataBytes);
-  out.insert(out.end(), {'R', 'I', 'F', 'F'});
-  put32(out, 36 + dataBytes);
-  out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
-  put32(out, 16);
-  put16(out, kFormatPcm);
-  put16(out, channels);
-  put32(out, rate);
-  put32(out, rate * channels * 2u);
-  put16(out, static_cast<std::uint16_t>(channels * 2u));
-  put16(out, 16);
-  out.insert(out.end(), {'d', 'a', 't', 'a'});
-  put32(out, dataBytes);
-  for (std::int16_t s : pcm.samples) put16(out, static_cast<std::uint16_t>(s));
+  std::vector<std::uint8_t> out(44 + static_cast<std::size_t>(dataBytes));
+  Writer w{out.data()};
+  w.tag("RIFF");
+  w.u32(36 + dataBytes);
+  w.tag("WAVE");
+  w.tag("fmt ");
+  w.u32(16);
+  w.u16(kFormatPcm);
+  w.u16(channels);
+  w.u32(rate);
+  w.u32(rate * channels * 2u);
+  w.u16(static_cast<std::uint16_t>(channels * 2u));
+  w.u16(16);
+  w.tag("data");
+  w.u32(dataBytes);
+  for (std::int16_t v : pcm.samples) w.u16(static_cast<std::uint16_t>(v));
   return out;
 }
 
