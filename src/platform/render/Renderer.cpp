@@ -205,6 +205,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   const bool valid = e.surface && e.content == content && e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
+    ++_rasterCount;
     const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
     const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
     const int h = static_cast<int>(std::ceil(dev.bottom()) - oy) + 1;
