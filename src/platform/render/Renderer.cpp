@@ -228,12 +228,17 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   }
   e.lastUsed = _frame;
   // Translation alone reuses the raster, shifted.
-  const double px = e.ox + (m.tx - e.tx), py = e.oy + (m.ty - e.ty);
+  // The shift is rounded to whole pixels: a resampled copy costs several times a plain
+  // copy and blurs the raster, and the error stays under half a pixel.
+  const double px = e.ox + std::round(m.tx - e.tx), py = e.oy + std::round(m.ty - e.ty);
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, e.surface, px, py);
-  if (px != std::floor(px) || py != std::floor(py)) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(cr, alpha);
+  if (alpha < 1) {
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 }
 
