@@ -131,6 +131,19 @@ TEST(Bounds, WidthAndHeightReadParentSpaceAndWritingRescales) {
   EXPECT_EQ(empty->width(), 0);
 }
 
+TEST(Bounds, StrokesAndCurvesAreIncluded) {
+  auto s = std::make_shared<Shape>();
+  s->editGraphics().lineStyle(4, 0x000000);
+  s->editGraphics().drawRect(0, 0, 10, 10);
+  expectRect(s->getBounds(nullptr), -2, -2, 14, 14);
+  auto c = std::make_shared<Shape>();
+  c->editGraphics().beginFill(0);
+  c->editGraphics().drawCircle(0, 0, 10);
+  const Rect r = c->getBounds(nullptr);
+  EXPECT_NEAR(r.x, -10, 0.05);
+  EXPECT_NEAR(r.width, 20, 0.1);
+}
+
 TEST(Bounds, TextFieldWidthIsItsBox) {
   auto tf = std::make_shared<TextField>();
   tf->setWidth(150);
@@ -220,6 +233,8 @@ TEST(HitTest, FlagsDecideTheTarget) {
       {"invisible button lets the press through", [](HitScene& s) { s.button->setVisible(false); }, "back"},
       {"invisible parent hides the button", [](HitScene& s) { s.front->setVisible(false); }, "back"},
       {"mouse-disabled button falls through", [](HitScene& s) { s.button->setMouseEnabled(false); }, "back"},
+      {"mouse-disabled parent keeps its children targets", [](HitScene& s) { s.front->setMouseEnabled(false); },
+       "button"},
       {"mouse-children off makes the parent the target",
        [](HitScene& s) { s.front->setMouseChildren(false); }, "front"},
       {"mouse-children off and mouse-disabled: nothing of it is hit",
@@ -269,6 +284,27 @@ TEST(HitTest, ShapesAreHitByTheirPathNotTheirBox) {
   EXPECT_EQ(stage->hitTarget({5, 5}), stage);   // inside the circle's box, outside the circle
   EXPECT_EQ(stage->hitTarget({120, 120}), holder);
   EXPECT_EQ(stage->hitTarget({190, 190}), stage);  // inside the triangle's box, beyond its edge
+}
+
+TEST(HitTest, AnOutlineIsHitOnItsLineNotInside) {
+  auto stage = std::make_shared<Stage>(200, 200);
+  auto holder = std::make_shared<Container>();
+  stage->addChild(holder);
+  auto ring = std::make_shared<Shape>();
+  ring->editGraphics().lineStyle(6, 0x000000);
+  ring->editGraphics().drawRect(20, 20, 100, 100);
+  holder->addChild(ring);
+  EXPECT_EQ(stage->hitTarget({70, 70}), stage);
+  EXPECT_EQ(stage->hitTarget({21, 70}), holder);
+  EXPECT_EQ(stage->hitTarget({122, 70}), holder);  // half the line lies outside the path
+  EXPECT_EQ(stage->hitTarget({125, 70}), stage);
+}
+
+TEST(HitTest, NestedMouseChildrenOffTheOutermostWins) {
+  HitScene s;
+  s.front->setMouseChildren(false);
+  s.button->setMouseChildren(false);
+  EXPECT_EQ(s.stage->hitTarget({50, 50}), s.front);
 }
 
 TEST(HitTest, RotatedAndScaledContentIsHitWhereItIsDrawn) {

@@ -181,6 +181,25 @@ TEST_F(InputFieldTest, PressFocusesAndPressElsewhereUnfocuses) {
   EXPECT_EQ(log, (std::vector<std::string>{"field:focusIn", "field:focusOut"}));
 }
 
+TEST_F(InputFieldTest, FocusAsksForTheSoftKeyboard) {
+  struct KeyboardDevice : platform::Device {
+    std::vector<bool> requests;
+    void requestSoftKeyboard(bool show) override { requests.push_back(show); }
+  };
+  auto device = std::make_shared<KeyboardDevice>();
+  rt.platform().setDevice(device);
+  stage.pointerDown(kMouseInputId, 10, 310, false);
+  stage.pointerDown(kMouseInputId, 130, 130, false);
+  EXPECT_EQ(device->requests, (std::vector<bool>{true, false}));
+}
+
+TEST_F(InputFieldTest, RemovedFieldTakesNoMoreTyping) {
+  stage.setFocus(field);
+  stage.removeChild(field);
+  stage.textInput("late");
+  EXPECT_EQ(field->text(), "");
+}
+
 TEST_F(InputFieldTest, TypingRespectsMaxCharsAndRestrict) {
   struct Case {
     const char* what;

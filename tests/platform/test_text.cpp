@@ -183,3 +183,43 @@ TEST(TextRender, InvalidUtf8IsDroppedNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextMeasure, DrawingUnderAScaleOrRotationDoesNotChangeLaterMeasurements) {
+  const std::string s = "Measure me after drawing";
+  const double before = field(s, 18)->textWidth();
+  struct Case {
+    double scale, rotation;
+  };
+  const Case cases[] = {{2.25, 0}, {0.5, 0}, {1, 30}, {3, 90}};
+  for (const Case& c : cases) {
+    platform::headless::HeadlessRuntime rt{{.width = 400, .height = 400}};
+    auto holder = std::make_shared<Container>();
+    holder->setScale(c.scale);
+    holder->setRotation(c.rotation);
+    holder->setPosition(200, 200);
+    holder->addChild(field("Drawn first " + std::to_string(c.scale), 18));
+    rt.stage().addChild(holder);
+    rt.renderer().renderStage(rt.stage(), true);
+    EXPECT_DOUBLE_EQ(field(s, 18)->textWidth(), before) << c.scale << " " << c.rotation;
+  }
+}
+
+TEST(TextMeasure, ScaledDrawingScalesTheInk) {
+  const std::string s = "HxxxxxxxxxxxxH";
+  int inks[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    platform::headless::HeadlessRuntime rt{{.width = 800, .height = 200}};
+    auto tf = field(s, 20);
+    tf->setAutoSize(TextField::AutoSize::Left);
+    tf->setScale(i == 0 ? 1 : 2);
+    rt.stage().addChild(tf);
+    rt.renderer().renderStage(rt.stage(), true);
+    const auto [l, r] = inkColumns(rt.renderer());
+    inks[i] = r - l;
+  }
+  EXPECT_NEAR(inks[1], 2 * inks[0], 2);
+}
+
+}  // namespace
