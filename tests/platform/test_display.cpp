@@ -233,8 +233,8 @@ TEST(HitTest, FlagsDecideTheTarget) {
       {"invisible button lets the press through", [](HitScene& s) { s.button->setVisible(false); }, "back"},
       {"invisible parent hides the button", [](HitScene& s) { s.front->setVisible(false); }, "back"},
       {"mouse-disabled button falls through", [](HitScene& s) { s.button->setMouseEnabled(false); }, "back"},
-      {"mouse-disabled parent keeps its children targets", [](HitScene& s) { s.front->setMouseEnabled(false); },
-       "button"},
+      {"mouse-disabled parent keeps its children targets",
+       [](HitScene& s) { s.front->setMouseEnabled(false); }, "button"},
       {"mouse-children off makes the parent the target",
        [](HitScene& s) { s.front->setMouseChildren(false); }, "front"},
       {"mouse-children off and mouse-disabled: nothing of it is hit",
@@ -243,7 +243,8 @@ TEST(HitTest, FlagsDecideTheTarget) {
          s.front->setMouseEnabled(false);
        },
        "back"},
-      {"all off: the stage", [](HitScene& s) {
+      {"all off: the stage",
+       [](HitScene& s) {
          s.front->setVisible(false);
          s.back->setMouseEnabled(false);
        },
@@ -253,8 +254,11 @@ TEST(HitTest, FlagsDecideTheTarget) {
     HitScene s;
     c.setup(s);
     const DisplayObjectPtr hit = s.stage->hitTarget({50, 50});
-    const std::string got = hit == s.back ? "back" : hit == s.front ? "front" : hit == s.button ? "button"
-                                                   : hit == s.stage ? "stage" : "other";
+    const std::string got = hit == s.back     ? "back"
+                            : hit == s.front  ? "front"
+                            : hit == s.button ? "button"
+                            : hit == s.stage  ? "stage"
+                                              : "other";
     EXPECT_EQ(got, c.expected) << c.what;
   }
 }
@@ -281,7 +285,7 @@ TEST(HitTest, ShapesAreHitByTheirPathNotTheirBox) {
   tri->editGraphics().endFill();
   holder->addChild(tri);
   EXPECT_EQ(stage->hitTarget({50, 50}), holder);
-  EXPECT_EQ(stage->hitTarget({5, 5}), stage);   // inside the circle's box, outside the circle
+  EXPECT_EQ(stage->hitTarget({5, 5}), stage);  // inside the circle's box, outside the circle
   EXPECT_EQ(stage->hitTarget({120, 120}), holder);
   EXPECT_EQ(stage->hitTarget({190, 190}), stage);  // inside the triangle's box, beyond its edge
 }

@@ -57,7 +57,8 @@ TEST_F(ClipTest, LabelsAndCurrentLabel) {
     const char* label;       // the nearest at or before
     const char* frameLabel;  // exactly on the frame
   };
-  const Case cases[] = {{1, "intro", "intro"}, {3, "intro", ""}, {4, "idle", "idle"}, {7, "idle", ""}, {10, "outro", ""}};
+  const Case cases[] = {
+      {1, "intro", "intro"}, {3, "intro", ""}, {4, "idle", "idle"}, {7, "idle", ""}, {10, "outro", ""}};
   for (const Case& c : cases) {
     clip->gotoAndStop(c.frame);
     EXPECT_EQ(clip->currentFrame(), c.frame);
@@ -176,9 +177,9 @@ TEST(ClipFrameRate, TimelineAdvancesTheSameAtDisplay30And60) {
 TEST(ClipActions, StopAndGotoAndPlay) {
   platform::headless::HeadlessRuntime rt;
   auto t = makeTimeline();
-  t->frames[2].action = {FrameAction::Kind::Stop, ""};                 // frame 3 stops
-  t->frames[5].action = {FrameAction::Kind::GotoAndPlay, "outro"};     // frame 6 jumps to 8
-  t->frames[9].action = {FrameAction::Kind::GotoAndPlay, "idle"};      // frame 10 loops to 4
+  t->frames[2].action = {FrameAction::Kind::Stop, ""};              // frame 3 stops
+  t->frames[5].action = {FrameAction::Kind::GotoAndPlay, "outro"};  // frame 6 jumps to 8
+  t->frames[9].action = {FrameAction::Kind::GotoAndPlay, "idle"};   // frame 10 loops to 4
   auto clip = std::make_shared<Clip>(t);
   rt.stage().addChild(clip);
   rt.frame();

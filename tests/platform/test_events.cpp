@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
 
 namespace {
 
@@ -39,9 +39,7 @@ class EventsTest : public ::testing::Test {
   }
 
   void record(DisplayObject& o, EventType type, const std::string& name) {
-    o.addEventListener(type, [this, name](Event& e) {
-      log.push_back(name + ":" + eventTypeName(e.type));
-    });
+    o.addEventListener(type, [this, name](Event& e) { log.push_back(name + ":" + eventTypeName(e.type)); });
   }
 };
 
@@ -52,8 +50,8 @@ TEST_F(EventsTest, PressBubblesFromTargetToStageWithLocalCoordinates) {
     double lx, ly;
   };
   std::vector<Seen> seen;
-  for (DisplayObject* o : {static_cast<DisplayObject*>(button.get()), static_cast<DisplayObject*>(panel.get()),
-                           static_cast<DisplayObject*>(&stage)}) {
+  for (DisplayObject* o : {static_cast<DisplayObject*>(button.get()),
+                           static_cast<DisplayObject*>(panel.get()), static_cast<DisplayObject*>(&stage)}) {
     o->addEventListener(EventType::MouseDown, [&seen](Event& e) {
       seen.push_back({e.currentTarget, e.target.get(), e.localX, e.localY});
     });
@@ -211,10 +209,20 @@ TEST_F(InputFieldTest, TypingRespectsMaxCharsAndRestrict) {
   const Case cases[] = {
       {"free text", 0, "", {"ab", "c"}, "abc"},
       {"max length cuts a paste", 3, "", {"12345"}, "123"},
-      {"max length counts characters, not bytes", 3, "", {"\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"}, "\xc3\xa9\xc3\xa9\xc3\xa9"},
+      {"max length counts characters, not bytes",
+       3,
+       "",
+       {"\xc3\xa9\xc3\xa9", "\xc3\xa9\xc3\xa9"},
+       "\xc3\xa9\xc3\xa9\xc3\xa9"},
       {"digits only", 0, "0-9", {"a1b2", "3"}, "123"},
       {"ranges and an escaped hyphen", 0, "A-Z\\-", {"Ab-C9"}, "A-C"},
       {"restrict then max length", 2, "a-z", {"1a2b3c"}, "ab"},
+      {"a name field", 24, "A-Za-z .',\\-", {"O'Brien-Smith, Jr. 2nd!"}, "O'Brien-Smith, Jr. nd"},
+      {"a name field, one too many",
+       24,
+       "A-Za-z .',\\-",
+       {"abcdefghijklmnopqrstuvwxy"},
+       "abcdefghijklmnopqrstuvwx"},
       {"control characters never enter", 0, "", {"a\tb\x01"}, "ab"},
       {"newline dropped in a single-line field", 0, "", {"a\nb"}, "ab"},
   };

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +27,8 @@ Rgb pixel(const Renderer& rr, int x, int y) {
   const unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
   const std::uint32_t px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
-  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF), static_cast<int>(px & 0xFF)};
+  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+          static_cast<int>(px & 0xFF)};
 }
 
 std::shared_ptr<Shape> rectShape(double x, double y, double w, double h, std::uint32_t rgb) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <cairo.h>
+#include <gtest/gtest.h>
 
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
@@ -132,7 +131,8 @@ TEST(TextAutoSize, EachAnchorKeepsItsEdge) {
     tf->setAutoSize(c.anchor);
     const double left0 = tf->x(), right0 = tf->x() + tf->boxWidth(), centre0 = tf->x() + tf->boxWidth() / 2;
     tf->setText("a much longer text than before");
-    const double expectW = c.anchor == TextField::AutoSize::None ? 200 : tf->textWidth() + 2 * TextField::kGutter;
+    const double expectW =
+        c.anchor == TextField::AutoSize::None ? 200 : tf->textWidth() + 2 * TextField::kGutter;
     EXPECT_NEAR(tf->boxWidth(), expectW, 1e-9) << c.name;
     EXPECT_NEAR(tf->width(), expectW, 1e-9) << c.name;
     switch (c.anchor) {
@@ -140,9 +140,15 @@ TEST(TextAutoSize, EachAnchorKeepsItsEdge) {
         EXPECT_EQ(tf->x(), 100);
         EXPECT_EQ(tf->boxHeight(), 50);
         break;
-      case TextField::AutoSize::Left: EXPECT_NEAR(tf->x(), left0, 1e-9); break;
-      case TextField::AutoSize::Right: EXPECT_NEAR(tf->x() + tf->boxWidth(), right0, 1e-9); break;
-      case TextField::AutoSize::Center: EXPECT_NEAR(tf->x() + tf->boxWidth() / 2, centre0, 1e-9); break;
+      case TextField::AutoSize::Left:
+        EXPECT_NEAR(tf->x(), left0, 1e-9);
+        break;
+      case TextField::AutoSize::Right:
+        EXPECT_NEAR(tf->x() + tf->boxWidth(), right0, 1e-9);
+        break;
+      case TextField::AutoSize::Center:
+        EXPECT_NEAR(tf->x() + tf->boxWidth() / 2, centre0, 1e-9);
+        break;
     }
     if (c.anchor != TextField::AutoSize::None) {
       EXPECT_NEAR(tf->boxHeight(), tf->textHeight() + 2 * TextField::kGutter, 1e-9) << c.name;
