@@ -1,6 +1,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -41,8 +42,10 @@ std::shared_ptr<Shape> rectShape(double x, double y, double w, double h, std::ui
 TEST(LayerAlpha, GroupAlphaVersusAlphaPerChild) {
   // Two overlapping red squares in a half-transparent parent over white:
   // (0..60) and (40..100) overlap in 40..60.
-  for (const bool layer : {false, true}) {
+  for (const int variant : {0, 1, 2, 3}) {
+    const bool layer = variant & 1, cached = variant & 2;
     platform::headless::HeadlessRuntime rt{{.width = 120, .height = 40}};
+    rt.renderer().setCaching(cached);
     auto parent = std::make_shared<Container>();
     parent->addChild(rectShape(0, 0, 60, 40, 0xFF0000));
     parent->addChild(rectShape(40, 0, 60, 40, 0xFF0000));
@@ -61,6 +64,46 @@ TEST(LayerAlpha, GroupAlphaVersusAlphaPerChild) {
       EXPECT_NEAR(overlap.g, 64, 2) << "without a layer each child fades on its own";
     }
   }
+}
+
+// The cache must not move or change what is drawn: the same scene drawn with and without it matches.
+TEST(RenderCache, CachedDrawingMatchesDirectDrawing) {
+  auto build = [](platform::headless::HeadlessRuntime& rt) {
+    auto panel = std::make_shared<Container>();
+    panel->setPosition(40, 30);
+    panel->setRotation(15);
+    panel->setScale(1.5);
+    auto circle = std::make_shared<Shape>();
+    circle->editGraphics().beginFill(0x3366CC, 0.8);
+    circle->editGraphics().drawCircle(30, 30, 25);
+    panel->addChild(circle);
+    auto label = std::make_shared<TextField>();
+    label->setText("Cached?");
+    label->setPosition(10, 60);
+    panel->addChild(label);
+    rt.stage().addChild(panel);
+    return panel;
+  };
+  platform::headless::HeadlessRuntime direct{{.width = 200, .height = 200}};
+  platform::headless::HeadlessRuntime cached{{.width = 200, .height = 200}};
+  build(direct);
+  auto panel = build(cached);
+  direct.renderer().setCaching(false);
+  cached.renderer().renderStage(cached.stage(), true);
+  // Move by whole pixels there and back so the second image comes from the shifted raster.
+  panel->setPosition(47, 35);
+  cached.renderer().renderStage(cached.stage(), true);
+  panel->setPosition(40, 30);
+  cached.renderer().renderStage(cached.stage(), true);
+  direct.renderer().renderStage(direct.stage(), true);
+  int worst = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      const Rgb a = pixel(direct.renderer(), x, y), b = pixel(cached.renderer(), x, y);
+      worst = std::max({worst, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  }
+  EXPECT_LE(worst, 2);
 }
 
 TEST(LayerAlpha, NestedAlphaMultipliesDown) {
