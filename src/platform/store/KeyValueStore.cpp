@@ -130,7 +130,7 @@ bool KeyValueStore::flush() {
     log::error("store {}: not saved, the file on disk could not be kept aside", _path);
     return false;
   }
-  return writeFile(_path, _data.dump(1, '\t') + "\n", nullptr);
+  return writeFile(_path, _data.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", nullptr);
 }
 
 bool KeyValueStore::keepCopyAside(const std::string& reason) {

@@ -105,9 +105,9 @@ bool LocalAnalyticsClient::append(nlohmann::ordered_json record) {
   for (auto& [k, v] : record.items()) line[k] = v;
   _records.push_back(line);
   while (_records.size() > kKeptInMemory) _records.pop_front();
-  if (_debug) log::debug("analytics: {}", line.dump());
+  if (_debug) log::debug("analytics: {}", line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
-  std::string text = line.dump() + "\n";
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::string path = filePath();
   if (_file && path != _openPath) {
     std::fclose(_file);
