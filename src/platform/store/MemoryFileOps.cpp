@@ -62,7 +62,9 @@ int MemoryFileOps::fsync(int fd) {
   auto it = _open.find(fd);
   bool isDir = it != _open.end() && it->second.inode < 0;
   if (it != _open.end() && it->second.fsyncFailed) ++_fsyncRetries;
-  if (int r = step(isDir ? Step::DirFsync : Step::Fsync)) {
+  int r = step(isDir ? Step::DirFsync : Step::Fsync);
+  it = _open.find(fd);  // the hook may have cut the power and dropped every open file
+  if (r) {
     if (it != _open.end()) it->second.fsyncFailed = true;
     return r;
   }
