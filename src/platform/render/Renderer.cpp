@@ -1,0 +1,366 @@
+#include "platform/render/Renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/display/Graphics.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/text/PangoText.hpp"
+
+namespace platform::render {
+
+using namespace platform::display;
+
+namespace {
+
+void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+}
+
+cairo_matrix_t toCairo(const Matrix& m) {
+  cairo_matrix_t cm;
+  cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
+  return cm;
+}
+
+void buildPath(cairo_t* cr, const std::vector<PathCmd>& cmds) {
+  cairo_new_path(cr);
+  double lx = 0, ly = 0;
+  for (const PathCmd& c : cmds) {
+    switch (c.op) {
+      case PathCmd::Op::Move:
+        cairo_move_to(cr, c.p[0], c.p[1]);
+        lx = c.p[0];
+        ly = c.p[1];
+        break;
+      case PathCmd::Op::Line:
+        cairo_line_to(cr, c.p[0], c.p[1]);
+        lx = c.p[0];
+        ly = c.p[1];
+        break;
+      case PathCmd::Op::Quad: {
+        // Quadratic to cubic.
+        const double c1x = lx + 2.0 / 3.0 * (c.p[0] - lx), c1y = ly + 2.0 / 3.0 * (c.p[1] - ly);
+        const double c2x = c.p[2] + 2.0 / 3.0 * (c.p[0] - c.p[2]), c2y = c.p[3] + 2.0 / 3.0 * (c.p[1] - c.p[3]);
+        cairo_curve_to(cr, c1x, c1y, c2x, c2y, c.p[2], c.p[3]);
+        lx = c.p[2];
+        ly = c.p[3];
+        break;
+      }
+      case PathCmd::Op::Cubic:
+        cairo_curve_to(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
+        lx = c.p[4];
+        ly = c.p[5];
+        break;
+      case PathCmd::Op::Close:
+        cairo_close_path(cr);
+        break;
+    }
+  }
+}
+
+void setPaint(cairo_t* cr, const Paint& p, double opacity) {
+  if (p.type == Paint::Type::Solid) {
+    setRgb(cr, p.rgb, p.alpha * opacity);
+    return;
+  }
+  cairo_pattern_t* pat = p.type == Paint::Type::Linear ? cairo_pattern_create_linear(p.x1, p.y1, p.x2, p.y2)
+                                                       : cairo_pattern_create_radial(p.fx, p.fy, 0, p.cx, p.cy, p.r);
+  for (const GradientStop& s : p.stops) {
+    cairo_pattern_add_color_stop_rgba(pat, s.offset, ((s.rgb >> 16) & 0xFF) / 255.0, ((s.rgb >> 8) & 0xFF) / 255.0,
+                                      (s.rgb & 0xFF) / 255.0, s.alpha * p.alpha * opacity);
+  }
+  cairo_matrix_t gm = toCairo(p.gradientTransform);
+  if (cairo_matrix_invert(&gm) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pat, &gm);
+  cairo_pattern_set_extend(pat, p.spread == Paint::Spread::Reflect  ? CAIRO_EXTEND_REFLECT
+                                : p.spread == Paint::Spread::Repeat ? CAIRO_EXTEND_REPEAT
+                                                                    : CAIRO_EXTEND_PAD);
+  cairo_set_source(cr, pat);
+  cairo_pattern_destroy(pat);
+}
+
+}  // namespace
+
+void paintGraphics(cairo_t* cr, const Graphics& g) {
+  for (const PathItem& it : g.items()) {
+    if (!it.fill.visible() && !it.stroke.visible()) continue;
+    cairo_save(cr);
+    cairo_matrix_t m = toCairo(it.transform);
+    cairo_transform(cr, &m);
+    buildPath(cr, it.cmds);
+    if (it.fill.visible()) {
+      cairo_set_fill_rule(cr, it.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+      setPaint(cr, it.fill, it.opacity);
+      if (it.stroke.visible()) {
+        cairo_fill_preserve(cr);
+      } else {
+        cairo_fill(cr);
+      }
+    }
+    if (it.stroke.visible()) {
+      cairo_set_line_width(cr, it.strokeWidth);
+      cairo_set_line_cap(cr, it.cap == PathItem::Cap::Round    ? CAIRO_LINE_CAP_ROUND
+                             : it.cap == PathItem::Cap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                               : CAIRO_LINE_CAP_BUTT);
+      cairo_set_line_join(cr, it.join == PathItem::Join::Round    ? CAIRO_LINE_JOIN_ROUND
+                              : it.join == PathItem::Join::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                 : CAIRO_LINE_JOIN_MITER);
+      cairo_set_miter_limit(cr, it.miterLimit);
+      setPaint(cr, it.stroke, it.opacity);
+      cairo_stroke(cr);
+    }
+    cairo_new_path(cr);
+    cairo_restore(cr);
+  }
+}
+
+Renderer::Renderer(int width, int height)
+    : _width(std::max(1, width)),
+      _height(std::max(1, height)),
+      _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)) {}
+
+Renderer::~Renderer() {
+  for (auto& [k, e] : _cache) cairo_surface_destroy(e.surface);
+  for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
+  cairo_surface_destroy(_surface);
+}
+
+void Renderer::clear(std::uint32_t rgb) {
+  cairo_t* cr = cairo_create(_surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  setRgb(cr, rgb, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+}
+
+bool Renderer::renderStage(Stage& stage, bool force) {
+  if (!force && _lastStamp == changeStamp()) return false;
+  _lastStamp = changeStamp();
+  ++_frame;
+  clear(_background);
+  renderObject(stage, Matrix{});
+  evict();
+  return true;
+}
+
+void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
+  cairo_t* cr = cairo_create(_surface);
+  // `device` maps the object's parent space to the image.
+  draw(cr, obj, device, 1.0);
+  cairo_destroy(cr);
+  cairo_surface_flush(_surface);
+}
+
+void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, double alpha) {
+  if (!obj.visible() || obj.alpha() <= 0) return;
+  const Matrix m = parent * obj.matrix();
+  switch (obj.kind()) {
+    case DisplayObject::Kind::Shape: drawShape(cr, static_cast<Shape&>(obj), m, alpha * obj.alpha()); return;
+    case DisplayObject::Kind::Bitmap: drawBitmap(cr, static_cast<Bitmap&>(obj), m, alpha * obj.alpha()); return;
+    case DisplayObject::Kind::Text: drawText(cr, static_cast<TextField&>(obj), m, alpha * obj.alpha()); return;
+    default: break;
+  }
+  auto& c = static_cast<Container&>(obj);
+  if (obj.drawAsLayer() && obj.alpha() < 1) {
+    // The group is drawn opaque, then faded as one.
+    cairo_push_group(cr);
+    for (const auto& k : c.children()) draw(cr, *k, m, 1.0);
+    cairo_pop_group_to_source(cr);
+    cairo_paint_with_alpha(cr, alpha * obj.alpha());
+    return;
+  }
+  for (const auto& k : c.children()) draw(cr, *k, m, alpha * obj.alpha());
+}
+
+template <class DrawFn>
+void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, const Rect& localBounds,
+                          const Matrix& m, double alpha, DrawFn&& drawContent) {
+  if (localBounds.width <= 0 && localBounds.height <= 0) return;
+  const Rect dev = m.applyToRect(localBounds);
+  // Skip what lies entirely outside the image (its raster stays cached).
+  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _width || dev.y > _height) {
+    if (auto it = _cache.find(key); it != _cache.end()) it->second.lastUsed = _frame;
+    return;
+  }
+  const double area = dev.width * dev.height;
+  const bool tooBig = dev.width > 4096 || dev.height > 4096 || area > 4.0 * _width * _height;
+  if (!_caching || tooBig) {
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    if (alpha < 1) cairo_push_group(cr);
+    drawContent(cr);
+    if (alpha < 1) {
+      cairo_pop_group_to_source(cr);
+      cairo_identity_matrix(cr);
+      cairo_paint_with_alpha(cr, alpha);
+    }
+    cairo_restore(cr);
+    return;
+  }
+  CacheEntry& e = _cache[key];
+  const bool valid = e.surface && e.content == content && e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
+  if (!valid) {
+    if (e.surface) cairo_surface_destroy(e.surface);
+    ++_rasterCount;
+    const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
+    const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
+    const int h = static_cast<int>(std::ceil(dev.bottom()) - oy) + 1;
+    e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
+    cairo_t* sc = cairo_create(e.surface);
+    const Matrix local = Matrix::translation(-ox, -oy) * m;
+    cairo_matrix_t cm = toCairo(local);
+    cairo_set_matrix(sc, &cm);
+    drawContent(sc);
+    cairo_destroy(sc);
+    e.content = content;
+    e.a = m.a;
+    e.b = m.b;
+    e.c = m.c;
+    e.d = m.d;
+    e.tx = m.tx;
+    e.ty = m.ty;
+    e.ox = ox;
+    e.oy = oy;
+  }
+  e.lastUsed = _frame;
+  // Translation alone reuses the raster, shifted.
+  // The shift is rounded to whole pixels: a resampled copy costs several times a plain
+  // copy and blurs the raster, and the error stays under half a pixel.
+  const double px = e.ox + std::round(m.tx - e.tx), py = e.oy + std::round(m.ty - e.ty);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, e.surface, px, py);
+  if (alpha < 1) {
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
+void Renderer::drawShape(cairo_t* cr, Shape& s, const Matrix& m, double alpha) {
+  const Graphics& g = s.graphics();
+  if (g.empty()) return;
+  drawCached(cr, &s, g.version(), g.bounds(), m, alpha, [&g](cairo_t* c) { paintGraphics(c, g); });
+}
+
+void Renderer::drawBitmap(cairo_t* cr, Bitmap& b, const Matrix& m, double alpha) {
+  const auto& data = b.data();
+  if (!data || data->width == 0 || data->height == 0) return;
+  auto& slot = _bitmaps[data.get()];
+  if (!slot.second || slot.first != data->version) {
+    if (slot.second) cairo_surface_destroy(slot.second);
+    slot.second = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, data->width, data->height);
+    cairo_surface_flush(slot.second);
+    unsigned char* dst = cairo_image_surface_get_data(slot.second);
+    const int stride = cairo_image_surface_get_stride(slot.second);
+    for (int y = 0; y < data->height; ++y) {
+      std::copy_n(data->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(data->width),
+                  data->width, reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride));
+    }
+    cairo_surface_mark_dirty(slot.second);
+    slot.first = data->version;
+  }
+  cairo_save(cr);
+  cairo_matrix_t cm = toCairo(m);
+  cairo_set_matrix(cr, &cm);
+  cairo_set_source_surface(cr, slot.second, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), b.smoothing() ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+  cairo_rectangle(cr, 0, 0, data->width, data->height);
+  cairo_clip(cr);
+  cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void Renderer::drawText(cairo_t* cr, TextField& t, const Matrix& m, double alpha) {
+  const bool caret = t.isInput() && t.hasFocus();
+  const std::uint64_t content = t.contentVersion() * 2 + (caret ? 1 : 0);
+  const Rect box{0, 0, t.boxWidth(), t.boxHeight()};
+  drawCached(cr, &t, content, box, m, alpha, [&t, caret, box](cairo_t* c) {
+    if (t.hasBackground()) {
+      cairo_rectangle(c, 0, 0, box.width, box.height);
+      setRgb(c, t.backgroundColor(), 1);
+      cairo_fill(c);
+    }
+    cairo_save(c);
+    cairo_rectangle(c, 0, 0, box.width, box.height);
+    cairo_clip(c);
+    const double inner = box.width - 2 * TextField::kGutter;
+    const auto& f = t.defaultTextFormat();
+    text::PangoTextEngine& eng = text::pangoEngine();
+    PangoLayout* layout = eng.makeLayout(t.text(), f, t.wordWrap() ? inner : 0, t.multiline());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
+    double dx = TextField::kGutter;
+    if (!t.wordWrap()) {
+      if (f.align == text::Align::Center) dx += (inner - lw) / 2;
+      if (f.align == text::Align::Right) dx += inner - lw;
+    }
+    cairo_move_to(c, dx, TextField::kGutter);
+    setRgb(c, f.color, 1);
+    pango_cairo_update_context(c, pango_layout_get_context(layout));
+    pango_layout_context_changed(layout);
+    pango_cairo_show_layout(c, layout);
+    g_object_unref(layout);
+    if (caret) {
+      double cx, cy, ch;
+      eng.caretAt(t.text(), f, t.wordWrap() ? inner : 0, t.multiline(), t.text().size(), cx, cy, ch);
+      cairo_rectangle(c, dx + cx, TextField::kGutter + cy, std::max(1.0, f.size / 14), ch);
+      setRgb(c, f.color, 1);
+      cairo_fill(c);
+    }
+    cairo_restore(c);
+  });
+}
+
+void Renderer::evict() {
+  // Rasters not drawn for a while belong to objects gone or hidden; free them.
+  for (auto it = _cache.begin(); it != _cache.end();) {
+    if (_frame - it->second.lastUsed > 90) {
+      cairo_surface_destroy(it->second.surface);
+      it = _cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  if (_bitmaps.size() > 256) {
+    for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
+    _bitmaps.clear();
+  }
+}
+
+bool Renderer::writePng(const std::string& path) const {
+  const cairo_status_t st = cairo_surface_write_to_png(_surface, path.c_str());
+  if (st != CAIRO_STATUS_SUCCESS) {
+    log::error("could not write {}: {}", path, cairo_status_to_string(st));
+    return false;
+  }
+  return true;
+}
+
+bool renderToPng(DisplayObject& obj, int width, int height, const std::string& path, std::uint32_t background,
+                 bool useStageTransform) {
+  Renderer r(width, height);
+  r.setCaching(false);
+  r.clear(background);
+  if (obj.kind() == DisplayObject::Kind::Stage) {
+    r.renderObject(obj, Matrix{});
+  } else if (useStageTransform && obj.parent()) {
+    r.renderObject(obj, obj.parent()->concatenatedMatrix());
+  } else {
+    // Fit the object's own bounds into the image.
+    const Rect b = obj.getBounds(&obj);
+    const double s = (b.width > 0 && b.height > 0) ? std::min(width / b.width, height / b.height) : 1;
+    const Matrix fit = Matrix::translation((width - b.width * s) / 2, (height - b.height * s) / 2) *
+                       Matrix{s, 0, 0, s, -b.x * s, -b.y * s} * obj.matrix().inverted();
+    r.renderObject(obj, fit);
+  }
+  return r.writePng(path);
+}
+
+}  // namespace platform::render

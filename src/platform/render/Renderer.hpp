@@ -1,0 +1,89 @@
+#pragma once
+// Draws the display tree with cairo into an ARGB32 image. Vector shapes and
+// text are rasterised once and reused until their content or their scale and
+// rotation change; a frame in which nothing changed is not drawn again.
+#include <cairo.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "platform/display/DisplayObject.hpp"
+#include "platform/display/Graphics.hpp"
+
+namespace platform::display {
+class Stage;
+class Shape;
+class Bitmap;
+class TextField;
+}  // namespace platform::display
+
+namespace platform::render {
+
+class Renderer {
+ public:
+  Renderer(int width, int height);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  int width() const { return _width; }
+  int height() const { return _height; }
+  cairo_surface_t* surface() const { return _surface; }
+
+  // Draws the stage if anything changed since the last frame (or when forced).
+  // Returns true when a new image was drawn.
+  bool renderStage(display::Stage& stage, bool force = false);
+  // Draws one object with its children under a device matrix (no skip, no clear).
+  void renderObject(display::DisplayObject& obj, const display::Matrix& device);
+  void clear(std::uint32_t rgb);
+
+  void setBackground(std::uint32_t rgb) { _background = rgb; }
+  bool writePng(const std::string& path) const;
+  std::size_t cacheEntries() const { return _cache.size(); }
+  // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
+  std::uint64_t rasterCount() const { return _rasterCount; }
+  void setCaching(bool on) { _caching = on; }
+
+ private:
+  struct CacheEntry {
+    std::uint64_t content = 0;
+    double a = 0, b = 0, c = 0, d = 0;
+    double tx = 0, ty = 0;  // device translation the raster was made for
+    double ox = 0, oy = 0;  // where the raster's origin lies in device space
+    cairo_surface_t* surface = nullptr;
+    std::uint64_t lastUsed = 0;
+  };
+
+  void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
+  void drawShape(cairo_t* cr, display::Shape& s, const display::Matrix& m, double alpha);
+  void drawBitmap(cairo_t* cr, display::Bitmap& b, const display::Matrix& m, double alpha);
+  void drawText(cairo_t* cr, display::TextField& t, const display::Matrix& m, double alpha);
+  // Paints the object's cached raster, making it first when missing or stale.
+  template <class DrawFn>
+  void drawCached(cairo_t* cr, const void* key, std::uint64_t content, const display::Rect& localBounds,
+                  const display::Matrix& m, double alpha, DrawFn&& drawContent);
+  void evict();
+
+  int _width;
+  int _height;
+  cairo_surface_t* _surface;
+  std::uint32_t _background = 0xFFFFFF;
+  std::uint64_t _lastStamp = 0;
+  std::uint64_t _frame = 0;
+  std::uint64_t _rasterCount = 0;
+  bool _caching = true;
+  std::unordered_map<const void*, CacheEntry> _cache;
+  std::unordered_map<const void*, std::pair<std::uint64_t, cairo_surface_t*>> _bitmaps;
+};
+
+// Renders an object (or a whole stage) to a PNG of the given device size. The
+// object is drawn with its own transform relative to its stage when `useStageTransform`,
+// otherwise with its local bounds fitted into the image.
+bool renderToPng(display::DisplayObject& obj, int width, int height, const std::string& path,
+                 std::uint32_t background = 0xFFFFFF, bool useStageTransform = true);
+
+// Paints a path list into a cairo context (shared by the renderer and tools).
+void paintGraphics(cairo_t* cr, const display::Graphics& g);
+
+}  // namespace platform::render
