@@ -7,6 +7,7 @@
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
@@ -210,8 +211,6 @@ const std::vector<GameText> UserData::GAME_TEXT = {
     {"game10", "Ruzo'z Iza Doroza", "Tap the button corresponding to the kind of matter that appears."},
     {"game11", "Vuzeva Dezi", "Instructions for Vuzeva Dezi go here."},
 };
-
-std::function<void(bool)> UserData::soundSwitch;
 
 const GameText* UserData::gameText(const std::string& id) {
   for (const GameText& t : GAME_TEXT)
@@ -439,9 +438,7 @@ void UserData::setSoundEnabled(bool value) {
   applySoundSwitch(value);
 }
 
-void UserData::applySoundSwitch(bool value) {
-  if (soundSwitch) soundSwitch(value);
-}
+void UserData::applySoundSwitch(bool value) { cobalt::utils::Sounds::sharedInstance().setSoundEnabled(value); }
 
 int UserData::getGrade() const {
   const ProfileRecord* a = active();

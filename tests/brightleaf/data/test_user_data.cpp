@@ -232,13 +232,15 @@ TEST_F(UserDataTest, DeletingTheActiveProfileLeavesNoneActive) {
 }
 
 TEST_F(UserDataTest, SoundSwitchIsStoredAndPassedOn) {
-  std::vector<bool> switched;
-  UserData::soundSwitch = [&](bool on) { switched.push_back(on); };
+  auto& sounds = cobalt::utils::Sounds::sharedInstance();
   auto u = open();
   EXPECT_TRUE(u->getSoundEnabled());
   u->setSoundEnabled(false);
   EXPECT_EQ(stored()["soundEnabled"], false);
-  EXPECT_EQ(switched, std::vector<bool>{false});
+  EXPECT_FALSE(sounds.soundsEnabled());
+  u->setSoundEnabled(true);
+  EXPECT_TRUE(sounds.soundsEnabled());
+  u->setSoundEnabled(false);
   // A missing value reads as off.
   Json s = stored();
   s.erase("soundEnabled");
