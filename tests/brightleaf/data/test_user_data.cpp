@@ -25,6 +25,8 @@ TEST_F(UserDataTest, FirstLaunchWritesTheDefaultsAndNoMigration) {
   EXPECT_EQ(s["userProfiles"], Json::array());
   EXPECT_EQ(u->newGameID(), "");
   EXPECT_FALSE(u->checkForActiveProfile());
+  u->createUserProfile("Ann", "Avatar01", 0);
+  EXPECT_TRUE(filesLike(".tmp-").empty());  // every save renames its temporary file away
 }
 
 TEST_F(UserDataTest, NewProfileIsBuiltStoredAndActive) {
