@@ -205,6 +205,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   const bool valid = e.surface && e.content == content && e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
+    ++_rasterCount;
     const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
     const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
     const int h = static_cast<int>(std::ceil(dev.bottom()) - oy) + 1;
@@ -227,12 +228,17 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   }
   e.lastUsed = _frame;
   // Translation alone reuses the raster, shifted.
-  const double px = e.ox + (m.tx - e.tx), py = e.oy + (m.ty - e.ty);
+  // The shift is rounded to whole pixels: a resampled copy costs several times a plain
+  // copy and blurs the raster, and the error stays under half a pixel.
+  const double px = e.ox + std::round(m.tx - e.tx), py = e.oy + std::round(m.ty - e.ty);
   cairo_save(cr);
   cairo_identity_matrix(cr);
   cairo_set_source_surface(cr, e.surface, px, py);
-  if (px != std::floor(px) || py != std::floor(py)) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_paint_with_alpha(cr, alpha);
+  if (alpha < 1) {
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_paint(cr);
+  }
   cairo_restore(cr);
 }
 

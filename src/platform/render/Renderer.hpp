@@ -41,6 +41,8 @@ class Renderer {
   void setBackground(std::uint32_t rgb) { _background = rgb; }
   bool writePng(const std::string& path) const;
   std::size_t cacheEntries() const { return _cache.size(); }
+  // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
+  std::uint64_t rasterCount() const { return _rasterCount; }
   void setCaching(bool on) { _caching = on; }
 
  private:
@@ -69,6 +71,7 @@ class Renderer {
   std::uint32_t _background = 0xFFFFFF;
   std::uint64_t _lastStamp = 0;
   std::uint64_t _frame = 0;
+  std::uint64_t _rasterCount = 0;
   bool _caching = true;
   std::unordered_map<const void*, CacheEntry> _cache;
   std::unordered_map<const void*, std::pair<std::uint64_t, cairo_surface_t*>> _bitmaps;

@@ -1,0 +1,258 @@
+#include "cobalt/utils/Sounds.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "platform/core/Platform.hpp"
+#include "platform/log/Log.hpp"
+
+namespace cobalt::utils {
+
+namespace {
+
+std::unique_ptr<Sounds>& instanceSlot() {
+  static std::unique_ptr<Sounds> instance;
+  return instance;
+}
+
+Sounds::Resolver& resolverSlot() {
+  static Sounds::Resolver resolver;
+  return resolver;
+}
+
+// Channel label under which the music is started on the backend.
+constexpr const char* kMusicChannel = "music";
+
+bool isNone(const Sounds::SoundSource& s) {
+  if (std::holds_alternative<std::monostate>(s)) return true;
+  if (auto* p = std::get_if<Sounds::SoundPtr>(&s)) return !*p;
+  return false;
+}
+
+bool sameSound(const Sounds::SoundSource& a, const Sounds::SoundSource& b) {
+  if (isNone(a) || isNone(b)) return isNone(a) && isNone(b);
+  return a == b;  // same name, or the same sound object
+}
+
+}  // namespace
+
+Sounds& Sounds::sharedInstance() {
+  auto& slot = instanceSlot();
+  if (!slot) slot = std::make_unique<Sounds>();
+  return *slot;
+}
+
+void Sounds::resetSharedInstance() {
+  if (auto& slot = instanceSlot()) {
+    slot->clearAllChannels();
+    slot->stopMusic();
+  }
+  instanceSlot().reset();
+  resolverSlot() = nullptr;
+}
+
+void Sounds::resolveNames(Resolver resolver) { resolverSlot() = std::move(resolver); }
+
+std::string Sounds::nameOf(const SoundSource& sound) {
+  if (auto* name = std::get_if<std::string>(&sound)) return *name;
+  if (auto* p = std::get_if<SoundPtr>(&sound); p && *p) return (*p)->name();
+  return {};
+}
+
+Sounds::Handle Sounds::channel(const std::string& name) const {
+  auto it = _channels.find(name);
+  return it == _channels.end() ? nullptr : it->second;
+}
+
+Sounds::SoundPtr Sounds::load(const std::string& name) {
+  if (auto it = _sounds.find(name); it != _sounds.end() && it->second) return it->second;
+  SoundPtr sound;
+  if (auto& resolver = resolverSlot()) {
+    sound = resolver(name);
+    if (!sound) {
+      platform::log::error("Sounds: cannot resolve sound \"{}\"", name);
+      return nullptr;
+    }
+  } else {
+    sound = platform::audio::loadSoundAsset(name);
+    if (!sound) {
+      platform::log::error("Sounds: no embedded sound asset \"{}\"", name);
+      return nullptr;
+    }
+  }
+  _sounds[name] = sound;
+  return sound;
+}
+
+Sounds::SoundPtr Sounds::load(const std::string& name, SoundPtr source) {
+  if (auto it = _sounds.find(name); it != _sounds.end() && it->second) return it->second;
+  if (!source) return load(name);
+  _sounds[name] = source;
+  return source;
+}
+
+Sounds::SoundPtr Sounds::load(const std::string& name, const std::string& address) {
+  if (auto it = _sounds.find(name); it != _sounds.end() && it->second) return it->second;
+  constexpr std::string_view kFile = "file://";
+  SoundPtr sound;
+  if (address.find("://") == std::string::npos || address.starts_with(kFile)) {
+    std::string path = address.starts_with(kFile) ? address.substr(kFile.size()) : address;
+    sound = platform::audio::loadSoundFile(name, path);
+  } else {
+    platform::log::warn("Sounds: \"{}\": remote sound address {} is not supported; it will play nothing", name,
+                        address);
+  }
+  if (!sound) sound = std::make_shared<platform::audio::Sound>(name, platform::audio::PcmData{});
+  _sounds[name] = sound;
+  return sound;
+}
+
+void Sounds::unload(const std::string& name) {
+  if (auto it = _sounds.find(name); it != _sounds.end()) it->second = nullptr;
+}
+
+Sounds::Handle Sounds::play(const std::string& name, double volume) { return playSound(name, name, volume); }
+
+Sounds::Handle Sounds::playAny(const std::vector<std::string>& names, double volume) {
+  if (names.empty()) return nullptr;
+  auto index = static_cast<std::size_t>(platform::Platform::current().random().next() *
+                                        static_cast<double>(names.size()));
+  if (index >= names.size()) index = names.size() - 1;
+  return playSound(names[index], names[index], volume);
+}
+
+Sounds::Handle Sounds::playAnyOf(const std::string& base, int count, double volume) {
+  if (count < 1) {
+    platform::log::warn("Sounds: playAnyOf(\"{}\", {}): the count must be at least 1", base, count);
+    return nullptr;
+  }
+  int k = 1 + static_cast<int>(std::floor(platform::Platform::current().random().next() * count));
+  if (k > count) k = count;
+  std::string name = base + std::to_string(k);
+  return playSound(name, name, volume);
+}
+
+Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::string> channelName, double volume,
+                                 bool repeat) {
+  std::string channelKey = channelName ? *channelName : nameOf(sound);
+  clearChannel(channelKey);
+  if (!_soundsEnabled) return nullptr;
+  SoundPtr playable;
+  if (auto* name = std::get_if<std::string>(&sound))
+    playable = load(*name);
+  else if (auto* p = std::get_if<SoundPtr>(&sound))
+    playable = *p;
+  if (!playable) return nullptr;
+  platform::audio::PlayRequest request;
+  request.repeat = repeat ? platform::audio::kRepeatForever : 0;
+  request.volume = volume;
+  request.channel = channelKey;
+  Handle handle = playable->play(request);
+  if (!handle) {
+    // No voice free (or nothing to play): the effect is dropped and the player goes on.
+    platform::log::debug("Sounds: \"{}\" could not start on channel \"{}\"", playable->name(), channelKey);
+    return nullptr;
+  }
+  _channels[channelKey] = handle;
+  handle->setVolume(volume);
+  return handle;
+}
+
+void Sounds::setVolume(const std::string& channelName, double volume) {
+  if (auto it = _channels.find(channelName); it != _channels.end() && it->second) it->second->setVolume(volume);
+}
+
+void Sounds::setMusicVolume(double volume) {
+  if (!_backgroundMusicChannel) return;
+  _backgroundMusicVolume = volume;
+  _backgroundMusicChannel->setVolume(volume);
+}
+
+void Sounds::clearChannel(const std::string& channelName) {
+  auto it = _channels.find(channelName);
+  if (it == _channels.end()) return;
+  Handle handle = std::move(it->second);
+  _channels.erase(it);
+  if (handle) handle->stop();
+}
+
+void Sounds::clearAllChannels() {
+  auto channels = std::move(_channels);
+  _channels.clear();
+  for (auto& [name, handle] : channels)
+    if (handle) handle->stop();
+}
+
+void Sounds::stopMusic() {
+  if (_backgroundMusicChannel) _backgroundMusicChannel->stop();
+  _backgroundMusicChannel = nullptr;
+}
+
+Sounds::Handle Sounds::setBackgroundMusic(const SoundSource& sound, double volume) {
+  if (sameSound(sound, _backgroundSound)) return _backgroundMusicChannel;
+  stopMusic();
+  _backgroundSound = isNone(sound) ? SoundSource{} : sound;
+  _backgroundMusicVolume = volume;
+  if (!_musicEnabled || isNone(_backgroundSound)) return nullptr;
+  SoundPtr playable;
+  if (auto* name = std::get_if<std::string>(&_backgroundSound))
+    playable = load(*name);
+  else
+    playable = std::get<SoundPtr>(_backgroundSound);
+  if (!playable) return nullptr;
+  platform::audio::PlayRequest request;
+  request.repeat = platform::audio::kRepeatForever;
+  request.volume = volume;
+  request.channel = kMusicChannel;
+  _backgroundMusicChannel = playable->play(request);
+  if (_backgroundMusicChannel)
+    _backgroundMusicChannel->setVolume(volume);
+  else
+    platform::log::debug("Sounds: background music \"{}\" could not start", playable->name());
+  return _backgroundMusicChannel;
+}
+
+void Sounds::restartMusic(std::optional<double> volume) {
+  SoundSource taken = std::move(_backgroundSound);
+  _backgroundSound = SoundSource{};
+  if (isNone(taken)) {
+    stopMusic();
+    return;
+  }
+  setBackgroundMusic(taken, volume.value_or(kDefaultMusicVolume));
+}
+
+void Sounds::setEnabled(bool on) {
+  _soundsEnabled = on;
+  _musicEnabled = on;
+  if (on) {
+    restartMusic(std::nullopt);
+  } else {
+    clearAllChannels();
+    stopMusic();
+  }
+}
+
+void Sounds::setSoundEnabled(bool on) {
+  _soundsEnabled = on;
+  if (!on) clearAllChannels();
+}
+
+void Sounds::setMusicEnabled(bool on) {
+  _musicEnabled = on;
+  if (on)
+    restartMusic(_backgroundMusicVolume);
+  else
+    stopMusic();
+}
+
+void Sounds::pauseSounds(bool paused) {
+  if (paused) {
+    clearAllChannels();
+    stopMusic();
+  } else {
+    restartMusic(std::nullopt);
+  }
+}
+
+}  // namespace cobalt::utils

@@ -1,0 +1,47 @@
+#pragma once
+// The automation driver: plays a headless app through its real input layer
+// from JSON commands, one per line, answering one JSON line each.
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/headless/HeadlessRuntime.hpp"
+
+namespace platform::automation {
+
+// Answers that only the app can give; each may be left empty.
+struct DriverHooks {
+  std::function<nlohmann::json()> screen;  // {"type": "...", "alert": bool}
+  std::function<nlohmann::json()> events;  // analytics events so far
+  std::function<nlohmann::json()> sounds;  // sounds started so far
+};
+
+class Driver {
+ public:
+  Driver(headless::HeadlessRuntime& runtime, DriverHooks hooks);
+
+  // Handles one command line; returns the answer (always with "ok").
+  nlohmann::json handle(const std::string& line);
+  // Reads commands until end of input or "quit".
+  void run(std::istream& in, std::ostream& out);
+  bool quitRequested() const { return _quit; }
+
+  // The display tree as JSON, from any object down.
+  static nlohmann::json describe(const display::DisplayObject& obj);
+  // The first visible object (depth-first from the stage) whose chain of names ends with `path`.
+  display::DisplayObjectPtr find(const std::string& path) const;
+
+ private:
+  nlohmann::json tap(const nlohmann::json& cmd);
+  nlohmann::json drag(const nlohmann::json& cmd);
+  static bool touchInput(const nlohmann::json& cmd);
+
+  headless::HeadlessRuntime& _rt;
+  DriverHooks _hooks;
+  bool _quit = false;
+  int _nextTouchId = 1;
+};
+
+}  // namespace platform::automation
