@@ -92,12 +92,22 @@ SdlRuntime::SdlRuntime(const RunOptions& options) : _options(options), _clock(st
   int width = options.width, height = options.height;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     _sdlVideo = _sdlEvents = true;
-    if (!openWindow(options, width, height)) {
+    // Without a display SDL may pick a driver that draws nowhere; that only serves when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    if (invisible && !(chosen && *chosen)) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      _sdlVideo = false;
+      log::error("no display found (only SDL's {} video driver is available); running without a window", driver);
+    } else if (!openWindow(options, width, height)) {
       closeWindow();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       _sdlVideo = false;
       log::error("no window could be opened; running without a window");
     }
+    // Closing video closes SDL's events too; they still bring the quit signals.
+    if (!_sdlVideo) _sdlEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   } else {
     log::error("no display ({}); running without a window", SDL_GetError());
     _sdlEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
@@ -165,8 +175,9 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
     log::error("cannot create the frame texture: {}", SDL_GetError());
     return false;
   }
-  log::debug("window {}x{} with the {} renderer, open {:.1f} ms after the runtime started", width, height,
-             info.name ? info.name : "?", _clock->millis() - _startMs);
+  const char* driver = SDL_GetCurrentVideoDriver();
+  log::debug("window {}x{} on the {} video driver with the {} renderer, open {:.1f} ms after the runtime started",
+             width, height, driver ? driver : "?", info.name ? info.name : "?", _clock->millis() - _startMs);
   return true;
 }
 
@@ -215,10 +226,11 @@ void SdlRuntime::waitForNextFrame() {
     if (wait < 1) return;  // within a millisecond of the frame time
     const int ms = static_cast<int>(wait);
     SDL_Event e;
-    if (_sdlEvents) {
+    if (_sdlVideo) {
       // Sleeps until an event arrives or the frame is due.
       if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     } else {
+      // Without video SDL would poll for events every millisecond; a plain sleep serves.
       std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     }
   }
