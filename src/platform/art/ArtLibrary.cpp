@@ -927,7 +927,8 @@ class FileLoader {
     if (spec.wordWrap) spec.multiline = true;
     spec.input = blAttr(n, "type") == "input";
     spec.maxChars = static_cast<int>(std::clamp(parseNumber(blAttr(n, "maxchars")).value_or(0), 0.0, 10000.0));
-    const double lineH = f.size * 1.25;
+    const auto [ascent, lineShare] = fontMetrics(f);
+    const double lineH = f.size * lineShare;
     const double guessW = std::max(20.0, static_cast<double>(spec.text.size()) * f.size * 0.6) + 4;
     spec.boxW = std::clamp(parseNumber(blAttr(n, "width")).value_or(guessW), 1.0, 10000.0);
     spec.boxH = std::clamp(parseNumber(blAttr(n, "height")).value_or(nLines * lineH + 4), 1.0, 10000.0);
@@ -935,7 +936,7 @@ class FileLoader {
     const double left = f.align == platform::text::Align::Center ? x - spec.boxW / 2
                         : f.align == platform::text::Align::Right ? x - spec.boxW + display::TextField::kGutter
                                                                    : x - display::TextField::kGutter;
-    const double top = y - f.size * kAscent - display::TextField::kGutter;
+    const double top = y - f.size * ascent - display::TextField::kGutter;
     Placed p;
     p.key = keyFor(scope, name, seen);
     p.p = decompose(m * Matrix::translation(left, top));
@@ -959,8 +960,18 @@ class FileLoader {
     out.push_back(p);
   }
 
-  // The font's ascent as a share of its size: where the first baseline sits in a text box.
-  static constexpr double kAscent = 1.0;
+  // The font's ascent and line height as shares of its size, measured once per face,
+  // so a text box sits where the SVG baseline puts the text.
+  static std::pair<double, double> fontMetrics(const platform::text::TextFormat& f) {
+    static std::map<std::pair<std::string, bool>, std::pair<double, double>> cache;
+    const auto key = std::make_pair(f.font, f.bold);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    platform::text::TextFormat probe = f;
+    probe.size = 100;
+    const auto m = platform::text::engine().measure("Ag", probe, 0, false);
+    std::pair<double, double> r{m.ascent > 0 ? m.ascent / 100 : 1.0, m.height > 0 ? m.height / 100 : 1.25};
+    return cache[key] = r;
+  }
 
   ArtLibrary::Impl& _lib;
   const std::string& _text;
