@@ -964,9 +964,14 @@ class FileLoader {
   // so a text box sits where the SVG baseline puts the text.
   static std::pair<double, double> fontMetrics(const platform::text::TextFormat& f) {
     static std::map<std::pair<std::string, bool>, std::pair<double, double>> cache;
-    const auto key = std::make_pair(f.font, f.bold);
+    auto key = std::make_pair(f.font, f.bold);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     platform::text::TextFormat probe = f;
+    // A handful of faces is all the artwork uses; anything beyond is measured as Andika.
+    if (cache.size() >= 16) {
+      key.first = probe.font = "Andika";
+      if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
     probe.size = 100;
     const auto m = platform::text::engine().measure("Ag", probe, 0, false);
     std::pair<double, double> r{m.ascent > 0 ? m.ascent / 100 : 1.0, m.height > 0 ? m.height / 100 : 1.25};
