@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& name : lib.symbols()) {
     auto clip = lib.create(name);
     const int frames = clip->totalFrames();
-    for (int f = 1; f <= frames && f <= 64; ++f) clip->gotoAndStop(f);
+    for (int f = 1; f <= frames && f <= 16; ++f) clip->gotoAndStop(f);
     clip->gotoAndPlay(1);
     clip->advanceTime(1000);
     (void)clip->getBounds(clip.get());

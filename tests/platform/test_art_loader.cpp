@@ -225,7 +225,20 @@ TEST(ArtLoader, UnknownAndRecursiveSymbolsGiveEmptyClips) {
 
   auto loop = lib.create("Loop");
   ASSERT_TRUE(loop);
-  EXPECT_TRUE(platform::log::contains("nests too deeply"));
+  EXPECT_TRUE(platform::log::contains("loop.svg:1: symbol 'Loop' contains itself"));
+
+  // Symbols that would multiply into millions of objects are refused at load time.
+  std::string wide = "<g bl:symbol='L0'><rect width='1' height='1'/></g>";
+  for (int i = 1; i <= 20; ++i) {
+    const std::string prev = "#L" + std::to_string(i - 1);
+    wide += "<g bl:symbol='L" + std::to_string(i) + "'><use xlink:href='" + prev + "'/><use xlink:href='" + prev +
+            "'/></g>";
+  }
+  lib.loadString(svg(wide), "wide.svg");
+  EXPECT_TRUE(platform::log::contains("symbol 'L13' would make 24574 objects"));
+  EXPECT_EQ(lib.create("L13")->numChildren(), 0);
+  EXPECT_EQ(lib.create("L12")->numChildren(), 2);
+  EXPECT_TRUE(lib.create("L20"));
 }
 
 TEST(ArtLoader, FilesAreReadOnceAndTheSharedLibraryLoadsTheAssetFolder) {
