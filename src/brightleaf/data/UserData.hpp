@@ -1,0 +1,128 @@
+#pragma once
+// The single owner of everything the app keeps on the device: the sound
+// setting, the player profiles, the active profile, and for each profile its
+// brain points, score, games and active challenge. Also scores finished games
+// and draws challenges. The store lives in "BrightleafProfilesData.json" in the
+// platform's data folder.
+//
+// The app reaches it through instance(), created on first use. Tests make their
+// own with the constructor (a store path and, optionally, a file layer), or call
+// resetInstance() so that the next instance() opens the store anew.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/data/GameResultData.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
+#include "brightleaf/data/StatRecord.hpp"
+#include "platform/store/KeyValueStore.hpp"
+
+namespace brightleaf::data {
+
+struct GameText {
+  const char* id;
+  const char* title;
+  const char* instructions;
+};
+
+class UserData {
+ public:
+  static constexpr int SCORE_BRONZE = 1000;
+  static constexpr int SCORE_SILVER = 1125;
+  static constexpr int SCORE_GOLD = 1250;
+  static constexpr int BRAIN_POINTS_PLAY_VALUE = 5;
+  static constexpr int BRAIN_POINTS_HIGHSCORE_VALUE = 15;
+  static constexpr int BRAIN_POINTS_CHALLENGE_VALUE = 30;
+  static constexpr int MAX_DIFFICULTY = 13;
+  static constexpr const char* STORE_NAME = "BrightleafProfilesData";
+
+  // Titles and instructions by game id.
+  static const std::vector<GameText> GAME_TEXT;
+  static const GameText* gameText(const std::string& id);
+  // A new copy of the default game table.
+  static std::vector<GameRecord> defaultGameTable();
+  // A new list of the challenge table.
+  static std::vector<ChallengeData> challengesList();
+
+  // Sets the sound player's sound-effects switch; the app wires it at start-up.
+  static std::function<void(bool)> soundSwitch;
+
+  static UserData& instance();
+  // Discards the singleton; the next instance() opens the store again.
+  static void resetInstance();
+  // The store's file in the platform's data folder.
+  static std::string defaultStorePath();
+
+  // Opens the store at `storePath` (version check and migration). `ops` null: the default file layer.
+  explicit UserData(const std::string& storePath, platform::store::FileOps* ops = nullptr);
+  UserData(const UserData&) = delete;
+  UserData& operator=(const UserData&) = delete;
+
+  bool checkForActiveProfile();
+  std::vector<ProfileRecord>& getUserProfiles() { return _profiles; }
+  ProfileRecord* getActiveUserProfile();
+  ProfileRecord* getProfileByID(const std::string& id);
+  void setActiveProfile(const std::string& id);
+  ProfileRecord& createUserProfile(const std::string& displayName, const std::string& avatar, int grade, int xp = 0,
+                                   int score = 0);
+  void deleteActiveProfile();
+
+  bool getSoundEnabled() const;
+  void setSoundEnabled(bool value);
+
+  int getGrade() const;
+  int getScore() const;
+  bool hasPlayed(const std::string& id) const;
+  int getDifficulty(const std::string& id) const;
+  void increaseDifficulty(const std::string& id);
+  void decreaseDifficulty(const std::string& id);
+  std::vector<GameView> getGames() const;
+  std::optional<GameView> getGame(const std::string& id) const;
+
+  const std::string& newGameID() const { return _newGameID; }
+  void clearNewGameFlag() { _newGameID.clear(); }
+
+  void reset();
+  void debugClear();
+
+  // Scoring a finished game.
+  GameResultData gameComplete(const std::string& gameID, int gameScore, const std::vector<StatRecord>& gameStats);
+  std::optional<GameView> getNextGameToUnlock() const;
+  std::vector<std::string> getUnlockedGameIDs();
+
+  // Challenges.
+  bool checkNewChallengeNeeded() const;
+  void setNewChallenge();
+  std::optional<ChallengeData> getActiveChallenge() const;
+  void completeActiveChallenge();
+  // Today's local date as eight digits, year then month then day.
+  static std::string todayText();
+  // A stat value read as a number: numbers as they are, texts of digits as their
+  // number, and a "done/total" text as the fraction done (so "4/4" reads as 1).
+  static std::optional<double> statNumber(const std::variant<double, std::string>& value);
+
+  // The file store underneath (tests and the automation driver read it).
+  const platform::store::KeyValueStore& store() const { return _store; }
+
+ private:
+  bool isChallengeCompleted(const std::optional<ChallengeData>& challenge, bool isNewBest,
+                            const std::vector<StatRecord>& stats) const;
+  void storeProfileData();
+  void loadProfiles(int wrongSoFar);
+  void migrateGames();
+  void writeProfiles();
+  GameView viewOf(const GameRecord& record, const GameText& text) const;
+  ProfileRecord* active();
+  const ProfileRecord* active() const;
+  void applySoundSwitch(bool value);
+
+  platform::store::KeyValueStore _store;
+  std::vector<ProfileRecord> _profiles;
+  std::optional<std::size_t> _active;
+  std::string _newGameID;
+};
+
+}  // namespace brightleaf::data

@@ -1,0 +1,43 @@
+#pragma once
+// The file operations the store uses, behind one replaceable interface so that
+// tests and the fuzzer can run the store over an in-memory file system and make
+// any single step fail or "lose power".
+//
+// Every call returns 0 (or a byte count / descriptor) on success and -errno on failure.
+#include <cstddef>
+#include <string>
+
+namespace platform::store {
+
+class FileOps {
+ public:
+  virtual ~FileOps() = default;
+  // Creates a new file for writing; fails with -EEXIST if the name is taken.
+  virtual int createExclusive(const std::string& path) = 0;
+  // Writes up to `size` bytes; returns how many were written (may be fewer).
+  virtual long write(int fd, const char* data, std::size_t size) = 0;
+  virtual int fsync(int fd) = 0;
+  virtual int close(int fd) = 0;
+  // Replaces `to` with `from` atomically.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Adds a second name for a file; fails with -EEXIST if `to` exists (never replaces).
+  virtual int link(const std::string& from, const std::string& to) = 0;
+  virtual int unlink(const std::string& path) = 0;
+  // Opens a directory so that its entries can be made durable with fsync.
+  virtual int openDir(const std::string& path) = 0;
+  // Reads a whole file; -ENOENT when it does not exist.
+  virtual int readFile(const std::string& path, std::string& out) = 0;
+};
+
+// The real POSIX file system.
+FileOps& posixFileOps();
+
+// The layer used by stores opened without an explicit one (POSIX unless replaced).
+FileOps& fileOps();
+// Replaces the default layer; null restores POSIX. The caller keeps ownership.
+void setFileOps(FileOps* ops);
+
+// Writes `size` bytes fully, retrying short writes and EINTR. Returns 0 or -errno.
+int writeAll(FileOps& ops, int fd, const char* data, std::size_t size);
+
+}  // namespace platform::store

@@ -1,0 +1,99 @@
+#include "DataFixture.hpp"
+
+#include "platform/store/MemoryFileOps.hpp"
+
+namespace {
+
+using brightleaf::data::StatRecord;
+using brightleaf::data::UserData;
+using bltest::Json;
+using platform::store::MemoryFileOps;
+
+const std::string kPath = "/data/BrightleafProfilesData.json";
+
+// The damage is split into shards, one test each, so that they run side by side.
+constexpr int kShards = 8;
+class StoreDamage : public bltest::DataFixture, public ::testing::WithParamInterface<int> {};
+
+// Everything `before` held is still in `after` (lists may have grown).
+bool keeps(const Json& before, const Json& after) {
+  if (before.is_object()) {
+    if (!after.is_object()) return false;
+    for (auto it = before.begin(); it != before.end(); ++it)
+      if (!after.contains(it.key()) || !keeps(it.value(), after[it.key()])) return false;
+    return true;
+  }
+  if (before.is_array()) {
+    if (!after.is_array() || after.size() < before.size()) return false;
+    for (std::size_t i = 0; i < before.size(); ++i)
+      if (!keeps(before[i], after[i])) return false;
+    return true;
+  }
+  return before == after;
+}
+
+std::string savedStore() {
+  MemoryFileOps fs;
+  UserData u(kPath, &fs);
+  for (int p = 0; p < 2; ++p) {
+    u.createUserProfile("Player " + std::to_string(p), "Avatar0" + std::to_string(p + 1), 0);
+    u.gameComplete("game8", 1200 + p, {});
+    u.gameComplete("game5", 300, {StatRecord{std::string("redodedarado30Correct"), "", std::string("Words"), 4.0}});
+    u.setNewChallenge();
+    u.setActiveProfile(u.getActiveUserProfile()->id);
+  }
+  return *fs.contents(kPath);
+}
+
+// Opens a damaged store, uses it, and saves over it. Returns why the outcome is acceptable, or "".
+std::string tryDamaged(const std::string& bytes) {
+  MemoryFileOps fs;
+  fs.putDurable(kPath, bytes);
+  {
+    UserData u(kPath, &fs);
+    if (u.checkForActiveProfile()) {
+      u.getNextGameToUnlock();
+    }
+    u.createUserProfile("New", "Avatar01", 0);
+  }
+  for (const std::string& name : fs.names())
+    if (name != kPath && fs.contents(name) == bytes) return "kept aside";
+  auto before = Json::parse(bytes, nullptr, false);
+  if (before.is_discarded()) return "";
+  auto after = Json::parse(*fs.contents(kPath), nullptr, false);
+  before.erase("version");
+  before.erase("activeUserProfileID");
+  return keeps(before, after) ? "read as it is" : "";
+}
+
+TEST_P(StoreDamage, EveryTruncationAndBitFlipLoadsAndNothingIsSilentlyOverwritten) {
+  const std::size_t shard = static_cast<std::size_t>(GetParam());
+  const std::string good = savedStore();
+  ASSERT_GT(good.size(), 3500u);
+  ASSERT_LT(good.size(), 6000u);
+  int kept = 0, readAsIs = 0, lost = 0;
+  auto check = [&](const std::string& bytes, const std::string& what) {
+    std::string how = tryDamaged(bytes);
+    if (how == "kept aside") ++kept;
+    else if (how == "read as it is") ++readAsIs;
+    else {
+      ++lost;
+      ADD_FAILURE() << what;
+    }
+  };
+  for (std::size_t n = shard; n < good.size(); n += kShards) check(good.substr(0, n), "truncated to " + std::to_string(n));
+  for (std::size_t i = shard; i < good.size(); i += kShards) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string b = good;
+      b[i] = static_cast<char>(b[i] ^ (1 << bit));
+      check(b, "bit " + std::to_string(bit) + " of byte " + std::to_string(i));
+      if (lost > 20) return;
+    }
+  }
+  std::printf("damaged stores of %zu bytes, shard %zu of %d: %d kept aside, %d still valid and kept in full\n",
+              good.size(), shard + 1, kShards, kept, readAsIs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, StoreDamage, ::testing::Range(0, kShards));
+
+}  // namespace
