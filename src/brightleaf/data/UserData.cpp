@@ -7,6 +7,7 @@
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
@@ -165,6 +166,12 @@ Json writeProfile(const ProfileRecord& p) {
   return j;
 }
 
+// Totals never wrap around, however large a stored value is.
+int addClamped(int a, int b) {
+  long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
 long long dateNumber(const std::string& text) {
   long long v = 0;
   auto res = std::from_chars(text.data(), text.data() + text.size(), v);
@@ -210,8 +217,6 @@ const std::vector<GameText> UserData::GAME_TEXT = {
     {"game10", "Ruzo'z Iza Doroza", "Tap the button corresponding to the kind of matter that appears."},
     {"game11", "Vuzeva Dezi", "Instructions for Vuzeva Dezi go here."},
 };
-
-std::function<void(bool)> UserData::soundSwitch;
 
 const GameText* UserData::gameText(const std::string& id) {
   for (const GameText& t : GAME_TEXT)
@@ -439,9 +444,7 @@ void UserData::setSoundEnabled(bool value) {
   applySoundSwitch(value);
 }
 
-void UserData::applySoundSwitch(bool value) {
-  if (soundSwitch) soundSwitch(value);
-}
+void UserData::applySoundSwitch(bool value) { cobalt::utils::Sounds::sharedInstance().setSoundEnabled(value); }
 
 int UserData::getGrade() const {
   const ProfileRecord* a = active();
@@ -557,8 +560,8 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
     return GameResultData(gameScore, 0, false, p ? p->score : 0, 0, 0, p ? p->xp : 0, "", "", {}, false);
   }
 
-  p->score += gameScore;
-  record->plays += 1;
+  p->score = addClamped(p->score, gameScore);
+  record->plays = addClamped(record->plays, 1);
 
   const std::string previousBest = record->medal;
   std::string gameMedal;
@@ -593,7 +596,7 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   }
   int scoreXP = std::min(gameScore > 0 ? gameScore / 250 : 0, 10);
   int earned = baseXP + scoreXP;
-  p->xp += earned;
+  p->xp = addClamped(p->xp, earned);
 
   // The record's fields are read before the unlock pass and the store.
   const int plays = record->plays;

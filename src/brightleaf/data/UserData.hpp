@@ -8,7 +8,6 @@
 // The app reaches it through instance(), created on first use. Tests make their
 // own with the constructor (a store path and, optionally, a file layer), or call
 // resetInstance() so that the next instance() opens the store anew.
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,9 +45,6 @@ class UserData {
   static std::vector<GameRecord> defaultGameTable();
   // A new list of the challenge table.
   static std::vector<ChallengeData> challengesList();
-
-  // Sets the sound player's sound-effects switch; the app wires it at start-up.
-  static std::function<void(bool)> soundSwitch;
 
   static UserData& instance();
   // Discards the singleton; the next instance() opens the store again.

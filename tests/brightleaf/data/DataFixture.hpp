@@ -14,6 +14,7 @@
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/services/analytics/LocalAnalyticsClient.hpp"
@@ -45,7 +46,7 @@ class DataFixture : public ::testing::Test {
   }
   void TearDown() override {
     brightleaf::data::UserData::resetInstance();
-    brightleaf::data::UserData::soundSwitch = nullptr;
+    cobalt::utils::Sounds::resetSharedInstance();
     brightleaf::analytics::Analytics::resetSharedInstance();
     platform::services::resetAnalyticsClient();
     brightleaf::setAppVersionOverride("");

@@ -25,6 +25,8 @@ TEST_F(UserDataTest, FirstLaunchWritesTheDefaultsAndNoMigration) {
   EXPECT_EQ(s["userProfiles"], Json::array());
   EXPECT_EQ(u->newGameID(), "");
   EXPECT_FALSE(u->checkForActiveProfile());
+  u->createUserProfile("Ann", "Avatar01", 0);
+  EXPECT_TRUE(filesLike(".tmp-").empty());  // every save renames its temporary file away
 }
 
 TEST_F(UserDataTest, NewProfileIsBuiltStoredAndActive) {
@@ -232,13 +234,15 @@ TEST_F(UserDataTest, DeletingTheActiveProfileLeavesNoneActive) {
 }
 
 TEST_F(UserDataTest, SoundSwitchIsStoredAndPassedOn) {
-  std::vector<bool> switched;
-  UserData::soundSwitch = [&](bool on) { switched.push_back(on); };
+  auto& sounds = cobalt::utils::Sounds::sharedInstance();
   auto u = open();
   EXPECT_TRUE(u->getSoundEnabled());
   u->setSoundEnabled(false);
   EXPECT_EQ(stored()["soundEnabled"], false);
-  EXPECT_EQ(switched, std::vector<bool>{false});
+  EXPECT_FALSE(sounds.soundsEnabled());
+  u->setSoundEnabled(true);
+  EXPECT_TRUE(sounds.soundsEnabled());
+  u->setSoundEnabled(false);
   // A missing value reads as off.
   Json s = stored();
   s.erase("soundEnabled");
