@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -37,7 +38,7 @@ namespace {
 constexpr int kMaxFrameDuration = 1000;
 constexpr int kMaxTotalFrames = 5000;
 constexpr int kMaxNesting = 48;
-constexpr int kMaxObjectsPerCreate = 50000;
+constexpr int kMaxObjectsPerCreate = 20000;
 
 constexpr const char* kNs = "bl:";
 
@@ -204,8 +205,16 @@ struct ArtLibrary::Impl {
     bool reported = false;
   };
 
+  // Which symbols and inline clips each timeline instantiates, for the size check.
+  struct ChildRef {
+    std::shared_ptr<Slot> slot;
+    std::shared_ptr<const Timeline> inlineTimeline;
+  };
+
   std::unordered_map<std::string, std::shared_ptr<Slot>> slots;
   std::vector<Reference> references;
+  std::unordered_map<const Timeline*, std::vector<ChildRef>> childRefs;
+  std::set<std::string> sizeChecked;
   std::set<std::string> loadedFiles;
   std::shared_ptr<Instancing> inst = std::make_shared<Instancing>();
 
@@ -229,6 +238,50 @@ struct ArtLibrary::Impl {
       r.reported = true;
       error("art: {}:{}: symbol '{}' uses symbol '{}', which no file defines", r.file, r.line, r.fromSymbol,
             r.slot->name);
+    }
+    checkSizes();
+  }
+
+  // A symbol that contains itself, or whose instances would be huge, is replaced by an
+  // empty clip at load time, so making it can never hang or exhaust memory.
+  void checkSizes() {
+    constexpr double kCycle = 1e300;
+    std::unordered_map<const Timeline*, double> memo;
+    std::set<const Timeline*> onStack;
+    std::function<double(const Timeline*)> weight = [&](const Timeline* tl) -> double {
+      if (auto it = memo.find(tl); it != memo.end()) return it->second;
+      if (onStack.count(tl)) return kCycle;
+      onStack.insert(tl);
+      double w = static_cast<double>(tl->children.size());
+      if (auto it = childRefs.find(tl); it != childRefs.end()) {
+        for (const ChildRef& r : it->second) {
+          const Timeline* t = r.slot ? r.slot->timeline.get() : r.inlineTimeline.get();
+          if (t) w += weight(t);
+          if (w >= kCycle) break;
+        }
+      }
+      onStack.erase(tl);
+      memo[tl] = w;
+      return w;
+    };
+    for (auto& [name, slot] : slots) {
+      if (!slot->timeline || sizeChecked.count(name)) continue;
+      const double w = weight(slot->timeline.get());
+      if (w >= kCycle) {
+        error("art: {}:{}: symbol '{}' contains itself (directly or through other symbols); it is left empty",
+              slot->file, slot->line, name);
+      } else if (w > kMaxObjectsPerCreate) {
+        error("art: {}:{}: symbol '{}' would make {} objects per instance (at most {}); it is left empty", slot->file,
+              slot->line, name, static_cast<long long>(w), kMaxObjectsPerCreate);
+      } else {
+        sizeChecked.insert(name);
+        continue;
+      }
+      auto empty = std::make_shared<Timeline>();
+      empty->symbol = name;
+      empty->frames.resize(1);
+      slot->timeline = std::move(empty);
+      sizeChecked.insert(name);
     }
   }
 
@@ -764,6 +817,7 @@ class FileLoader {
         auto slot = _lib.slot(ref);
         _lib.references.push_back({slot, _file, lineOf(n), scope.symbol});
         std::shared_ptr<Instancing> inst = _lib.inst;
+        _lib.childRefs[scope.tl.get()].push_back({slot, nullptr});
         scope.tl->children[p.key] = {name, [inst, slot]() -> DisplayObjectPtr { return inst->instantiate(*slot); }};
       }
       out.push_back(p);
@@ -790,6 +844,7 @@ class FileLoader {
         if (scope.depth + 1 > kMaxNesting) return;
         std::shared_ptr<const Timeline> tl = buildTimeline(n, inner, sub, scope.symbol, scope.depth + 1);
         std::shared_ptr<Instancing> inst = _lib.inst;
+        _lib.childRefs[scope.tl.get()].push_back({nullptr, tl});
         scope.tl->children[p.key] = {name, [inst, tl, sub]() -> DisplayObjectPtr { return inst->make(tl, sub); }};
       }
       out.push_back(p);
@@ -964,9 +1019,14 @@ class FileLoader {
   // so a text box sits where the SVG baseline puts the text.
   static std::pair<double, double> fontMetrics(const platform::text::TextFormat& f) {
     static std::map<std::pair<std::string, bool>, std::pair<double, double>> cache;
-    const auto key = std::make_pair(f.font, f.bold);
+    auto key = std::make_pair(f.font, f.bold);
     if (auto it = cache.find(key); it != cache.end()) return it->second;
     platform::text::TextFormat probe = f;
+    // A handful of faces is all the artwork uses; anything beyond is measured as Andika.
+    if (cache.size() >= 16) {
+      key.first = probe.font = "Andika";
+      if (auto it = cache.find(key); it != cache.end()) return it->second;
+    }
     probe.size = 100;
     const auto m = platform::text::engine().measure("Ag", probe, 0, false);
     std::pair<double, double> r{m.ascent > 0 ? m.ascent / 100 : 1.0, m.height > 0 ? m.height / 100 : 1.25};
