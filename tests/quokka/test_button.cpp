@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "UiFixture.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "platform/log/Log.hpp"
 #include "quokka/ui/Button.hpp"
 
 namespace {
@@ -177,6 +179,25 @@ TEST_F(ButtonTest, PlayDefaultSoundOffSilencesBothSounds) {
   finger.down(40, 40);
   finger.up(40, 40);
   EXPECT_TRUE(sounds.empty());
+}
+
+TEST_F(ButtonTest, WithoutAnOverrideTheSoundsGoToTheSoundPlayer) {
+  using cobalt::utils::Sounds;
+  Sounds::resetSharedInstance();
+  std::vector<std::string> asked;
+  Sounds::resolveNames([&](const std::string& name) {
+    asked.push_back(name);
+    return Sounds::SoundPtr{};
+  });
+  Button::soundPlayer() = nullptr;
+  auto clip = place(makeClip(3));
+  Button button(clip);
+  platform::log::setStderr(false);
+  finger.down(40, 40);
+  finger.up(40, 40);
+  platform::log::setStderr(true);
+  EXPECT_EQ(asked, (std::vector<std::string>{"down", "up"}));
+  Sounds::resetSharedInstance();
 }
 
 TEST_F(ButtonTest, AHandlerMayDestroyItsButton) {

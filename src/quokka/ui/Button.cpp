@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 
 namespace quokka::ui {
@@ -107,7 +108,11 @@ void Button::show(State s) {
 
 void Button::playSound(const std::string& name) const {
   if (name.empty() || !_playDefaultSound) return;
-  if (auto& player = soundPlayer()) player(name);
+  if (auto& player = soundPlayer()) {
+    player(name);
+  } else {
+    cobalt::utils::Sounds::sharedInstance().play(name);
+  }
 }
 
 void Button::setEnabled(bool value) {

@@ -39,7 +39,8 @@ class Button : public TouchInput {
   static void setUpSound(std::string name);
   static const std::string& downSound();
   static const std::string& upSound();
-  // How a sound name is played; plays nothing until the app installs the sound player.
+  // Replaces the sound player for the class-wide sounds (tests listen here);
+  // empty: the sounds go to Sounds::sharedInstance().
   static std::function<void(const std::string&)>& soundPlayer();
 
   int upFrame() const { return _frames[0]; }
