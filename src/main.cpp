@@ -6,8 +6,22 @@
 #include "platform/display/TextField.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/log/Log.hpp"
+#include "brightleaf/AppMain.hpp"
+#include <vector>
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const auto& a : args) {
+    if (a == "--drive") {
+      brightleaf::DriveOptions o;
+      std::string err;
+      if (!brightleaf::parseDriveOptions(args, o, err)) {
+        std::fprintf(stderr, "brightleaf: %s\n", err.c_str());
+        return 2;
+      }
+      return brightleaf::runDriver(o);
+    }
+  }
   std::string out = "brightleaf-first-screen.png";
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::string(argv[i]) == "--png") out = argv[i + 1];
