@@ -97,7 +97,9 @@ int runDriver(const DriveOptions& o) {
 
   platform::automation::DriverHooks hooks;
   hooks.screen = [app] {
-    return nlohmann::json{{"type", app->shownScreenType()}, {"alert", app->activeAlertController != nullptr}};
+    return nlohmann::json{{"type", app->shownScreenType()},
+                          {"controller", app->lastRoutedController()},
+                          {"alert", app->activeAlertController != nullptr}};
   };
   hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
   hooks.sounds = [recorder] {

@@ -101,6 +101,7 @@ void BrightleafApp::initialise() {
 }
 
 BrightleafApp::ScreenPtr BrightleafApp::build(const std::string& controllerName, const ScreenData& data) {
+  _lastRouted = controllerName;
   auto it = _factories.find(controllerName);
   if (it == _factories.end()) {
     platform::log::debug("no screen {} in this build", controllerName);

@@ -52,6 +52,8 @@ class BrightleafApp : public platform::display::Container {
 
   // The screen type of the shown screen ("Home Screen", ...), empty when none.
   const std::string& shownScreenType() const { return _shownType; }
+  // The controller class the last routing asked for, built or not ("StartScreenController", ...).
+  const std::string& lastRoutedController() const { return _lastRouted; }
 
  private:
   void initialise();
@@ -63,6 +65,7 @@ class BrightleafApp : public platform::display::Container {
   std::map<std::string, ScreenFactory> _factories;
   std::shared_ptr<clipcontrollers::BackgroundScreenController> _background;
   std::string _shownType;
+  std::string _lastRouted;
   bool _initialised = false;
   platform::Ticker::Id _flushTick = 0;
 };
