@@ -1,16 +1,99 @@
-// The game's entry point.
+// The game's entry point: the app in a window, or (--drive) headless under the
+// automation driver. `--demo` shows a bare check screen (a tap counter and a text
+// field) instead of the app, for the window smoke test.
 #include <cstdio>
+#include <memory>
 #include <string>
-
-#include "platform/display/Shape.hpp"
-#include "platform/display/TextField.hpp"
-#include "platform/headless/HeadlessRuntime.hpp"
-#include "platform/log/Log.hpp"
-#include "brightleaf/AppMain.hpp"
 #include <vector>
 
+#include "brightleaf/AppMain.hpp"
+#include "platform/sdl/audio/SdlAudio.hpp"
+
+#include "platform/display/Shape.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/sdl/Launcher.hpp"
+
+namespace {
+
+using namespace platform::display;
+
+constexpr std::uint32_t kSky = 0x7FD3F7;
+constexpr std::uint32_t kSkyTapped = 0x5DB8E8;
+constexpr std::uint32_t kInk = 0x1B4F72;
+
+std::shared_ptr<TextField> label(double size, bool bold, double width, double y, const std::string& text) {
+  auto t = std::make_shared<TextField>();
+  platform::text::TextFormat f;
+  f.size = size;
+  f.bold = bold;
+  f.color = kInk;
+  t->setDefaultTextFormat(f);
+  t->setAutoSize(TextField::AutoSize::Center);
+  t->setWidth(width);
+  t->setText(text);
+  t->setY(y);
+  return t;
+}
+
+void firstScreen(Stage& stage) {
+  const double w = stage.stageWidth();
+  const double h = stage.stageHeight();
+  const double unit = w / 320;
+  auto bg = std::make_shared<Shape>();
+  auto paint = [bg, w, h](std::uint32_t rgb) {
+    bg->editGraphics().clear();
+    bg->editGraphics().beginFill(rgb);
+    bg->editGraphics().drawRect(0, 0, w, h);
+  };
+  paint(kSky);
+  stage.addChild(bg);
+  stage.addChild(label(36 * unit, true, w, h * 0.25, "Brightleaf"));
+  auto taps = label(14 * unit, false, w, h * 0.4, "Tap anywhere");
+  stage.addChild(taps);
+
+  auto field = std::make_shared<TextField>();
+  platform::text::TextFormat f;
+  f.size = 14 * unit;
+  f.color = kInk;
+  field->setDefaultTextFormat(f);
+  field->setType(TextField::Type::Input);
+  field->setBackground(true, 0xFFFFFF);
+  field->setMaxChars(24);
+  field->setWidth(w * 0.7);
+  field->setHeight(f.size * 1.6);
+  field->setX(w * 0.15);
+  field->setY(h * 0.55);
+  field->setName("name_txt");
+  stage.addChild(field);
+  field->addEventListener(EventType::Change, [weak = std::weak_ptr<TextField>(field)](Event&) {
+    if (auto self = weak.lock()) platform::log::info("text field now \"{}\"", self->text());
+  });
+
+  auto count = std::make_shared<int>(0);
+  stage.addEventListener(EventType::MouseDown, [count, taps, paint](Event&) {
+    ++*count;
+    taps->setText("Taps: " + std::to_string(*count));
+    paint(*count % 2 ? kSkyTapped : kSky);
+    platform::log::info("first screen tapped {} times", *count);
+  });
+  stage.addEventListener(EventType::Activate, [](Event&) { platform::log::debug("stage got activate"); });
+  stage.addEventListener(EventType::Deactivate, [](Event&) { platform::log::debug("stage got deactivate"); });
+  // The back key stays in the app.
+  stage.addEventListener(EventType::BackKey, [](Event& e) { e.preventDefault(); });
+}
+
+void startApp(Stage& stage) {
+  platform::sdl::audio::installBackend();
+  stage.addChild(brightleaf::createApp());
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  bool demo = false;
   for (const auto& a : args) {
     if (a == "--drive") {
       brightleaf::DriveOptions o;
@@ -21,33 +104,11 @@ int main(int argc, char** argv) {
       }
       return brightleaf::runDriver(o);
     }
+    if (a == "--demo") demo = true;
   }
-  std::string out = "brightleaf-first-screen.png";
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--png") out = argv[i + 1];
+  std::vector<const char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--demo") rest.push_back(argv[i]);
   }
-  platform::headless::HeadlessOptions opts;
-  opts.width = 640;
-  opts.height = 1136;
-  platform::headless::HeadlessRuntime rt(opts);
-  auto bg = std::make_shared<platform::display::Shape>();
-  bg->editGraphics().beginFill(0x7FD3F7);
-  bg->editGraphics().drawRect(0, 0, 640, 1136);
-  rt.stage().addChild(bg);
-  auto title = std::make_shared<platform::display::TextField>();
-  platform::text::TextFormat f;
-  f.size = 72;
-  f.bold = true;
-  f.color = 0x1B4F72;
-  title->setDefaultTextFormat(f);
-  title->setAutoSize(platform::display::TextField::AutoSize::Center);
-  title->setWidth(640);
-  title->setText("Brightleaf");
-  title->setY(480);
-  rt.stage().addChild(title);
-  rt.advance(0.1);
-  if (!rt.screenshot(out)) return 1;
-  platform::log::info("first screen written to {}", out);
-  std::printf("%s\n", out.c_str());
-  return 0;
+  return platform::sdl::runMain(static_cast<int>(rest.size()), rest.data(), demo ? firstScreen : startApp);
 }

@@ -7,7 +7,7 @@ BL_PACKAGES=(
   libfmt-dev libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libpugixml-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-sil-andika python3 xvfb xdotool x11-utils librsvg2-bin
+  fonts-sil-andika python3 xvfb xdotool x11-utils x11-apps librsvg2-bin
 )
 
 bl_ensure_packages() {

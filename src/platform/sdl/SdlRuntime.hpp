@@ -1,0 +1,88 @@
+#pragma once
+// The app's runtime in a window: SDL video, input and lifecycle events feed the
+// stage; frames are timed to the device's frame rate and the cairo image is
+// presented through an SDL texture when it changed. Without a display it runs
+// the same frames without a window.
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/Platform.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/render/Renderer.hpp"
+#include "platform/sdl/Input.hpp"
+#include "platform/sdl/Options.hpp"
+#include "platform/sdl/SdlDevice.hpp"
+
+namespace platform::sdl {
+
+// Builds the app's display tree on the stage once the runtime is ready.
+using StartFn = std::function<void(display::Stage&)>;
+
+class SdlRuntime {
+ public:
+  explicit SdlRuntime(const RunOptions& options);
+  ~SdlRuntime();
+  SdlRuntime(const SdlRuntime&) = delete;
+  SdlRuntime& operator=(const SdlRuntime&) = delete;
+
+  // Starts the app and runs frames until it is closed or a frame or time limit is reached.
+  int run(const StartFn& onStart);
+
+  // The steps of run, for tests: start calls onStart and activates the app;
+  // pumpEvents handles the queued SDL events; frame runs and presents one frame.
+  void start(const StartFn& onStart);
+  void pumpEvents();
+  void handleEvent(const SDL_Event& e);
+  void frame();
+
+  bool hasWindow() const { return _window != nullptr; }
+  SDL_Window* window() const { return _window; }
+  Platform& platform() { return _platform; }
+  display::Stage& stage() { return *_stage; }
+  SdlDevice& device() { return *_device; }
+  bool front() const { return _activity.front(); }
+  bool quitRequested() const { return _quit; }
+  void requestQuit() { _quit = true; }
+  std::uint64_t presentedFrames() const { return _presented; }
+
+ private:
+  bool openWindow(const RunOptions& o, int& width, int& height);
+  void closeWindow();
+  void setFront(bool front, const char* why);
+  void pointer(int kind, std::int32_t id, double x, double y, bool touch);
+  void present();
+  void waitForNextFrame();
+  void windowToStage(double wx, double wy, double& sx, double& sy) const;
+
+  RunOptions _options;
+  bool _sdlVideo = false;
+  bool _sdlEvents = false;
+  SDL_Window* _window = nullptr;
+  SDL_Renderer* _sdlRenderer = nullptr;
+  SDL_Texture* _texture = nullptr;
+  bool _vsync = false;
+  Platform _platform;
+  std::shared_ptr<SystemClock> _clock;
+  std::shared_ptr<SdlDevice> _device;
+  std::shared_ptr<display::Stage> _stage;
+  std::unique_ptr<render::Renderer> _renderer;
+  std::unique_ptr<ScopedPlatform> _scope;
+  TouchIds _touches;
+  Activity _activity;
+  FramePacer _pacer;
+  bool _quit = false;
+  bool _exposed = false;  // the window lost its content and needs the last image again
+  std::uint64_t _presented = 0;
+  std::uint64_t _framesRun = 0;
+  double _startMs = 0;
+};
+
+// Milliseconds since the process was started (from the kernel's start time, 10 ms
+// resolution), or a negative number where that is not known.
+double millisSinceProcessStart();
+
+}  // namespace platform::sdl

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "platform/sdl/Input.hpp"
+#include "platform/sdl/Options.hpp"
+#include "platform/sdl/SdlDevice.hpp"
+
+namespace platform::sdl {
+namespace {
+
+TEST(Options, ParsesEachOptionAndRejectsBadValues) {
+  struct Case {
+    std::vector<std::string> args;
+    int width, height;
+    bool fullscreen;
+    long frames;
+    std::size_t problems;
+  };
+  const Case cases[] = {
+      {{}, 405, 720, false, -1, 0},
+      {{"--window", "640x1136"}, 640, 1136, false, -1, 0},
+      {{"--window=800X600", "--fullscreen"}, 800, 600, true, -1, 0},
+      {{"--window", "0x720"}, 405, 720, false, -1, 1},
+      {{"--window", "12x"}, 405, 720, false, -1, 1},
+      {{"--window", "99999x10"}, 405, 720, false, -1, 1},
+      {{"--window"}, 405, 720, false, -1, 1},
+      {{"--frames", "5"}, 405, 720, false, 5, 0},
+      {{"--frames", "-3"}, 405, 720, false, -1, 1},
+      {{"--frames", "2x"}, 405, 720, false, -1, 1},
+      {{"--bogus", "--fullscreen"}, 405, 720, true, -1, 1},
+  };
+  for (const Case& c : cases) {
+    const ParsedOptions p = parseOptions(c.args);
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
+    EXPECT_EQ(p.options.width, c.width);
+    EXPECT_EQ(p.options.height, c.height);
+    EXPECT_EQ(p.options.fullscreen, c.fullscreen);
+    EXPECT_EQ(p.options.frames, c.frames);
+    EXPECT_EQ(p.problems.size(), c.problems);
+  }
+}
+
+TEST(Options, PathsAndTimes) {
+  const ParsedOptions p = parseOptions({"--data-dir", "/tmp/d", "--log-file", "l.txt", "--headless-png", "a.png",
+                                        "--quit-after-ms", "1500", "--fps", "60"});
+  EXPECT_TRUE(p.problems.empty());
+  EXPECT_EQ(p.options.dataDir, "/tmp/d");
+  EXPECT_EQ(p.options.logFile, "l.txt");
+  EXPECT_EQ(p.options.headlessPng, "a.png");
+  EXPECT_DOUBLE_EQ(p.options.quitAfterMs, 1500);
+  EXPECT_DOUBLE_EQ(p.options.frameRate, 60);
+  EXPECT_EQ(parseOptions({"--data-dir", ""}).problems.size(), 1u);
+  EXPECT_EQ(parseOptions({"--quit-after-ms", "nan"}).problems.size(), 1u);
+  EXPECT_EQ(parseOptions({"--fps", "0"}).problems.size(), 1u);
+}
+
+TEST(TouchIds, FingersGetDistinctIdsWhileDown) {
+  TouchIds ids;
+  EXPECT_EQ(ids.down(1, 0), 0);
+  EXPECT_EQ(ids.down(1, 1), 1);
+  // The same finger number on another touch device must not share an id.
+  const std::int32_t other = ids.down(2, 0);
+  EXPECT_NE(other, 0);
+  EXPECT_NE(other, 1);
+  EXPECT_EQ(ids.find(1, 1), 1);
+  EXPECT_EQ(ids.up(1, 0), 0);
+  EXPECT_EQ(ids.active(), 2u);
+  // An id too large for 32 bits, or the mouse's id, is replaced by the lowest free one.
+  EXPECT_EQ(ids.down(3, 1LL << 40), 0);
+  EXPECT_NE(ids.down(4, display::kMouseInputId), display::kMouseInputId);
+  EXPECT_GE(ids.down(5, -7), 0);
+}
+
+TEST(Keys, NamedKeysOnly) {
+  EXPECT_EQ(keyFor(SDLK_AC_BACK), display::Key::Back);
+  EXPECT_EQ(keyFor(SDLK_BACKSPACE), display::Key::Backspace);
+  EXPECT_EQ(keyFor(SDLK_RETURN), display::Key::Enter);
+  EXPECT_FALSE(keyFor(SDLK_a).has_value());
+}
+
+SDL_Event windowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  return e;
+}
+
+TEST(Activity, OneChangePerTransition) {
+  Activity a;
+  using C = Activity::Change;
+  EXPECT_EQ(a.set(true), C::Activated);
+  // A minimise reports focus lost, hidden and minimised: one deactivation.
+  int deactivations = 0, activations = 0;
+  for (Uint8 ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED,
+                   SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_FOCUS_GAINED}) {
+    const auto front = Activity::frontFor(windowEvent(ev));
+    ASSERT_TRUE(front.has_value());
+    const C c = a.set(*front);
+    deactivations += c == C::Deactivated;
+    activations += c == C::Activated;
+  }
+  EXPECT_EQ(deactivations, 1);
+  EXPECT_EQ(activations, 1);
+  SDL_Event bg{};
+  bg.type = SDL_APP_WILLENTERBACKGROUND;
+  EXPECT_EQ(Activity::frontFor(bg), false);
+  bg.type = SDL_APP_DIDENTERFOREGROUND;
+  EXPECT_EQ(Activity::frontFor(bg), true);
+  EXPECT_FALSE(Activity::frontFor(windowEvent(SDL_WINDOWEVENT_MOVED)).has_value());
+}
+
+TEST(FramePacer, KeepsTheRateWithoutDriftAndRestartsAfterAStall) {
+  FramePacer p;
+  p.setRate(30);
+  p.frameRun(0);
+  EXPECT_NEAR(p.waitMs(0), 33.33, 0.01);
+  // A frame that runs a little late does not push the later ones back.
+  p.frameRun(35);
+  EXPECT_NEAR(p.nextDueMs(), 66.67, 0.01);
+  p.frameRun(66.5);  // a little early
+  EXPECT_NEAR(p.nextDueMs(), 100, 0.01);
+  // After a stall the schedule starts again rather than running late frames back to back.
+  p.frameRun(500);
+  EXPECT_NEAR(p.nextDueMs(), 533.33, 0.01);
+  p.setRate(60);
+  p.frameRun(533.33);
+  EXPECT_NEAR(p.nextDueMs(), 550, 0.01);
+  p.setRate(0);  // refused
+  EXPECT_NEAR(p.period(), 16.67, 0.01);
+}
+
+TEST(FramePacer, FollowsPresentsWithVsync) {
+  FramePacer p;
+  p.setRate(60);
+  p.setVsync(true);
+  p.frameRun(0);
+  p.presented(5);  // the present waited for the refresh at 5 ms
+  EXPECT_NEAR(p.nextDueMs(), 5 + 16.67 - 2, 0.01);
+  FramePacer plain;
+  plain.setRate(60);
+  plain.frameRun(0);
+  plain.presented(5);
+  EXPECT_NEAR(plain.nextDueMs(), 16.67, 0.01);
+}
+
+TEST(Urls, OnlyWebAndMailAddressesOpen) {
+  struct Case {
+    const char* url;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"https://example.org/promo", true}, {"HTTP://example.org", true}, {"mailto:kids@example.org", true},
+      {"file:///etc/passwd", false},       {"https://", false},          {"", false},
+      {"javascript:alert(1)", false},      {"https://a b", false},       {"-https://x", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isOpenableUrl(c.url), c.ok) << c.url;
+}
+
+TEST(SdlDevice, KeepAwakeHoldsOnlyInFrontAndRatesAreChecked) {
+  SdlDevice d(false);
+  d.setKeepAwake(true);
+  EXPECT_FALSE(d.screenSaverHeld());
+  d.setFront(true);
+  EXPECT_TRUE(d.screenSaverHeld());
+  d.setFront(false);
+  EXPECT_FALSE(d.screenSaverHeld());
+  double told = 0;
+  d.onFrameRate = [&](double fps) { told = fps; };
+  d.setFrameRate(60);
+  EXPECT_EQ(told, 60);
+  d.setFrameRate(-1);
+  d.setFrameRate(1e9);
+  EXPECT_EQ(d.frameRate(), 60);
+  std::string opened;
+  d.openUrlFn = [&](const std::string& u) {
+    opened = u;
+    return true;
+  };
+  d.openUrl("file:///x");
+  EXPECT_EQ(opened, "");
+  d.openUrl("https://example.org");
+  EXPECT_EQ(opened, "https://example.org");
+}
+
+}  // namespace
+}  // namespace platform::sdl

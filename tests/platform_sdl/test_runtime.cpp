@@ -1,0 +1,210 @@
+// The window runtime on SDL's dummy video driver: events pushed into SDL's
+// queue must reach the stage as the app expects them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/display/Shape.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/sdl/SdlRuntime.hpp"
+
+namespace platform::sdl {
+namespace {
+
+using display::Event;
+using display::EventType;
+
+struct Seen {
+  EventType type;
+  std::int32_t id;
+  double x, y;
+};
+
+class SdlRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    dir = std::filesystem::temp_directory_path() / "bl_sdl_runtime_test";
+    RunOptions o;
+    o.width = 200;
+    o.height = 400;
+    o.dataDir = dir.string();
+    rt = std::make_unique<SdlRuntime>(o);
+  }
+  void TearDown() override {
+    rt.reset();
+    std::filesystem::remove_all(dir);
+  }
+  void record(std::initializer_list<EventType> types) {
+    for (EventType t : types) {
+      rt->stage().addEventListener(t, [this](Event& e) { seen.push_back({e.type, e.inputId, e.stageX, e.stageY}); });
+    }
+  }
+  void push(SDL_Event e) {
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  int count(EventType t) const {
+    int n = 0;
+    for (const Seen& s : seen) n += s.type == t;
+    return n;
+  }
+
+  std::filesystem::path dir;
+  std::unique_ptr<SdlRuntime> rt;
+  std::vector<Seen> seen;
+};
+
+TEST_F(SdlRuntimeTest, OpensAWindowOfTheChosenSizeAndPresentsFrames) {
+  ASSERT_TRUE(rt->hasWindow());
+  EXPECT_EQ(rt->stage().stageWidth(), 200);
+  EXPECT_EQ(rt->stage().stageHeight(), 400);
+  EXPECT_TRUE(std::filesystem::is_directory(dir));
+  EXPECT_EQ(rt->platform().dataDir(), dir.string());
+  EXPECT_EQ(&Platform::current(), &rt->platform());
+  rt->start([](display::Stage& s) {
+    auto bg = std::make_shared<display::Shape>();
+    bg->editGraphics().beginFill(0x336699);
+    bg->editGraphics().drawRect(0, 0, 200, 400);
+    s.addChild(bg);
+  });
+  rt->frame();
+  rt->frame();
+  // The second frame changed nothing, so it is not presented again.
+  EXPECT_EQ(rt->presentedFrames(), 1u);
+  EXPECT_EQ(rt->stage().frameCount(), 2u);
+}
+
+TEST_F(SdlRuntimeTest, MouseAndFingersReachTheStage) {
+  record({EventType::MouseDown, EventType::MouseUp, EventType::TouchBegin, EventType::TouchMove, EventType::TouchEnd});
+  rt->start(nullptr);
+  SDL_Event m{};
+  m.type = SDL_MOUSEBUTTONDOWN;
+  m.button.button = SDL_BUTTON_LEFT;
+  m.button.x = 20;
+  m.button.y = 30;
+  push(m);
+  m.type = SDL_MOUSEBUTTONUP;
+  push(m);
+  m.type = SDL_MOUSEBUTTONDOWN;
+  m.button.button = SDL_BUTTON_RIGHT;  // not a press of the app
+  push(m);
+  SDL_Event f{};
+  f.type = SDL_FINGERDOWN;
+  f.tfinger.touchId = 1;
+  f.tfinger.fingerId = 3;
+  f.tfinger.x = 0.5f;
+  f.tfinger.y = 0.25f;
+  push(f);
+  f.type = SDL_FINGERMOTION;
+  f.tfinger.x = 0.75f;
+  push(f);
+  f.type = SDL_FINGERUP;
+  push(f);
+  rt->pumpEvents();
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].type, EventType::MouseDown);
+  EXPECT_EQ(seen[0].id, display::kMouseInputId);
+  EXPECT_EQ(seen[0].x, 20);
+  EXPECT_EQ(seen[0].y, 30);
+  EXPECT_EQ(seen[1].type, EventType::MouseUp);
+  // Fingers arrive in stage pixels with their own id.
+  EXPECT_EQ(seen[2].type, EventType::TouchBegin);
+  EXPECT_EQ(seen[2].id, 3);
+  EXPECT_DOUBLE_EQ(seen[2].x, 100);
+  EXPECT_DOUBLE_EQ(seen[2].y, 100);
+  EXPECT_EQ(seen[3].type, EventType::TouchMove);
+  EXPECT_DOUBLE_EQ(seen[3].x, 150);
+  EXPECT_EQ(seen[4].type, EventType::TouchEnd);
+  EXPECT_EQ(seen[4].id, 3);
+}
+
+TEST_F(SdlRuntimeTest, TypingEditsTheFocusedFieldAndTheBackKeyIsAnEvent) {
+  auto field = std::make_shared<display::TextField>();
+  field->setType(display::TextField::Type::Input);
+  field->setWidth(100);
+  field->setHeight(30);
+  rt->start([&](display::Stage& s) { s.addChild(field); });
+  record({EventType::BackKey});
+  // No focus yet: text goes nowhere.
+  SDL_Event t{};
+  t.type = SDL_TEXTINPUT;
+  SDL_strlcpy(t.text.text, "ab", sizeof t.text.text);
+  push(t);
+  rt->pumpEvents();
+  EXPECT_EQ(field->text(), "");
+  EXPECT_FALSE(rt->device().softKeyboardRequested());
+
+  rt->stage().setFocus(field);
+  EXPECT_TRUE(rt->device().softKeyboardRequested());
+  push(t);
+  SDL_strlcpy(t.text.text, "\xC3\xA9", sizeof t.text.text);  // é
+  push(t);
+  SDL_Event k{};
+  k.type = SDL_KEYDOWN;
+  k.key.keysym.sym = SDLK_BACKSPACE;
+  push(k);
+  k.key.keysym.sym = SDLK_AC_BACK;
+  push(k);
+  rt->pumpEvents();
+  EXPECT_EQ(field->text(), "ab");
+  EXPECT_EQ(count(EventType::BackKey), 1);
+  EXPECT_FALSE(rt->quitRequested());
+}
+
+TEST_F(SdlRuntimeTest, MinimiseAndRestoreDeactivateAndActivateOnce) {
+  record({EventType::Activate, EventType::Deactivate});
+  rt->start(nullptr);
+  EXPECT_EQ(count(EventType::Activate), 1);
+  for (Uint8 ev : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = ev;
+    e.window.windowID = SDL_GetWindowID(rt->window());
+    push(e);
+  }
+  rt->pumpEvents();
+  EXPECT_EQ(count(EventType::Deactivate), 1);
+  EXPECT_FALSE(rt->front());
+  SDL_Event fg{};
+  fg.type = SDL_APP_DIDENTERFOREGROUND;
+  push(fg);
+  fg.type = SDL_WINDOWEVENT;
+  fg.window.event = SDL_WINDOWEVENT_RESTORED;
+  push(fg);
+  rt->pumpEvents();
+  EXPECT_EQ(count(EventType::Activate), 2);
+  EXPECT_TRUE(rt->front());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  push(q);
+  rt->pumpEvents();
+  EXPECT_TRUE(rt->quitRequested());
+}
+
+TEST(SdlRuntimeFallback, RunsFramesWithoutADisplay) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  log::clearRecent();
+  RunOptions o;
+  o.frames = 3;
+  o.dataDir = (std::filesystem::temp_directory_path() / "bl_sdl_fallback_test").string();
+  o.frameRate = 240;
+  {
+    SdlRuntime rt(o);
+    EXPECT_FALSE(rt.hasWindow());
+    int started = 0;
+    EXPECT_EQ(rt.run([&](display::Stage&) { ++started; }), 0);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(rt.stage().frameCount(), 3u);
+    EXPECT_EQ(rt.stage().stageWidth(), 405);
+    rt.device().setKeepAwake(true);  // no video: nothing to call, and no crash
+    rt.device().requestSoftKeyboard(true);
+  }
+  EXPECT_TRUE(log::contains("running without a window"));
+  std::filesystem::remove_all(o.dataDir);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
+}  // namespace
+}  // namespace platform::sdl
