@@ -29,8 +29,20 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
   std::vector<std::string> problems;
   if (!lib.has(symbol)) return {"the symbol is missing"};
   auto clip = lib.create(symbol);
+  // Names ending in _mc or _btn are clips by convention: the code shows their frames.
+  const auto clipByName = [](const std::string& path) {
+    const std::string leaf = path.substr(path.rfind('/') + 1);
+    auto endsWith = [&](const std::string& e) {
+      return leaf.size() >= e.size() && leaf.compare(leaf.size() - e.size(), e.size(), e) == 0;
+    };
+    return endsWith("_mc") || endsWith("_btn");
+  };
   for (const auto& p : spec.value("children", nlohmann::json::array())) {
-    if (!at(clip, p.get<std::string>())) problems.push_back("no child " + p.get<std::string>());
+    const std::string path = p.get<std::string>();
+    auto obj = at(clip, path);
+    if (!obj) problems.push_back("no child " + path);
+    else if (clipByName(path) && !std::dynamic_pointer_cast<Clip>(obj))
+      problems.push_back(path + " is a " + obj->kindName() + ", not a clip");
   }
   for (const char* key : {"text", "input"}) {
     for (const auto& p : spec.value(key, nlohmann::json::array())) {
@@ -86,13 +98,14 @@ TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
 TEST(ArtContract, ReportsWhatIsMissingFromASymbol) {
   platform::art::ArtLibrary lib;
   lib.loadString(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:bl="urn:brightleaf:art">
-      <g bl:symbol="Screen"><g bl:name="content_mc"><rect bl:name="title_txt" width="5" height="5"/></g>
+      <g bl:symbol="Screen"><g bl:name="content_mc"><rect bl:name="title_txt" width="5" height="5"/>
+        <rect bl:name="play_btn" width="48" height="48"/></g>
         <g bl:name="icon_mc"><g bl:frame="" bl:label="game1"/></g></g></svg>)",
                  "screen.svg");
-  const auto spec = nlohmann::json::parse(R"({"children": ["content_mc", "content_mc/start_btn"],
+  const auto spec = nlohmann::json::parse(R"({"children": ["content_mc", "content_mc/start_btn", "content_mc/play_btn"],
       "text": ["content_mc/title_txt"], "labels": {"icon_mc": ["game1", "game2"], "nope_mc": ["x"]}})");
   const auto problems = problemsOf(lib, "Screen", spec);
-  const std::vector<std::string> expected{"no child content_mc/start_btn",
+  const std::vector<std::string> expected{"no child content_mc/start_btn", "content_mc/play_btn is a shape, not a clip",
                                           "content_mc/title_txt is a shape, not a text field",
                                           "icon_mc has no frame label \"game2\"", "no clip nope_mc for the frame labels"};
   EXPECT_EQ(problems, expected);

@@ -333,6 +333,7 @@ class FileLoader {
     for (const pugi::xml_node& c : n.children()) {
       if (c.type() != pugi::node_element) continue;
       const std::string_view ln = localName(c);
+      if (const char* id = attr(c, "id")) _ids.emplace(id, c);
       if (ln == "linearGradient" || ln == "radialGradient") {
         if (const char* id = attr(c, "id")) _gradientNodes[id] = c;
       } else {
@@ -807,6 +808,16 @@ class FileLoader {
                    scope.symbol);
         return;
       }
+      std::string symbolRef = ref;
+      if (auto it = _ids.find(ref); it != _ids.end()) {
+        if (hasBl(it->second, "symbol")) {
+          symbolRef = blAttr(it->second, "symbol");
+        } else {
+          // A clone of plain drawing in this file (as the editor makes them): drawn in place.
+          cloneInPlace(n, it->second, m * Matrix::translation(ux, uy), st, opacity, scope, out, run, seen, depth);
+          return;
+        }
+      }
       flush(run, scope, out);
       Placed p;
       p.key = keyFor(scope, name, seen);
@@ -814,7 +825,7 @@ class FileLoader {
       p.alpha = opacity * st.opacity;
       p.ease = tweenOf(n, scope);
       if (!scope.tl->children.count(p.key)) {
-        auto slot = _lib.slot(ref);
+        auto slot = _lib.slot(symbolRef);
         _lib.references.push_back({slot, _file, lineOf(n), scope.symbol});
         std::shared_ptr<Instancing> inst = _lib.inst;
         _lib.childRefs[scope.tl.get()].push_back({slot, nullptr});
@@ -893,6 +904,21 @@ class FileLoader {
     item.transform = m;
     if (!run.g) run.g = std::make_shared<Graphics>();
     run.g->addItem(std::move(item));
+  }
+
+  void cloneInPlace(const pugi::xml_node& use, const pugi::xml_node& target, const Matrix& m, const Style& st,
+                    double opacity, Scope& scope, std::vector<Placed>& out, Run& run, std::map<std::string, int>& seen,
+                    int depth) {
+    const std::string id = attr(target, "id");
+    if (_cloning.count(id) || ++_clones > kMaxClones) {
+      _lib.error("art: {}:{}: symbol '{}': the clone of '{}' {}; skipped", _file, lineOf(use), scope.symbol, id,
+                 _cloning.count(id) ? "contains itself" : "is one clone too many");
+      return;
+    }
+    _cloning.insert(id);
+    // The target's own style sits under the clone's; its own transform applies on top of the clone's.
+    compileNode(target, m, st, opacity * st.opacity, scope, out, run, seen, depth + 1);
+    _cloning.erase(id);
   }
 
   static void scaleStops(Paint& p, double f) {
@@ -1038,6 +1064,10 @@ class FileLoader {
   std::string _file;
   std::vector<std::size_t> _newlines;
   std::unordered_map<std::string, pugi::xml_node> _gradientNodes;
+  std::unordered_map<std::string, pugi::xml_node> _ids;
+  std::set<std::string> _cloning;
+  int _clones = 0;
+  static constexpr int kMaxClones = 5000;
   std::unordered_map<std::string, GradientDef> _gradients;
 };
 
