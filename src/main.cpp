@@ -1,7 +1,13 @@
-// The game's entry point. Until the app shell arrives it shows a simple first
-// screen: the title on a sky-blue background, a tap counter and a text field.
+// The game's entry point: the app in a window, or (--drive) headless under the
+// automation driver. `--demo` shows a bare check screen (a tap counter and a text
+// field) instead of the app, for the window smoke test.
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "brightleaf/AppMain.hpp"
+#include "platform/sdl/audio/SdlAudio.hpp"
 
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
@@ -78,6 +84,31 @@ void firstScreen(Stage& stage) {
   stage.addEventListener(EventType::BackKey, [](Event& e) { e.preventDefault(); });
 }
 
+void startApp(Stage& stage) {
+  platform::sdl::audio::installBackend();
+  stage.addChild(brightleaf::createApp());
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return platform::sdl::runMain(argc, argv, firstScreen); }
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  bool demo = false;
+  for (const auto& a : args) {
+    if (a == "--drive") {
+      brightleaf::DriveOptions o;
+      std::string err;
+      if (!brightleaf::parseDriveOptions(args, o, err)) {
+        std::fprintf(stderr, "brightleaf: %s\n", err.c_str());
+        return 2;
+      }
+      return brightleaf::runDriver(o);
+    }
+    if (a == "--demo") demo = true;
+  }
+  std::vector<const char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--demo") rest.push_back(argv[i]);
+  }
+  return platform::sdl::runMain(static_cast<int>(rest.size()), rest.data(), demo ? firstScreen : startApp);
+}

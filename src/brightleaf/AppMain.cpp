@@ -1,0 +1,121 @@
+#include "brightleaf/AppMain.hpp"
+
+#include <charconv>
+#include <iostream>
+
+#include "brightleaf/AppVersion.hpp"
+#include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/data/UserData.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/RecordingBackend.hpp"
+#include "platform/automation/Driver.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/services/analytics/LocalAnalyticsClient.hpp"
+
+namespace brightleaf {
+
+std::shared_ptr<BrightleafApp> createApp() {
+  auto app = std::make_shared<BrightleafApp>();
+  registerScreens(*app);
+  return app;
+}
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto r = std::from_chars(b, e, out);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find('x');
+  if (x == std::string::npos) return false;
+  return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w > 0 && h > 0 && w <= 8192 &&
+         h <= 8192;
+}
+
+}  // namespace
+
+bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--drive") continue;
+    if (a == "--data-dir") {
+      if (!value(v)) return false;
+      o.dataDir = v;
+    } else if (a == "--seed") {
+      if (!value(v) || !parseNumber(v, o.seed)) return error = "--seed needs a whole number", false;
+    } else if (a == "--screen") {
+      if (!value(v) || !parseSize(v, o.width, o.height)) return error = "--screen needs WxH", false;
+    } else if (a == "--dpi") {
+      double d = 0;
+      if (!value(v) || !parseNumber(v, d) || !(d > 0)) return error = "--dpi needs a positive number", false;
+      o.dpi = d;
+    } else if (a == "--app-version") {
+      if (!value(v)) return false;
+      o.appVersion = v;
+    } else if (a == "--epoch-ms") {
+      if (!value(v) || !parseNumber(v, o.epochMs)) return error = "--epoch-ms needs a whole number", false;
+    } else {
+      error = "unknown option " + a;
+      return false;
+    }
+  }
+  return true;
+}
+
+int runDriver(const DriveOptions& o) {
+  if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
+  platform::headless::HeadlessOptions ho;
+  ho.width = o.width;
+  ho.height = o.height;
+  ho.dpi = o.dpi;
+  ho.seed = o.seed;
+  ho.epochMillis = o.epochMs;
+  ho.dataDir = o.dataDir;
+  platform::headless::HeadlessRuntime rt(ho);
+  auto recorder = std::make_shared<platform::audio::RecordingBackend>();
+  platform::audio::setBackend(recorder);
+
+  auto app = createApp();
+  rt.stage().addChild(app);
+
+  platform::automation::DriverHooks hooks;
+  hooks.screen = [app] {
+    return nlohmann::json{{"type", app->shownScreenType()},
+                          {"controller", app->lastRoutedController()},
+                          {"alert", app->activeAlertController != nullptr}};
+  };
+  hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
+  hooks.sounds = [recorder] {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& r : recorder->started()) {
+      list.push_back({{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat}});
+    }
+    return list;
+  };
+  platform::automation::Driver driver(rt, hooks);
+  driver.run(std::cin, std::cout);
+
+  // Leave nothing running that outlives the runtime.
+  if (app->activeScreenController) app->activeScreenController->destroy();
+  rt.stage().removeAllChildren();
+  return 0;
+}
+
+}  // namespace brightleaf

@@ -1,0 +1,32 @@
+#pragma once
+// Starting the app on a runtime: the windowed game and the automation driver
+// share this, so both play the same app.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brightleaf/BrightleafApp.hpp"
+
+namespace brightleaf {
+
+// Makes the root with every screen of this build registered.
+std::shared_ptr<BrightleafApp> createApp();
+
+struct DriveOptions {
+  std::string dataDir = ".";
+  std::uint64_t seed = 1;
+  int width = 640;
+  int height = 1136;
+  double dpi = 160;
+  std::string appVersion;
+  std::int64_t epochMs = 1767225600000LL;
+};
+
+// Parses the driver's options; returns false (with a message) on a bad one.
+bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& out, std::string& error);
+
+// Runs the app headless, reading JSON commands on standard input and answering on standard output.
+int runDriver(const DriveOptions& options);
+
+}  // namespace brightleaf

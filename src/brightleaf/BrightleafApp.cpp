@@ -1,0 +1,209 @@
+#include "brightleaf/BrightleafApp.hpp"
+
+#include "brightleaf/AppVersion.hpp"
+#include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/UserData.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "generated/build_config.hpp"
+#include "platform/core/Platform.hpp"
+#include "platform/display/Stage.hpp"
+#include "platform/log/Log.hpp"
+#include "platform/services/Services.hpp"
+#include "quokka/ui/Button.hpp"
+
+namespace brightleaf {
+
+using namespace clipcontrollers;
+using platform::display::Event;
+using platform::display::EventType;
+using cobalt::utils::Sounds;
+using data::UserData;
+
+namespace {
+BrightleafApp* g_instance = nullptr;
+}
+
+BrightleafApp::BrightleafApp() {
+  g_instance = this;
+  addEventListener(EventType::AddedToStage, [this](Event&) {
+    if (!_initialised) initialise();
+  });
+}
+
+BrightleafApp::~BrightleafApp() {
+  if (_flushTick) platform::Platform::current().ticker().remove(_flushTick);
+  if (g_instance == this) g_instance = nullptr;
+}
+
+BrightleafApp* BrightleafApp::instance() { return g_instance; }
+
+std::string BrightleafApp::version() { return appVersion(); }
+
+void BrightleafApp::registerController(const std::string& controllerName, ScreenFactory factory) {
+  _factories[controllerName] = std::move(factory);
+}
+
+void BrightleafApp::initialise() {
+  _initialised = true;
+  auto& platform = platform::Platform::current();
+  platform::display::Stage* st = stage();
+  // 1. Input arrives as individual touch points in unscaled stage pixels, origin top-left.
+  // 2. The one scale of the artwork.
+  size = makeSizeRecord(st ? st->stageWidth() : 320, st ? st->stageHeight() : 568);
+  platform::log::info("screen {}x{}, scale {}, version {}", size.screenWidth, size.screenHeight, size.scale, version());
+  // Controllers released during a callback are freed at the start of the next frame.
+  _flushTick = platform.ticker().add([](double) { flushReleased(); });
+  // 3. Activation, deactivation and the back key.
+  if (st) {
+    st->addEventListener(EventType::Activate, [this](Event&) { onActivate(); });
+    st->addEventListener(EventType::Deactivate, [this](Event&) { onDeactivate(); });
+    st->addEventListener(EventType::BackKey, [](Event& e) {
+      // The back key is consumed and does nothing.
+      e.preventDefault();
+    });
+  }
+  // 4. Sound names resolve through the catalogue.
+  data::AudioData::installResolver();
+  // 5. The stored sound setting; the profile store opens here.
+  Sounds::sharedInstance().setSoundEnabled(UserData::instance().getSoundEnabled());
+  // 6. Default button sounds.
+  quokka::ui::Button::setDownSound("KT_UI_SFX_Button_Opt2PushDown");
+  quokka::ui::Button::setUpSound("KT_UI_SFX_Button_Opt2Release");
+  // 7. The background, lowest of all.
+  _background = std::make_shared<BackgroundScreenController>();
+  if (_background->clip) addChildAt(_background->clip, 0);
+  _background->display();
+  // 8. The first screen.
+  displayScreen(UserData::instance().checkForActiveProfile() ? HOME_SCREEN : PROFILES_SCREEN);
+  // 9. Analytics.
+  analytics::Analytics::sharedInstance().start();
+  // 10. Install attribution.
+  auto& tracker = platform::services::installTracker();
+  tracker.initialise(build_config::kTrackerAdvertiserId, build_config::kTrackerConversionKey);
+  tracker.measureVisit();
+  // 11. Push notifications.
+  auto& push = platform::services::pushClient();
+  if (!push.isSupported() || !push.notificationsAvailable()) {
+    platform::log::debug("push notifications: not available on this platform");
+  } else {
+    push.initialise(build_config::kPushAppId, build_config::kPushSenderNumber, true);
+    using platform::services::PushEvent;
+    for (PushEvent ev : {PushEvent::AlertDismissed, PushEvent::ForegroundNotification,
+                         PushEvent::ResumedFromNotification, PushEvent::TokenRegistered, PushEvent::TokenFailed}) {
+      push.subscribe(ev, [ev](const std::string& detail) {
+        platform::log::debug("push: {} {}", platform::services::pushEventName(ev), detail);
+      });
+    }
+    push.setTag("test", "false");
+  }
+}
+
+BrightleafApp::ScreenPtr BrightleafApp::build(const std::string& controllerName, const ScreenData& data) {
+  _lastRouted = controllerName;
+  auto it = _factories.find(controllerName);
+  if (it == _factories.end()) {
+    platform::log::debug("no screen {} in this build", controllerName);
+    return nullptr;
+  }
+  return it->second(data);
+}
+
+BrightleafApp::ScreenPtr BrightleafApp::homeBranch(const ScreenData& data) {
+  UserData& ud = UserData::instance();
+  const std::vector<std::string> fresh = ud.getUnlockedGameIDs();
+  std::optional<data::GameView> newGame;
+  if (!ud.newGameID().empty()) newGame = ud.getGame(ud.newGameID());
+  if (!fresh.empty()) {
+    ud.clearNewGameFlag();
+    std::vector<data::GameView> views;
+    for (const std::string& id : fresh) {
+      if (auto v = ud.getGame(id)) views.push_back(*v);
+    }
+    return build("GameUnlockedScreenController", ScreenData{views});
+  }
+  if (newGame) {
+    ScreenPtr s = build("NewGameScreenController", ScreenData{*newGame});
+    ud.clearNewGameFlag();
+    return s;
+  }
+  (void)data;
+  return build("HomeScreenController", data);
+}
+
+void BrightleafApp::displayScreen(const std::string& screenType, const ScreenData& screenData) {
+  platform::log::info("{}", screenType);
+  if (activeScreenController) {
+    ScreenPtr old = std::move(activeScreenController);
+    activeScreenController.reset();
+    old->destroy();
+    // The old screen may be the caller; it is freed next frame.
+    releaseLater(old);
+  }
+  _shownType.clear();
+  ScreenPtr next;
+  if (screenType == PROFILES_SCREEN) {
+    next = build(UserData::instance().getUserProfiles().empty() ? "StartScreenController" : "ProfilesScreenController",
+                 screenData);
+  } else if (screenType == NEW_PROFILE_SCREEN) {
+    next = build("NewProfileScreenController", screenData);
+  } else if (screenType == HOME_SCREEN) {
+    next = homeBranch(screenData);
+  } else if (screenType == MAIN_MENU_SCREEN) {
+    next = build("MainMenuScreenController", screenData);
+  } else if (screenType == ABOUT_SCREEN) {
+    next = build("AboutScreenController", screenData);
+  } else if (screenType == GAME_SCREEN) {
+    next = build("GameScreenController", screenData);
+  } else if (screenType == GAME_UNLOCKED_SCREEN) {
+    next = build("GameUnlockedScreenController", screenData);
+  } else {
+    platform::log::debug("unknown screen type '{}': no screen shown", screenType);
+  }
+  if (!next) return;
+  activeScreenController = next;
+  _shownType = screenType;
+  if (next->clip) addChild(next->clip);
+  next->display(screenData);
+}
+
+void BrightleafApp::displayAlert(std::shared_ptr<AlertScreenController> alert, quokka::ui::Callback onConfirm,
+                                 quokka::ui::Callback onCancel, const ScreenData& data) {
+  if (activeAlertController) {
+    auto old = std::move(activeAlertController);
+    activeAlertController.reset();
+    old->destroy();
+    releaseLater(old);
+  }
+  if (!alert) return;
+  activeAlertController = alert;
+  if (alert->clip) addChild(alert->clip);
+  alert->display(data);
+  alert->onConfirm = std::move(onConfirm);
+  alert->onCancel = std::move(onCancel);
+  std::weak_ptr<AlertScreenController> weak = alert;
+  alert->onClose = [this, weak] {
+    auto a = weak.lock();
+    // Closes this very alert, and only while it is still the one shown.
+    if (!a || a != activeAlertController) return;
+    activeAlertController.reset();
+    a->destroy();
+    releaseLater(a);
+  };
+}
+
+void BrightleafApp::onActivate() {
+  platform::Platform::current().device().setKeepAwake(true);
+  Sounds::sharedInstance().pauseSounds(false);
+  analytics::Analytics::sharedInstance().start();
+  if (activeScreenController) activeScreenController->activate();
+}
+
+void BrightleafApp::onDeactivate() {
+  Sounds::sharedInstance().pauseSounds(true);
+  if (activeScreenController) activeScreenController->deactivate();
+  analytics::Analytics::sharedInstance().stop();
+}
+
+}  // namespace brightleaf

@@ -1,0 +1,76 @@
+#pragma once
+// The root object of the app: starts everything up, computes the one scale,
+// routes between screens (exactly one shown at a time), keeps at most one alert,
+// and answers the app's lifecycle.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "brightleaf/clipcontrollers/BackgroundScreenController.hpp"
+#include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "brightleaf/clipcontrollers/ScreenLayout.hpp"
+#include "platform/display/DisplayObject.hpp"
+
+namespace brightleaf {
+
+class BrightleafApp : public platform::display::Container {
+ public:
+  static constexpr const char* PROFILES_SCREEN = "Profiles Screen";
+  static constexpr const char* NEW_PROFILE_SCREEN = "New Profile Screen";
+  static constexpr const char* HOME_SCREEN = "Home Screen";
+  static constexpr const char* MAIN_MENU_SCREEN = "Main Menu Screen";
+  static constexpr const char* ABOUT_SCREEN = "About Screen";
+  static constexpr const char* GAME_SCREEN = "Game Screen";
+  static constexpr const char* GAME_UNLOCKED_SCREEN = "Game Unlocked Screen";
+
+  using ScreenPtr = std::shared_ptr<clipcontrollers::ScreenController>;
+  using ScreenFactory = std::function<ScreenPtr(const clipcontrollers::ScreenData&)>;
+
+  BrightleafApp();
+  ~BrightleafApp() override;
+
+  // The root; set when it is constructed (null before and after its life).
+  static BrightleafApp* instance();
+  // The app's version number (read each time).
+  static std::string version();
+
+  clipcontrollers::SizeRecord size;
+  ScreenPtr activeScreenController;
+  std::shared_ptr<clipcontrollers::AlertScreenController> activeAlertController;
+  clipcontrollers::BackgroundScreenController* background() const { return _background.get(); }
+  bool initialised() const { return _initialised; }
+
+  void displayScreen(const std::string& screenType, const clipcontrollers::ScreenData& screenData = {});
+  void displayAlert(std::shared_ptr<clipcontrollers::AlertScreenController> alert, quokka::ui::Callback onConfirm = {},
+                    quokka::ui::Callback onCancel = {}, const clipcontrollers::ScreenData& data = {});
+
+  // The controllers the routing table can build, by class name ("HomeScreenController", ...).
+  // A name without a factory builds nothing; the screen is then simply absent.
+  void registerController(const std::string& controllerName, ScreenFactory factory);
+  bool hasController(const std::string& controllerName) const { return _factories.count(controllerName) > 0; }
+
+  // The screen type of the shown screen ("Home Screen", ...), empty when none.
+  const std::string& shownScreenType() const { return _shownType; }
+  // The controller class the last routing asked for, built or not ("StartScreenController", ...).
+  const std::string& lastRoutedController() const { return _lastRouted; }
+
+ private:
+  void initialise();
+  ScreenPtr build(const std::string& controllerName, const clipcontrollers::ScreenData& data);
+  ScreenPtr homeBranch(const clipcontrollers::ScreenData& data);
+  void onActivate();
+  void onDeactivate();
+
+  std::map<std::string, ScreenFactory> _factories;
+  std::shared_ptr<clipcontrollers::BackgroundScreenController> _background;
+  std::string _shownType;
+  std::string _lastRouted;
+  bool _initialised = false;
+  platform::Ticker::Id _flushTick = 0;
+};
+
+// Registers every screen controller the app has with the routing table.
+void registerScreens(BrightleafApp& app);
+
+}  // namespace brightleaf

@@ -1,0 +1,42 @@
+#pragma once
+// A full screen: one artwork clip laid out for the device when displayed, with
+// activation hooks for the app's lifecycle.
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "brightleaf/clipcontrollers/ClipController.hpp"
+#include "brightleaf/data/LayoutData.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+// What announcements pass to the home route.
+struct HomeOptions {
+  std::optional<std::string> targetGameID;
+  bool showUnlock = false;
+};
+
+// The data a screen is shown with: none, a game view (game screen), home options
+// (home route), or a list of game views (unlock announcement).
+using ScreenData = std::variant<std::monostate, data::GameView, HomeOptions, std::vector<data::GameView>>;
+
+class ScreenController : public ClipController {
+ public:
+  // Makes a new instance of the screen's artwork symbol.
+  explicit ScreenController(const std::string& symbol);
+  explicit ScreenController(platform::display::ClipPtr clip);
+
+  // The screen's layout rules, new at each reading.
+  virtual data::RuleTable layoutData() const;
+  virtual void activate() {}
+  virtual void deactivate() {}
+  // Shows the screen; every screen calls the base first so the layout is done.
+  virtual void display(const ScreenData& displayData = {});
+  void resize();
+  // The screen type this controller was routed for (for the debug log and the driver).
+  virtual std::string controllerName() const { return "ScreenController"; }
+};
+
+}  // namespace brightleaf::clipcontrollers
