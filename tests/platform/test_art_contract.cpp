@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -58,11 +60,25 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
 }
 
 TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
-  std::ifstream in(std::string(BL_ASSET_DIR) + "/art/contract.json");
-  ASSERT_TRUE(in) << "assets/art/contract.json is missing";
-  const nlohmann::json contract = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_FALSE(contract.is_discarded()) << "contract.json is not valid JSON";
-  ASSERT_TRUE(contract.contains("symbols"));
+  // Every assets/art/contract*.json; a symbol listed in several counts as drawn when any says so.
+  nlohmann::json contract = {{"symbols", nlohmann::json::object()}};
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(BL_ASSET_DIR) + "/art")) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("contract", 0) == 0 && e.path().extension() == ".json") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << "assets/art/contract.json is missing";
+  for (const auto& f : files) {
+    std::ifstream in(f);
+    const nlohmann::json part = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(part.is_discarded()) << f.filename() << " is not valid JSON";
+    ASSERT_TRUE(part.contains("symbols")) << f.filename();
+    for (const auto& [symbol, spec] : part["symbols"].items()) {
+      auto& merged = contract["symbols"][symbol];
+      if (merged.is_null() || (spec.value("drawn", false) && !merged.value("drawn", false))) merged = spec;
+    }
+  }
 
   platform::art::ArtLibrary lib;
   lib.loadDirectory(std::string(BL_ASSET_DIR) + "/art");
