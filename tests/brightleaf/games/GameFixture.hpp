@@ -107,8 +107,8 @@ class GameFixture : public ::testing::Test {
   }
 
   // Starts the app with one active profile; no home screen exists in these tests.
-  void start() {
-    UserData::instance().createUserProfile("Mia", "Avatar03", 2);
+  void start(int xp = 0) {
+    UserData::instance().createUserProfile("Mia", "Avatar03", 2, xp);
     app = std::make_shared<BrightleafApp>();
     brightleaf::registerScreens(*app);
     rt->stage().addChild(app);
