@@ -58,6 +58,13 @@ TEST_P(GameScreenshots, OnePlay) {
   tap(clipAt(gs->resultController()->clip.get(), "continue_btn"));
   rt->advance(6.0);
   shot("game_result_page2");
+  // A new best that also completes the challenge, in the middle of its confetti.
+  gs = showGame("game8", true);
+  gs->resultController()->show({{std::nullopt, "", std::string("Correct answers"), 31.0}},
+                               brightleaf::data::GameResultData(1410, 1410, true, 2750, 30, 5, 60, "gold", "gold", {},
+                                                                true));
+  rt->advance(0.9);
+  shot("game_result_celebration");
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameScreenshots,
