@@ -51,8 +51,6 @@ void showAndPlay(const ClipPtr& c, const std::string& label) {
   if (c) c->gotoAndPlay(label);
 }
 
-std::string currentLabel(const ClipPtr& c) { return c ? c->currentFrameLabel() : std::string(); }
-
 bool intersects(const platform::display::Rect& a, const platform::display::Rect& b) {
   return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
@@ -134,13 +132,13 @@ void Game8::makeAttacker() {
     auto at = weak.lock();
     if (!at || at->isWalking) return;
     at->isWalking = true;
-    show(at->clip, "walk");
+    showAndPlay(at->clip, "walk");
   });
   giveQuestion(*a);
   if (auto speech = child(a->clip, "speech")) speech->setAlpha(0);
   if (clip) clip->bringToFront(_defenderLayer.get());
   tweenTo(a->clip, 1, TweenVars{}.to("y", _restingY).withDelay(k / 2.0).withOnComplete([weak] {
-    if (auto at = weak.lock()) show(at->clip, "idle");
+    if (auto at = weak.lock()) showAndPlay(at->clip, "idle");
   }));
   _posIndex = (k + 1) % 3;
 }
@@ -170,7 +168,7 @@ void Game8::activateFrontAttacker() {
   if (_gameOver || _attackers.empty()) return;
   const AttackerPtr& a = _attackers.front();
   _activeLayer->addChild(a->clip);
-  show(a->clip, "walk");
+  showAndPlay(a->clip, "walk");
   a->isWalking = true;
   if (auto speech = child(a->clip, "speech")) {
     speech->setAlpha(1);
@@ -203,7 +201,7 @@ void Game8::tick() {
     a->clip->setY(a->clip->y() + _speed);
     a->clip->setScaleX(a->clip->scaleX() + GROWTH);
     a->clip->setScaleY(a->clip->scaleY() + GROWTH);
-    if (currentLabel(a->clip) == "idle") show(a->clip, "walk");
+    if (a->clip->currentLabel() == "idle") showAndPlay(a->clip, "walk");
     if (a->clip->y() >= ATTACKER_Y_THRESHOLD) {
       end();
       return;
@@ -232,15 +230,15 @@ void Game8::tick() {
       if (intersects(hb, _wrongBall->getBounds(clip.get()))) {
         front->watching = false;
         if (front->direction == "right") {
-          show(front->clip, "dodge_left");
+          showAndPlay(front->clip, "dodge_left");
           front->direction = "left";
         } else {
-          show(front->clip, "dodge_right");
+          showAndPlay(front->clip, "dodge_right");
           front->direction = "right";
         }
         std::weak_ptr<Attacker> weak = front;
         delayedCall(0.3, [weak] {
-          if (auto at = weak.lock()) show(at->clip, "walk");
+          if (auto at = weak.lock()) showAndPlay(at->clip, "walk");
         });
       }
     }
@@ -295,7 +293,7 @@ void Game8::correctThrow(std::size_t index) {
     showFigureFrame(d, "idle");
     target->isWalking = false;
     target->watching = false;
-    show(target->clip, "hit");
+    showAndPlay(target->clip, "hit");
     sounds().playAny(data::AudioData::BALL_HIT);
     if (auto speech = child(target->clip, "speech")) tweenTo(speech, 0.3, TweenVars{}.to("alpha", 0));
     for (const Defender& each : _defenders) {
@@ -370,7 +368,7 @@ void Game8::end() {
   _gameOver = true;
   if (!_attackers.empty()) {
     const AttackerPtr& front = _attackers.front();
-    show(front->clip, "win");
+    showAndPlay(front->clip, "win");
     if (auto speech = child(front->clip, "speech")) speech->setAlpha(0);
   }
   sounds().playAny(data::AudioData::GENERAL_FAIL);
@@ -378,7 +376,7 @@ void Game8::end() {
   if (_wrongBall) tweenTo(_wrongBall, 0.3, TweenVars{}.to("alpha", 0));
   for (std::size_t i = 1; i < _attackers.size(); ++i) {
     const AttackerPtr& a = _attackers[i];
-    show(a->clip, "idleWin");
+    showAndPlay(a->clip, "idleWin");
     a->isWalking = false;
     a->watching = false;
   }

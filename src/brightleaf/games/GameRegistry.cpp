@@ -1,12 +1,13 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game8.hpp"
 
 namespace brightleaf::games {
 
 const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
-      // {8, makeGame<Game8>},
+      {8, makeGame<Game8>},
   };
   return games;
 }

@@ -18,16 +18,16 @@ TEST_F(Instructions, AnimationPerGameNumber) {
 }
 
 TEST_F(Instructions, StartModeShowsTheGamesTextsIconAndOnePage) {
-  auto* gs = showGame("game8");
+  auto* gs = showGame("game3");
   auto* ins = gs->instructionsController();
   auto content = clipAt(ins->clip.get(), "content_mc");
   EXPECT_TRUE(ins->clip->visible());
   EXPECT_FALSE(ins->inGameMode());
-  EXPECT_EQ(textAt(content.get(), "title_txt"), "Radiridir");
-  EXPECT_EQ(textAt(content.get(), "instructions_txt"), UserData::gameText("game8")->instructions);
-  EXPECT_EQ(clipAt(content.get(), "icon_mc/icon_mc")->currentLabel(), "game8");
+  EXPECT_EQ(textAt(content.get(), "title_txt"), UserData::gameText("game3")->title);
+  EXPECT_EQ(textAt(content.get(), "instructions_txt"), UserData::gameText("game3")->instructions);
+  EXPECT_EQ(clipAt(content.get(), "icon_mc/icon_mc")->currentLabel(), "game3");
   ASSERT_TRUE(ins->animation());
-  EXPECT_EQ(ins->animation()->symbol(), "Game8InstructionsClip");
+  EXPECT_EQ(ins->animation()->symbol(), "Game3InstructionsClip");
   EXPECT_EQ(ins->animation()->parent(), clipAt(content.get(), "animation_mc").get());
   for (const auto& [b, on] : std::vector<std::pair<std::string, bool>>{
            {"play_btn", true}, {"back_btn", true}, {"long_back_btn", false}, {"next_btn", false}, {"prev_btn", false}}) {
