@@ -126,7 +126,7 @@ TEST_F(GameBase, FactoryMakesNoGameForANumberWithoutOne) {
 
 TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
   brightleaf::games::clearGameOverrides();
-  if (brightleaf::games::builtInGames().count(8)) GTEST_SKIP() << "game8 exists";
+  if (brightleaf::games::builtInGames().count(3)) GTEST_SKIP() << "game3 exists";
   start();
   std::vector<std::string> built;
   app->registerController("HomeScreenController", [&](const brightleaf::clipcontrollers::ScreenData&) {
@@ -134,11 +134,11 @@ TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
     return std::make_shared<brightleaf::clipcontrollers::ScreenController>(std::make_shared<platform::display::Clip>());
   });
   built.clear();
-  app->displayScreen(BrightleafApp::GAME_SCREEN, view("game8"));
+  app->displayScreen(BrightleafApp::GAME_SCREEN, view("game3"));
   EXPECT_EQ(built, std::vector<std::string>{"home"});
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   bool logged = false;
-  for (const auto& l : platform::log::recent()) logged = logged || l.text.find("no game for number 8") != std::string::npos;
+  for (const auto& l : platform::log::recent()) logged = logged || l.text.find("no game for number 3") != std::string::npos;
   EXPECT_TRUE(logged);
   rt->advance(0.1);
 }
