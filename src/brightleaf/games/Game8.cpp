@@ -343,14 +343,19 @@ void Game8::wrongThrow(std::size_t index) {
     targetY = -bounds.height / 2 - 50;
     targetX += targetX > 0 ? -100 : 100;
   }
-  tweenTo(ball, 1, TweenVars{}.to("x", targetX).to("y", targetY).withEase(Ease::sineOut).withOnComplete([this, d, ball] {
+  // Only the ball of the last life ends the game when it lands; an earlier ball still in
+  // the air must not end it early.
+  const bool lastLife = _lives <= 0;
+  tweenTo(ball, 1, TweenVars{}.to("x", targetX).to("y", targetY).withEase(Ease::sineOut).withOnComplete([this, d, ball, lastLife] {
     showFigureFrame(d, "idle");
     ball->setAlpha(0);
-    if (_lives <= 0) end();
+    if (lastLife) end();
   }));
   delayedCall(0.5, [this] { _selectionLocked = false; });
-  if (_lives <= 0) {
+  if (lastLife) {
     _gameOver = true;
+    // Nothing moves any more: attackers still coming in stop where they are.
+    for (const AttackerPtr& a : _attackers) killTweensOf(a->clip);
     sounds().play("SillyHighPitchedLaugh");
   }
   sounds().play("KT_Radiridir_SFX_BallThrowSwish");
