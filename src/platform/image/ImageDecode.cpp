@@ -36,13 +36,13 @@ DecodeResult decode(std::string_view bytes, int maxWidth, int maxHeight) {
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, length, &w, &h, &channels))
-    return refuse(fmt::format("unreadable {} header ({})", jpeg ? "JPEG" : "PNG", stbi_failure_reason()));
+    return refuse(fmt::format("unreadable {} header", jpeg ? "JPEG" : "PNG"));
   if (w <= 0 || h <= 0) return refuse("picture has no pixels");
   if (w > maxWidth || h > maxHeight)
     return refuse(fmt::format("picture of {}x{} exceeds {}x{}", w, h, maxWidth, maxHeight));
 
   std::unique_ptr<stbi_uc, StbFree> rgba(stbi_load_from_memory(data, length, &w, &h, &channels, 4));
-  if (!rgba) return refuse(fmt::format("{} does not decode ({})", jpeg ? "JPEG" : "PNG", stbi_failure_reason()));
+  if (!rgba) return refuse(fmt::format("{} does not decode", jpeg ? "JPEG" : "PNG"));
   if (w <= 0 || h <= 0 || w > maxWidth || h > maxHeight) return refuse("picture size changed while decoding");
 
   auto bitmap = display::BitmapData::create(w, h);
