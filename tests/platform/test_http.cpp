@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,7 +63,9 @@ class TestServer {
     }
   }
   int port() const { return _port; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + path;
+  }
 
  private:
   pid_t _pid = -1;
@@ -105,7 +106,8 @@ class Http : public ::testing::Test {
       insideTick = true;
       platform.ticker().tick(0);
       insideTick = false;
-      slowestFrameMs = std::max(slowestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      slowestFrameMs =
+          std::max(slowestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -189,8 +191,8 @@ TEST_F(Http, EveryFailureEndsInTimeAsAFailedResponseWithAReason) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
   const int closedPort = ntohs(addr.sin_port);
   close(listener);
 
@@ -209,7 +211,8 @@ TEST_F(Http, EveryFailureEndsInTimeAsAFailedResponseWithAReason) {
       {"four redirects", server.url("/chain/4"), quick(), Failure::TooManyRedirects, 2},
       {"redirect to file:", server.url("/redirect-file"), quick(), Failure::BadScheme, 2},
       {"file: address", "file:///etc/passwd", quick(), Failure::BadScheme, 1},
-      {"nothing listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/", quick(), Failure::Network, 2},
+      {"nothing listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/", quick(), Failure::Network,
+       2},
       {"slow drip", server.url("/slow"), quick(), Failure::Timeout, 3.5},
       {"stall, total timeout", server.url("/stall"), stallTotal, Failure::Timeout, 3.5},
       {"stall, low-speed abort", server.url("/stall"), stallLowSpeed, Failure::Timeout, 4},
@@ -284,9 +287,9 @@ TEST_F(Http, NoUnsafeLinkIsEverOpened) {
 TEST_F(Http, TheTickIsSubscribedOnlyWhileRequestsAreOpen) {
   EXPECT_EQ(platform.ticker().size(), 0u);
   bool done = false;
-  client.get(server.url("/links/plain"), quick(), [&](Response) { done = true; });
+  client.get(server.url("/links/plain"), quick(), [&](const Response&) { done = true; });
   EXPECT_EQ(platform.ticker().size(), 1u);
-  client.get(server.url("/links/https"), quick(), [&](Response) {});
+  client.get(server.url("/links/https"), quick(), [&](const Response&) {});
   EXPECT_EQ(platform.ticker().size(), 1u);
   pump([&] { return client.pending() == 0; }, 5);
   EXPECT_TRUE(done);
@@ -295,7 +298,7 @@ TEST_F(Http, TheTickIsSubscribedOnlyWhileRequestsAreOpen) {
 
 TEST_F(Http, ACancelledRequestNeverCallsBack) {
   int calls = 0;
-  auto stalled = client.get(server.url("/stall"), quick(), [&](Response) { ++calls; });
+  auto stalled = client.get(server.url("/stall"), quick(), [&](const Response&) { ++calls; });
   pump([] { return false; }, 0.3);
   EXPECT_TRUE(stalled.active());
   stalled.cancel();
@@ -303,7 +306,7 @@ TEST_F(Http, ACancelledRequestNeverCallsBack) {
   EXPECT_EQ(client.pending(), 0u);
   EXPECT_EQ(platform.ticker().size(), 0u);
   // A finished request is cancelled too late to matter: it already called back once.
-  auto quickOne = client.get(server.url("/links/plain"), quick(), [&](Response) { ++calls; });
+  auto quickOne = client.get(server.url("/links/plain"), quick(), [&](const Response&) { ++calls; });
   pump([&] { return calls == 1; }, 5);
   quickOne.cancel();
   stalled.cancel();
@@ -315,13 +318,13 @@ TEST_F(Http, ACancelledRequestNeverCallsBack) {
 TEST_F(Http, ACallbackMayCancelAnotherOrStartMore) {
   std::vector<std::string> seen;
   platform::http::RequestHandle stalled;
-  client.get(server.url("/links/plain"), quick(), [&](Response r) {
+  client.get(server.url("/links/plain"), quick(), [&](const Response& r) {
     seen.push_back("plain");
     EXPECT_TRUE(r.ok);
     stalled.cancel();
-    client.get(server.url("/links/https"), quick(), [&](Response) { seen.push_back("https"); });
+    client.get(server.url("/links/https"), quick(), [&](const Response&) { seen.push_back("https"); });
   });
-  stalled = client.get(server.url("/stall"), quick(), [&](Response) { seen.push_back("stall"); });
+  stalled = client.get(server.url("/stall"), quick(), [&](const Response&) { seen.push_back("stall"); });
   pump([&] { return seen.size() >= 2; }, 5);
   pump([] { return false; }, 0.2);
   EXPECT_EQ(seen, (std::vector<std::string>{"plain", "https"}));
@@ -333,8 +336,8 @@ TEST_F(Http, DestroyingTheClientCancelsEverything) {
   platform::http::RequestHandle handle;
   {
     HttpClient own;
-    handle = own.get(server.url("/stall"), quick(), [&](Response) { ++calls; });
-    own.get(server.url("file:///etc/passwd"), quick(), [&](Response) { ++calls; });
+    handle = own.get(server.url("/stall"), quick(), [&](const Response&) { ++calls; });
+    own.get(server.url("file:///etc/passwd"), quick(), [&](const Response&) { ++calls; });
     EXPECT_EQ(platform.ticker().size(), 1u);
   }
   EXPECT_EQ(platform.ticker().size(), 0u);
@@ -347,11 +350,11 @@ TEST_F(Http, DestroyingTheClientCancelsEverything) {
 TEST_F(Http, ACallbackMayDestroyItsOwnClient) {
   auto own = std::make_unique<HttpClient>();
   int calls = 0;
-  own->get(server.url("/links/plain"), quick(), [&](Response) {
+  own->get(server.url("/links/plain"), quick(), [&](const Response&) {
     ++calls;
     own.reset();
   });
-  own->get(server.url("/links/https"), quick(), [&](Response) {
+  own->get(server.url("/links/https"), quick(), [&](const Response&) {
     ++calls;
     own.reset();
   });

@@ -14,15 +14,24 @@ namespace platform::http {
 
 std::string_view failureName(Failure f) {
   switch (f) {
-    case Failure::None: return "none";
-    case Failure::BadUrl: return "bad address";
-    case Failure::BadScheme: return "scheme not allowed";
-    case Failure::Network: return "network error";
-    case Failure::Tls: return "TLS error";
-    case Failure::Timeout: return "timed out";
-    case Failure::HttpStatus: return "HTTP error status";
-    case Failure::TooLarge: return "too large";
-    case Failure::TooManyRedirects: return "too many redirects";
+    case Failure::None:
+      return "none";
+    case Failure::BadUrl:
+      return "bad address";
+    case Failure::BadScheme:
+      return "scheme not allowed";
+    case Failure::Network:
+      return "network error";
+    case Failure::Tls:
+      return "TLS error";
+    case Failure::Timeout:
+      return "timed out";
+    case Failure::HttpStatus:
+      return "HTTP error status";
+    case Failure::TooLarge:
+      return "too large";
+    case Failure::TooManyRedirects:
+      return "too many redirects";
   }
   return "unknown";
 }
@@ -191,7 +200,8 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
       t.response.finalUrl = effective;
     char* type = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) t.response.contentType = type;
+    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+      t.response.contentType = type;
     release(t);
 
     const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
@@ -204,7 +214,9 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
           fail(t, Failure::HttpStatus, fmt::format("HTTP status {}", status));
         }
         break;
-      case CURLE_HTTP_RETURNED_ERROR: fail(t, Failure::HttpStatus, fmt::format("HTTP status {}", status)); break;
+      case CURLE_HTTP_RETURNED_ERROR:
+        fail(t, Failure::HttpStatus, fmt::format("HTTP status {}", status));
+        break;
       case CURLE_WRITE_ERROR:
       case CURLE_FILESIZE_EXCEEDED:
         if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED)
@@ -212,17 +224,27 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
         else
           fail(t, Failure::Network, detail);
         break;
-      case CURLE_OPERATION_TIMEDOUT: fail(t, Failure::Timeout, detail); break;
+      case CURLE_OPERATION_TIMEDOUT:
+        fail(t, Failure::Timeout, detail);
+        break;
       case CURLE_TOO_MANY_REDIRECTS:
         fail(t, Failure::TooManyRedirects, fmt::format("more than {} redirects", t.limits.maxRedirects));
         break;
-      case CURLE_UNSUPPORTED_PROTOCOL: fail(t, Failure::BadScheme, detail); break;
-      case CURLE_URL_MALFORMAT: fail(t, Failure::BadUrl, detail); break;
+      case CURLE_UNSUPPORTED_PROTOCOL:
+        fail(t, Failure::BadScheme, detail);
+        break;
+      case CURLE_URL_MALFORMAT:
+        fail(t, Failure::BadUrl, detail);
+        break;
       case CURLE_PEER_FAILED_VERIFICATION:
       case CURLE_SSL_CONNECT_ERROR:
       case CURLE_SSL_CERTPROBLEM:
-      case CURLE_SSL_CACERT_BADFILE: fail(t, Failure::Tls, detail); break;
-      default: fail(t, Failure::Network, detail); break;
+      case CURLE_SSL_CACERT_BADFILE:
+        fail(t, Failure::Tls, detail);
+        break;
+      default:
+        fail(t, Failure::Network, detail);
+        break;
     }
   }
 
@@ -278,15 +300,21 @@ HttpClient::HttpClient(Ticker* ticker) : _state(std::make_shared<State>()) {
   if (!_state->multi) log::error("http: could not create the transfer pool");
 }
 
-HttpClient::~HttpClient() { _state->close(); }
+HttpClient::~HttpClient() {
+  _state->close();
+}
 
 RequestHandle HttpClient::get(std::string url, const Limits& limits, Callback done) {
   return _state->start(std::move(url), limits, std::move(done));
 }
 
-void HttpClient::update() { _state->update(); }
+void HttpClient::update() {
+  _state->update();
+}
 
-std::size_t HttpClient::pending() const { return _state->transfers.size(); }
+std::size_t HttpClient::pending() const {
+  return _state->transfers.size();
+}
 
 void HttpClient::cancelAll() {
   std::vector<std::uint64_t> ids;

@@ -24,12 +24,12 @@ struct Limits {
   long lowSpeedBytesPerSecond = 32;
   long lowSpeedSeconds = 10;
   long maxRedirects = 3;
-  std::size_t maxBytes = 2 * 1024 * 1024;
+  std::size_t maxBytes = std::size_t{2} * 1024 * 1024;
 
   static Limits picture() { return Limits{}; }
   static Limits linkText() {
     Limits l;
-    l.maxBytes = 4 * 1024;
+    l.maxBytes = std::size_t{4} * 1024;
     return l;
   }
 };

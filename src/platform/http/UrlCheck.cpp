@@ -12,13 +12,18 @@ namespace platform::http {
 
 namespace {
 
-LinkCheck refuse(std::string reason) { return LinkCheck{false, {}, std::move(reason)}; }
+LinkCheck refuse(std::string reason) {
+  return LinkCheck{false, {}, std::move(reason)};
+}
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -77,7 +82,8 @@ LinkCheck checkLink(std::string_view url) {
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos || colon == 0) return refuse("the address has no scheme");
   const std::string scheme = lower(url.substr(0, colon));
-  if (scheme != "http" && scheme != "https") return refuse(fmt::format("scheme \"{}\" is not allowed", scheme));
+  if (scheme != "http" && scheme != "https")
+    return refuse(fmt::format("scheme \"{}\" is not allowed", scheme));
   if (url.substr(colon, 3) != "://") return refuse("the address is not of the form scheme://host");
 
   const std::string_view rest = url.substr(colon + 3);

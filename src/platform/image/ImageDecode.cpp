@@ -11,7 +11,9 @@ namespace platform::image {
 
 namespace {
 
-bool startsWith(std::string_view bytes, std::string_view magic) { return bytes.substr(0, magic.size()) == magic; }
+bool startsWith(std::string_view bytes, std::string_view magic) {
+  return bytes.substr(0, magic.size()) == magic;
+}
 
 DecodeResult refuse(std::string reason) {
   log::warn("picture refused: {}", reason);
