@@ -1,8 +1,11 @@
 #include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/clipcontrollers/GameRoutes.hpp"
 
 namespace brightleaf {
 
 // Screens that exist in this build; a screen type whose controller is missing shows nothing.
-void registerScreens(BrightleafApp& app) { (void)app; }
+void registerScreens(BrightleafApp& app) {
+  clipcontrollers::registerGameScreens(app);
+}
 
 }  // namespace brightleaf
