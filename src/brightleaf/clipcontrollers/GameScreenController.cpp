@@ -46,7 +46,9 @@ GameScreenController::~GameScreenController() {
   if (_tweenManager || game) destroy();
 }
 
-data::RuleTable GameScreenController::layoutData() const { return data::LayoutData::gameScreenLayout(); }
+data::RuleTable GameScreenController::layoutData() const {
+  return data::LayoutData::gameScreenLayout();
+}
 
 void GameScreenController::display(const ScreenData& displayData) {
   // 1. Lay out.
@@ -78,7 +80,8 @@ void GameScreenController::display(const ScreenData& displayData) {
   setShown(_turns, false);
   setShown(_message, false);
   if (_message && _gameLayer) {
-    _message->setPosition(_gameLayer->x() + _gameLayer->width() / 2, _gameLayer->y() + _gameLayer->height() / 2);
+    _message->setPosition(_gameLayer->x() + _gameLayer->width() / 2,
+                          _gameLayer->y() + _gameLayer->height() / 2);
   }
   _score->set("current", 0);
   _score->set("target", 0);
@@ -101,7 +104,8 @@ void GameScreenController::display(const ScreenData& displayData) {
   const double w = lw / k, h = lh / k;
   const games::Game::Bounds bounds{-w / 2, -h / 2, w, h};
   // 7. The game.
-  game = games::Game::create(gameData.number, this, bounds, data::UserData::instance().getDifficulty(gameData.id));
+  game = games::Game::create(gameData.number, this, bounds,
+                             data::UserData::instance().getDifficulty(gameData.id));
   if (!game) {
     returnHome("no game for number " + std::to_string(gameData.number) + " (" + gameData.id + ")");
     return;
@@ -128,7 +132,9 @@ void GameScreenController::returnHome(const std::string& why) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::HOME_SCREEN);
 }
 
-void GameScreenController::deactivate() { pauseGame(); }
+void GameScreenController::deactivate() {
+  pauseGame();
+}
 
 void GameScreenController::destroy() {
   gameData = {};
@@ -208,14 +214,16 @@ void GameScreenController::showResult() {
   if (_tweenManager) _tweenManager->killAll();
   if (!game) return;
   const std::vector<data::StatRecord> stats = game->getStats();
-  const data::GameResultData result = data::UserData::instance().gameComplete(gameData.id, game->score, stats);
+  const data::GameResultData result =
+      data::UserData::instance().gameComplete(gameData.id, game->score, stats);
   if (_resultScreenController) _resultScreenController->show(stats, result);
 }
 
 // ---- HUD ----
 
 void GameScreenController::showScore() {
-  if (_scoreText) _scoreText->setText(std::to_string(static_cast<long long>(std::floor(_score->get("current")))));
+  if (_scoreText)
+    _scoreText->setText(std::to_string(static_cast<long long>(std::floor(_score->get("current")))));
 }
 
 void GameScreenController::setScore(double score, bool animated) {
@@ -223,7 +231,8 @@ void GameScreenController::setScore(double score, bool animated) {
   _tweenManager->killTweensOf(_score);
   _score->set("target", score);
   if (animated) {
-    _tweenManager->tweenTo(_score, 0.3, TweenVars{}.to("current", score).withOnUpdate([this] { showScore(); }));
+    _tweenManager->tweenTo(_score, 0.3,
+                           TweenVars{}.to("current", score).withOnUpdate([this] { showScore(); }));
   } else {
     _score->set("current", score);
     showScore();
@@ -313,7 +322,8 @@ void GameScreenController::hideCountdown() {
 void GameScreenController::showCountdownValue() {
   if (!_countdown) return;
   if (_countdown->get("current") < 0) _countdown->set("current", 0);
-  if (_timeText) _timeText->setText(std::to_string(static_cast<long long>(std::ceil(_countdown->get("current")))));
+  if (_timeText)
+    _timeText->setText(std::to_string(static_cast<long long>(std::ceil(_countdown->get("current")))));
 }
 
 void GameScreenController::setCountdown(double count, bool animated) {
@@ -368,6 +378,8 @@ void GameScreenController::showMessage(const std::string& message) {
   setShown(_message, true);
 }
 
-void GameScreenController::hideMessage() { setShown(_message, false); }
+void GameScreenController::hideMessage() {
+  setShown(_message, false);
+}
 
 }  // namespace brightleaf::clipcontrollers

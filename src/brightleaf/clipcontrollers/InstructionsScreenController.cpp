@@ -20,14 +20,17 @@ std::string InstructionsScreenController::animationSymbol(int gameNumber) {
   return "Game" + std::to_string(n) + "InstructionsClip";
 }
 
-InstructionsScreenController::InstructionsScreenController(GameScreenController* gc, const data::GameView& gameData)
+InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
+                                                           const data::GameView& gameData)
     : ScreenController("InstructionsScreen"), gameController(gc) {
   _content = childClip(clip.get(), "content_mc");
-  if (auto title = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("title_txt") : nullptr)) {
+  if (auto title =
+          std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("title_txt") : nullptr)) {
     TextFieldUtils::shrinkToFit(*title, gameData.title, TextFieldUtils::AutoSize::Center,
                                 TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   }
-  if (auto text = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("instructions_txt") : nullptr)) {
+  if (auto text = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("instructions_txt")
+                                                                : nullptr)) {
     TextFieldUtils::shrinkToFit(*text, gameData.instructions, TextFieldUtils::AutoSize::Center,
                                 TextFieldUtils::VERTICAL_ALIGN_TOP);
   }
@@ -107,9 +110,13 @@ void InstructionsScreenController::destroy() {
   ScreenController::destroy();
 }
 
-int InstructionsScreenController::page() const { return _animation ? _animation->currentFrame() : 1; }
+int InstructionsScreenController::page() const {
+  return _animation ? _animation->currentFrame() : 1;
+}
 
-int InstructionsScreenController::pageCount() const { return _animation ? _animation->totalFrames() : 1; }
+int InstructionsScreenController::pageCount() const {
+  return _animation ? _animation->totalFrames() : 1;
+}
 
 void InstructionsScreenController::goToPage(int p) {
   const int n = pageCount();
@@ -119,9 +126,13 @@ void InstructionsScreenController::goToPage(int p) {
   showButton("prev_btn", p > 1);
 }
 
-void InstructionsScreenController::nextPage() { goToPage(page() + 1); }
+void InstructionsScreenController::nextPage() {
+  goToPage(page() + 1);
+}
 
-void InstructionsScreenController::prevPage() { goToPage(page() - 1); }
+void InstructionsScreenController::prevPage() {
+  goToPage(page() - 1);
+}
 
 void InstructionsScreenController::backSelected() {
   if (gameController) gameController->hideInstructions();

@@ -11,9 +11,13 @@ namespace brightleaf::clipcontrollers {
 using Json = nlohmann::ordered_json;
 
 PauseScreenController::PauseScreenController(GameScreenController* gc)
-    : ScreenController("PauseScreen"), gameController(gc), _soundEnabled(data::UserData::instance().getSoundEnabled()) {}
+    : ScreenController("PauseScreen"),
+      gameController(gc),
+      _soundEnabled(data::UserData::instance().getSoundEnabled()) {}
 
-data::RuleTable PauseScreenController::layoutData() const { return data::LayoutData::pauseScreenLayout(); }
+data::RuleTable PauseScreenController::layoutData() const {
+  return data::LayoutData::pauseScreenLayout();
+}
 
 quokka::ui::ButtonFrames PauseScreenController::soundFrames(bool on) {
   if (on) return {"on_up", "on_down", "on_up"};
@@ -24,7 +28,8 @@ void PauseScreenController::display(const ScreenData& displayData) {
   ScreenController::display(displayData);
   auto menu = childClip(clip.get(), "menu_mc");
   createButton(childClip(menu.get(), "resume_btn"), [this] { resumeSelected(); });
-  _soundButton = createButton(childClip(menu.get(), "sound_btn"), [this] { soundSelected(); }, soundFrames(_soundEnabled));
+  _soundButton = createButton(
+      childClip(menu.get(), "sound_btn"), [this] { soundSelected(); }, soundFrames(_soundEnabled));
   if (_soundButton) _soundButton->onDown = [this] { soundPressed(); };
   createButton(childClip(menu.get(), "instructions_btn"), [this] { instructionsSelected(); });
   createButton(childClip(menu.get(), "restart_btn"), [this] { restartSelected(); });
@@ -69,7 +74,8 @@ void PauseScreenController::soundSelected() {
 void PauseScreenController::instructionsSelected() {
   if (!gameController) return;
   gameController->showInstructions();
-  analytics::Analytics::sharedInstance().logEvent("pause_menu_instructions", Json{{"game", gameController->gameData.title}});
+  analytics::Analytics::sharedInstance().logEvent("pause_menu_instructions",
+                                                  Json{{"game", gameController->gameData.title}});
 }
 
 void PauseScreenController::restartSelected() {
@@ -85,7 +91,8 @@ void PauseScreenController::restartSelected() {
 void PauseScreenController::quitSelected() {
   if (!gameController) return;
   gameController->endGame();
-  analytics::Analytics::sharedInstance().logEvent("pause_menu_quit_game", Json{{"game", gameController->gameData.title}});
+  analytics::Analytics::sharedInstance().logEvent("pause_menu_quit_game",
+                                                  Json{{"game", gameController->gameData.title}});
   if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::HOME_SCREEN);
 }
 

@@ -30,7 +30,9 @@ namespace {
 constexpr const char* kCountSound = "KT_UI_SFX_Scoreboard_PointsAppear";
 constexpr const char* kAwardSound = "KT_UI_SFX_PersonalBest_Award_Gold2";
 
-std::string twoDigits(int v) { return v >= 0 && v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+std::string twoDigits(int v) {
+  return v >= 0 && v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+}
 }  // namespace
 
 ResultScreenController::ResultScreenController(GameScreenController* gc, const std::string& /*title*/)
@@ -42,7 +44,9 @@ ResultScreenController::~ResultScreenController() {
   if (_tweenManager) _tweenManager->destroy();
 }
 
-data::RuleTable ResultScreenController::layoutData() const { return data::LayoutData::resultScreenLayout(); }
+data::RuleTable ResultScreenController::layoutData() const {
+  return data::LayoutData::resultScreenLayout();
+}
 
 DisplayObjectPtr ResultScreenController::child(const std::string& path) const {
   return clip ? clip->childByPath(path) : nullptr;
@@ -64,7 +68,8 @@ void ResultScreenController::display(const ScreenData& displayData) {
   createButton(childClip(clip.get(), "continue_btn"), [this] { continueSelected(); });
   createButton(childClip(clip.get(), "replay_btn"), [this] { replaySelected(); });
   createButton(childClip(clip.get(), "exit_btn"), [this] { exitSelected(); });
-  for (const char* name : {"continue_btn", "replay_btn", "exit_btn", "challenge_complete_mc", "total_summary_mc"}) {
+  for (const char* name :
+       {"continue_btn", "replay_btn", "exit_btn", "challenge_complete_mc", "total_summary_mc"}) {
     setShown(name, false);
   }
   if (auto score = childClip(clip.get(), "game_score_mc")) score->gotoAndStop(1);
@@ -93,7 +98,8 @@ double ResultScreenController::progressOf(const data::GameView& game, int xp, bo
   return std::clamp((xp - last) / (next - last), 0.0, 1.0);
 }
 
-void ResultScreenController::show(const std::vector<data::StatRecord>& stats, const data::GameResultData& results) {
+void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
+                                  const data::GameResultData& results) {
   if (!clip || !_tweenManager) return;
   // 1. The score.
   if (auto scoreClip = childClip(clip.get(), "game_score_mc")) scoreClip->gotoAndPlay(1);
@@ -129,7 +135,8 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats, co
     t->setAutoSize(TextField::AutoSize::Left);
     t->setText(names);
   }
-  if (auto t = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_value_txt"))) t->setText(values);
+  if (auto t = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_value_txt")))
+    t->setText(values);
   // 4. What the second page counts.
   _gameScore = results.gameScore();
   _totalScore = results.totalScore();
@@ -141,7 +148,8 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats, co
                                 TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   }
   if (auto t = std::dynamic_pointer_cast<TextField>(child("total_summary_mc/points_label_txt"))) {
-    TextFieldUtils::shrinkToFit(*t, t->text(), TextFieldUtils::AutoSize::Left, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+    TextFieldUtils::shrinkToFit(*t, t->text(), TextFieldUtils::AutoSize::Left,
+                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   }
   // 6. The games whose progress is shown: the ones just unlocked, then the next to unlock.
   _unlockProgressGames.clear();
@@ -162,7 +170,8 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats, co
     if (auto fill = child("total_summary_mc/unlock_mc/content_mc/rank_progress_mc/fill_mc")) {
       fill->setScaleX(progressOf(first, _totalXP - _gameXPEarned, false));
     }
-    if (auto t = std::dynamic_pointer_cast<TextField>(child("total_summary_mc/unlock_mc/content_mc/titleField"))) {
+    if (auto t =
+            std::dynamic_pointer_cast<TextField>(child("total_summary_mc/unlock_mc/content_mc/titleField"))) {
       TextFieldUtils::shrinkToFit(*t, "Next game: " + first.title, TextFieldUtils::AutoSize::Center,
                                   TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
     }
@@ -185,7 +194,8 @@ void ResultScreenController::celebrate(bool newBest, bool challenge) {
   cobalt::utils::Sounds::sharedInstance().play(kAwardSound);
 }
 
-void ResultScreenController::stampIn(const DisplayObjectPtr& object, double delay, quokka::ui::Callback onComplete) {
+void ResultScreenController::stampIn(const DisplayObjectPtr& object, double delay,
+                                     quokka::ui::Callback onComplete) {
   if (!object || !_tweenManager) return;
   const double sx = object->scaleX(), sy = object->scaleY();
   object->setScaleX(sx * 5);
@@ -268,12 +278,13 @@ void ResultScreenController::countComplete() {
     unlockCheck();
     return;
   }
-  _tweenManager->tweenTo(fill, duration,
-                         TweenVars{}
-                             .to("scaleX", progress)
-                             .withDelay(0.2)
-                             .withOnUpdate([] { cobalt::utils::Sounds::sharedInstance().play(kCountSound, 0.2); })
-                             .withOnComplete([this] { unlockCheck(); }));
+  _tweenManager->tweenTo(
+      fill, duration,
+      TweenVars{}
+          .to("scaleX", progress)
+          .withDelay(0.2)
+          .withOnUpdate([] { cobalt::utils::Sounds::sharedInstance().play(kCountSound, 0.2); })
+          .withOnComplete([this] { unlockCheck(); }));
 }
 
 void ResultScreenController::unlockCheck() {
@@ -283,7 +294,8 @@ void ResultScreenController::unlockCheck() {
   }
   if (!unlocked.empty()) {
     // The last thing done here: the app destroys the game screen and this overlay.
-    if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::GAME_UNLOCKED_SCREEN, unlocked);
+    if (auto* app = BrightleafApp::instance())
+      app->displayScreen(BrightleafApp::GAME_UNLOCKED_SCREEN, unlocked);
     return;
   }
   setShown("replay_btn", true);

@@ -45,7 +45,8 @@ class ResultScreenController : public ScreenController {
 
  private:
   void celebrate(bool newBest, bool challenge);
-  void stampIn(const platform::display::DisplayObjectPtr& object, double delay = 0, quokka::ui::Callback onComplete = {});
+  void stampIn(const platform::display::DisplayObjectPtr& object, double delay = 0,
+               quokka::ui::Callback onComplete = {});
   void countUpdate();
   void countComplete();
   void unlockCheck();

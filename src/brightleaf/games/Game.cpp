@@ -92,13 +92,16 @@ Game::ButtonPtr Game::createButton(const ClipPtr& buttonClip, Callback onUp) {
   return _buttons.createButton(buttonClip, std::move(onUp));
 }
 
-void Game::destroyButton(const ClipPtr& buttonClip) { _buttons.destroyButton(buttonClip); }
+void Game::destroyButton(const ClipPtr& buttonClip) {
+  _buttons.destroyButton(buttonClip);
+}
 
 void Game::setAllButtonsEnabled(bool enabled) {
   for (const auto& b : _buttons.buttons()) b->setEnabled(enabled);
 }
 
-Game::DragAndDropPtr Game::createDragAndDrop(const platform::display::DisplayObjectPtr& object, Callback onDown) {
+Game::DragAndDropPtr Game::createDragAndDrop(const platform::display::DisplayObjectPtr& object,
+                                             Callback onDown) {
   if (!object) {
     platform::log::warn("createDragAndDrop: no object given");
     return nullptr;

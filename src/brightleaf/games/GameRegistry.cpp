@@ -27,7 +27,9 @@ void overrideGame(int gameNumber, GameMaker maker) {
   }
 }
 
-void clearGameOverrides() { overrides().clear(); }
+void clearGameOverrides() {
+  overrides().clear();
+}
 
 const GameMaker* findGameMaker(int gameNumber) {
   if (auto it = overrides().find(gameNumber); it != overrides().end()) return &it->second;

@@ -9,7 +9,8 @@
 
 namespace brightleaf::games {
 
-using GameMaker = std::function<std::unique_ptr<Game>(clipcontrollers::GameScreenController*, const Game::Bounds&, int)>;
+using GameMaker =
+    std::function<std::unique_ptr<Game>(clipcontrollers::GameScreenController*, const Game::Bounds&, int)>;
 
 template <class G>
 std::unique_ptr<Game> makeGame(clipcontrollers::GameScreenController* controller, const Game::Bounds& bounds,

@@ -16,12 +16,14 @@ TEST_F(GameScreen, ShownWithInstructionsTheHudRestsAndNothingRuns) {
   EXPECT_FALSE(gs->gameLayer()->visible());
   EXPECT_EQ(game->begins, 0);
   EXPECT_EQ(textAt(gs->hud().get(), "score_txt"), "0");
-  for (const char* p : {"time_txt", "strikes_mc", "timer_mc", "turns_mc"}) EXPECT_FALSE(shown(gs->hud().get(), p)) << p;
+  for (const char* p : {"time_txt", "strikes_mc", "timer_mc", "turns_mc"})
+    EXPECT_FALSE(shown(gs->hud().get(), p)) << p;
   EXPECT_FALSE(gs->messageClip()->visible());
   // The message box sits in the middle of the play area.
   EXPECT_DOUBLE_EQ(gs->messageClip()->x(), gs->gameLayer()->x() + gs->gameLayer()->width() / 2);
   EXPECT_DOUBLE_EQ(gs->messageClip()->y(), gs->gameLayer()->y() + gs->gameLayer()->height() / 2);
-  // Bounds in base units, centred on the game's origin; the scene in the middle of the layer at the app scale.
+  // Bounds in base units, centred on the game's origin; the scene in the middle of the layer at the app
+  // scale.
   EXPECT_NEAR(game->bounds.width, gs->gameLayer()->width() / 2, 1e-9);
   EXPECT_NEAR(game->bounds.height, gs->gameLayer()->height() / 2, 1e-9);
   EXPECT_NEAR(game->bounds.x, -game->bounds.width / 2, 1e-9);
@@ -63,13 +65,14 @@ TEST_F(GameScreen, StrikeMarks) {
   auto* gs = showGame("game8", true);
   gs->showStrikes();
   EXPECT_TRUE(shown(gs->hud().get(), "strikes_mc"));
-  const std::vector<std::pair<int, std::string>> cases{{0, "off off off"}, {1, "on off off"}, {2, "on on off"},
-                                                       {3, "on on on"}, {5, "on on on"}};
+  const std::vector<std::pair<int, std::string>> cases{
+      {0, "off off off"}, {1, "on off off"}, {2, "on on off"}, {3, "on on on"}, {5, "on on on"}};
   for (const auto& [n, expected] : cases) {
     gs->setStrikes(n);
     std::string got;
     for (int i = 1; i <= 3; ++i) {
-      got += (i > 1 ? " " : "") + clipAt(gs->hud().get(), "strikes_mc/strike" + std::to_string(i) + "_mc")->currentLabel();
+      got += (i > 1 ? " " : "") +
+             clipAt(gs->hud().get(), "strikes_mc/strike" + std::to_string(i) + "_mc")->currentLabel();
     }
     EXPECT_EQ(got, expected) << n;
   }
@@ -167,7 +170,8 @@ TEST_F(GameScreen, CountdownShowsWholeSecondsUpwardsAndNeverBelowZero) {
   auto* gs = showGame("game8", true);
   gs->showCountdown();
   EXPECT_TRUE(shown(gs->hud().get(), "time_txt"));
-  for (const auto& [v, text] : std::vector<std::pair<double, std::string>>{{3.2, "4"}, {3, "3"}, {-2, "0"}, {0.01, "1"}}) {
+  for (const auto& [v, text] :
+       std::vector<std::pair<double, std::string>>{{3.2, "4"}, {3, "3"}, {-2, "0"}, {0.01, "1"}}) {
     gs->setCountdown(v);
     EXPECT_EQ(textAt(gs->hud().get(), "time_txt"), text) << v;
   }
@@ -214,7 +218,9 @@ TEST_F(GameScreen, OverlaysLieInOrderAboveTheGame) {
 
 // ---- one play, from end to stored result ----
 
-int plays(const std::string& id = "game8") { return UserData::instance().getGame(id)->plays; }
+int plays(const std::string& id = "game8") {
+  return UserData::instance().getGame(id)->plays;
+}
 
 TEST_F(GameScreen, GameCompleteHappensOnceTwoSecondsAfterTheEnd) {
   auto* gs = showGame("game8", true);

@@ -19,7 +19,8 @@ class GameScreenshots : public GameFixture, public ::testing::WithParamInterface
   static fs::path outDir() { return fs::path(BL_BINARY_DIR) / "screenshots"; }
   void shot(const std::string& name) {
     rt->frame();
-    const fs::path p = outDir() / (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
+    const fs::path p =
+        outDir() / (name + "_" + std::to_string(width) + "x" + std::to_string(height) + ".png");
     EXPECT_TRUE(rt->screenshot(p.string())) << p;
     EXPECT_GT(fs::file_size(p), 1000u) << p;
   }
@@ -60,9 +61,9 @@ TEST_P(GameScreenshots, OnePlay) {
   shot("game_result_page2");
   // A new best that also completes the challenge, in the middle of its confetti.
   gs = showGame("game8", true);
-  gs->resultController()->show({{std::nullopt, "", std::string("Correct answers"), 31.0}},
-                               brightleaf::data::GameResultData(1410, 1410, true, 2750, 30, 5, 60, "gold", "gold", {},
-                                                                true));
+  gs->resultController()->show(
+      {{std::nullopt, "", std::string("Correct answers"), 31.0}},
+      brightleaf::data::GameResultData(1410, 1410, true, 2750, 30, 5, 60, "gold", "gold", {}, true));
   rt->advance(0.9);
   shot("game_result_celebration");
 }

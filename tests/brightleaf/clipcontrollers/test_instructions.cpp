@@ -11,10 +11,11 @@ using brightleaf::clipcontrollers::InstructionsScreenController;
 class Instructions : public GameFixture {};
 
 TEST_F(Instructions, AnimationPerGameNumber) {
-  const std::vector<std::pair<int, std::string>> cases{{1, "Game3InstructionsClip"}, {2, "Game3InstructionsClip"},
-                                                       {3, "Game3InstructionsClip"}, {4, "Game4InstructionsClip"},
-                                                       {8, "Game8InstructionsClip"}, {11, "Game11InstructionsClip"}};
-  for (const auto& [n, symbol] : cases) EXPECT_EQ(InstructionsScreenController::animationSymbol(n), symbol) << n;
+  const std::vector<std::pair<int, std::string>> cases{
+      {1, "Game3InstructionsClip"}, {2, "Game3InstructionsClip"}, {3, "Game3InstructionsClip"},
+      {4, "Game4InstructionsClip"}, {8, "Game8InstructionsClip"}, {11, "Game11InstructionsClip"}};
+  for (const auto& [n, symbol] : cases)
+    EXPECT_EQ(InstructionsScreenController::animationSymbol(n), symbol) << n;
 }
 
 TEST_F(Instructions, StartModeShowsTheGamesTextsIconAndOnePage) {
@@ -29,8 +30,11 @@ TEST_F(Instructions, StartModeShowsTheGamesTextsIconAndOnePage) {
   ASSERT_TRUE(ins->animation());
   EXPECT_EQ(ins->animation()->symbol(), "Game3InstructionsClip");
   EXPECT_EQ(ins->animation()->parent(), clipAt(content.get(), "animation_mc").get());
-  for (const auto& [b, on] : std::vector<std::pair<std::string, bool>>{
-           {"play_btn", true}, {"back_btn", true}, {"long_back_btn", false}, {"next_btn", false}, {"prev_btn", false}}) {
+  for (const auto& [b, on] : std::vector<std::pair<std::string, bool>>{{"play_btn", true},
+                                                                       {"back_btn", true},
+                                                                       {"long_back_btn", false},
+                                                                       {"next_btn", false},
+                                                                       {"prev_btn", false}}) {
     auto c = clipAt(content.get(), b);
     EXPECT_EQ(c->visible(), on) << b;
     EXPECT_EQ(ClipController::buttonOf(c.get())->enabled(), on) << b;

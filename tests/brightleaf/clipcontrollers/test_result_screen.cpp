@@ -10,8 +10,8 @@ namespace {
 using brightleaf::clipcontrollers::ResultScreenController;
 using brightleaf::data::GameResultData;
 
-GameResultData result(int score, bool newBest = false, bool challenge = false, int baseXP = 5, int scoreXP = 0,
-                      int totalXP = 5, std::vector<std::string> unlocked = {}) {
+GameResultData result(int score, bool newBest = false, bool challenge = false, int baseXP = 5,
+                      int scoreXP = 0, int totalXP = 5, std::vector<std::string> unlocked = {}) {
   return GameResultData(score, newBest ? score : 2000, newBest, score, baseXP, scoreXP, totalXP, "", "",
                         std::move(unlocked), challenge);
 }
@@ -124,10 +124,13 @@ TEST_F(ResultScreen, BrainPointsCountFromDoubleZeroUpToTheEarnedPoints) {
 TEST_F(ResultScreen, AnUnlockFillsTheBarAndLeadsToTheAnnouncement) {
   start(28);
   std::vector<std::string> announced;
-  app->registerController("GameUnlockedScreenController", [&](const brightleaf::clipcontrollers::ScreenData& d) {
-    for (const auto& v : std::get<std::vector<brightleaf::data::GameView>>(d)) announced.push_back(v.id);
-    return std::make_shared<brightleaf::clipcontrollers::ScreenController>(std::make_shared<platform::display::Clip>());
-  });
+  app->registerController("GameUnlockedScreenController",
+                          [&](const brightleaf::clipcontrollers::ScreenData& d) {
+                            for (const auto& v : std::get<std::vector<brightleaf::data::GameView>>(d))
+                              announced.push_back(v.id);
+                            return std::make_shared<brightleaf::clipcontrollers::ScreenController>(
+                                std::make_shared<platform::display::Clip>());
+                          });
   gs = showGame("game8", true);
   game->addPoints(400, false);
   game->end();

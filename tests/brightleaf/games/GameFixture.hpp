@@ -77,13 +77,15 @@ class GameFixture : public ::testing::Test {
     UserData::resetInstance();
     // Every game number plays the test game.
     for (int n = 1; n <= 12; ++n) {
-      brightleaf::games::overrideGame(n, [this](GameScreenController* c, const brightleaf::games::Game::Bounds& b,
-                                                int d) -> std::unique_ptr<brightleaf::games::Game> {
-        auto g = std::make_unique<TestGame>(c, b, d);
-        game = g.get();
-        ++gamesMade;
-        return g;
-      });
+      brightleaf::games::overrideGame(
+          n,
+          [this](GameScreenController* c, const brightleaf::games::Game::Bounds& b,
+                 int d) -> std::unique_ptr<brightleaf::games::Game> {
+            auto g = std::make_unique<TestGame>(c, b, d);
+            game = g.get();
+            ++gamesMade;
+            return g;
+          });
     }
   }
 
@@ -142,11 +144,13 @@ class GameFixture : public ::testing::Test {
     b->onUp();
   }
 
-  static platform::display::ClipPtr clipAt(const platform::display::Container* root, const std::string& path) {
+  static platform::display::ClipPtr clipAt(const platform::display::Container* root,
+                                           const std::string& path) {
     return ClipController::childClip(root, path);
   }
   static std::string textAt(const platform::display::Container* root, const std::string& path) {
-    auto t = root ? std::dynamic_pointer_cast<platform::display::TextField>(root->childByPath(path)) : nullptr;
+    auto t =
+        root ? std::dynamic_pointer_cast<platform::display::TextField>(root->childByPath(path)) : nullptr;
     return t ? t->text() : "<no field " + path + ">";
   }
   static bool shown(const platform::display::Container* root, const std::string& path) {

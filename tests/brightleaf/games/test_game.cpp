@@ -131,14 +131,16 @@ TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
   std::vector<std::string> built;
   app->registerController("HomeScreenController", [&](const brightleaf::clipcontrollers::ScreenData&) {
     built.push_back("home");
-    return std::make_shared<brightleaf::clipcontrollers::ScreenController>(std::make_shared<platform::display::Clip>());
+    return std::make_shared<brightleaf::clipcontrollers::ScreenController>(
+        std::make_shared<platform::display::Clip>());
   });
   built.clear();
   app->displayScreen(BrightleafApp::GAME_SCREEN, view("game3"));
   EXPECT_EQ(built, std::vector<std::string>{"home"});
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   bool logged = false;
-  for (const auto& l : platform::log::recent()) logged = logged || l.text.find("no game for number 3") != std::string::npos;
+  for (const auto& l : platform::log::recent())
+    logged = logged || l.text.find("no game for number 3") != std::string::npos;
   EXPECT_TRUE(logged);
   rt->advance(0.1);
 }
