@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <set>
 
 #include "brightleaf/games/Game8.hpp"
@@ -212,6 +214,47 @@ TEST_F(Game8Test, AnyAttackerReachingTheLineEndsTheGame) {
   EXPECT_TRUE(g->ended());
   EXPECT_EQ(back->clip->currentLabel(), "idleWin") << "those behind the front cheer";
   EXPECT_EQ(g->attackers().front()->clip->currentLabel(), "win");
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of play for people to look at: build/<preset>/screenshots/radiridir_*.png.
+TEST_F(Game8Test, ScreenshotsOfPlay) {
+  const auto out = std::filesystem::path(BL_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(out);
+  auto shot = [&](const std::string& name) { EXPECT_TRUE(rt->screenshot((out / ("radiridir_" + name + ".png")).string())); };
+  Game8* g = play(1, 3);
+  ASSERT_TRUE(g);
+  rt->advance(0.5);
+  shot("coming_in");
+  waitForQuestion(g);
+  shot("question");
+  tapDefender(g, rightDefender(g));
+  rt->advance(0.15);
+  shot("throw");
+  waitUnlocked(g);
+  waitForQuestion(g);
+  auto front = g->attackers().front();
+  front->clip->setY(40);
+  std::size_t far = 0;
+  for (std::size_t k = 0; k < g->defenders().size(); ++k) {
+    if (k != rightDefender(g) &&
+        std::abs(g->defenders()[k].clip->x() - front->clip->x()) > std::abs(g->defenders()[far].clip->x() - front->clip->x()))
+      far = k;
+  }
+  if (far == rightDefender(g)) far = wrongDefender(g);
+  tapDefender(g, far);
+  for (int i = 0; i < 30 && front->watching; ++i) rt->frame();
+  rt->advance(0.1);
+  shot("dodge");
+  waitUnlocked(g);
+  tapDefender(g, wrongDefender(g));
+  waitUnlocked(g);
+  tapDefender(g, wrongDefender(g));
+  rt->advance(1.2);
+  shot("end");
 }
 
 }  // namespace
