@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -58,24 +61,42 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
 }
 
 TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
-  std::ifstream in(std::string(BL_ASSET_DIR) + "/art/contract.json");
-  ASSERT_TRUE(in) << "assets/art/contract.json is missing";
-  const nlohmann::json contract = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_FALSE(contract.is_discarded()) << "contract.json is not valid JSON";
-  ASSERT_TRUE(contract.contains("symbols"));
+  // contract.json and every contract-<area>.json beside it; a symbol counts as drawn when any file says so,
+  // and then every file's expectations of it must hold.
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(BL_ASSET_DIR) + "/art")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("contract", 0) == 0 && entry.path().extension() == ".json") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  ASSERT_FALSE(files.empty()) << "assets/art/contract.json is missing";
+
+  std::map<std::string, std::vector<nlohmann::json>> specs;
+  std::map<std::string, bool> drawn;
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    const nlohmann::json contract = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_FALSE(contract.is_discarded()) << file.filename() << " is not valid JSON";
+    ASSERT_TRUE(contract.contains("symbols")) << file.filename();
+    for (const auto& [symbol, spec] : contract["symbols"].items()) {
+      specs[symbol].push_back(spec);
+      drawn[symbol] = drawn[symbol] || spec.value("drawn", false);
+    }
+  }
 
   platform::art::ArtLibrary lib;
   lib.loadDirectory(std::string(BL_ASSET_DIR) + "/art");
   EXPECT_EQ(lib.errorCount(), 0) << "the artwork has load errors (see the log above)";
 
   std::vector<std::string> toDraw;
-  for (const auto& [symbol, spec] : contract["symbols"].items()) {
-    if (!spec.value("drawn", false)) {
+  for (const auto& [symbol, list] : specs) {
+    if (!drawn[symbol]) {
       toDraw.push_back(symbol);
       continue;
     }
-    const auto problems = problemsOf(lib, symbol, spec);
-    for (const auto& p : problems) ADD_FAILURE() << symbol << ": " << p;
+    for (const auto& spec : list) {
+      for (const auto& p : problemsOf(lib, symbol, spec)) ADD_FAILURE() << symbol << ": " << p;
+    }
   }
   std::string list;
   for (const auto& s : toDraw) list += (list.empty() ? "" : ", ") + s;
