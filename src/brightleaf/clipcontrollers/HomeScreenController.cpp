@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/data/UserData.hpp"
@@ -102,7 +104,7 @@ void HomeListClipController::build() {
   if (auto panel = childClip(list.get(), "profile_mc/content_mc"); panel && profile) {
     if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
     fitText(panel.get(), "name_txt", profile->displayName, Align::Left, TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-    fitText(panel.get(), "points_txt", std::to_string(xp) + " brain points", Align::Left,
+    fitText(panel.get(), "points_txt", fmt::format("{} brain points", xp), Align::Left,
             TextFieldUtils::VERTICAL_ALIGN_TOP);
   }
 
@@ -147,7 +149,7 @@ void HomeListClipController::build() {
     } else {
       auto content = childClip(challengePanel.get(), "content_mc");
       fitText(content.get(), "description_txt", challenge->description(), Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
-      fitText(content.get(), "points_value_txt", "+" + std::to_string(data::UserData::BRAIN_POINTS_CHALLENGE_VALUE),
+      fitText(content.get(), "points_value_txt", fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE),
               Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
       const std::optional<data::GameView> game = ud.getGame(challenge->gameID());
       auto button = createButton(challengePanel, [game] {
@@ -194,9 +196,9 @@ void HomeListClipController::build() {
     if (locked) locked->stop();
     if (game.unlocked) {
       if (locked) locked->setVisible(false);
-      subtitle = game.plays == 0 ? "New!" : "Best: " + std::to_string(game.bestScore);
+      subtitle = game.plays == 0 ? "New!" : fmt::format("Best: {}", game.bestScore);
     } else if (next && next->id == game.id) {
-      subtitle = std::to_string(next->unlockXP - xp) + " points to unlock";
+      subtitle = fmt::format("{} points to unlock", next->unlockXP - xp);
     }
     fitText(content.get(), "subtitleField", subtitle, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 
@@ -234,6 +236,8 @@ void HomeListClipController::build() {
   const double scaleY = clip->scaleY() != 0 ? clip->scaleY() : 1;
   auto hitArea = std::make_shared<platform::display::Shape>();
   hitArea->setName("hit_area");
+  // Fully transparent: it takes touches (hit tests ignore alpha) and the renderer skips it.
+  hitArea->setAlpha(0);
   hitArea->editGraphics().beginFill(0xFFFFFF, 0);
   hitArea->editGraphics().drawRect(clip->x(), clip->y(), clip->width() / (clip->scaleX() != 0 ? clip->scaleX() : 1),
                                    clip->height() / scaleY + 80 * scale);

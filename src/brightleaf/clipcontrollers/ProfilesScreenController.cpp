@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
@@ -66,7 +68,7 @@ void ProfilesListClipController::build() {
   double y = 0;
   for (const data::ProfileRecord& profile : profiles) {
     ClipPtr item = platform::art::ArtLibrary::shared().create("PlayerProfileClip");
-    item->setName("profileListItem_" + profile.avatar);
+    item->setName(fmt::format("profileListItem_{}", profile.avatar));
     item->setX(0);
     item->setY(y);
     y += ITEM_HEIGHT;
@@ -79,7 +81,7 @@ void ProfilesListClipController::build() {
       }
       fitText(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-      fitText(content.get(), "points_txt", std::to_string(profile.xp) + " brain points", TextFieldUtils::AutoSize::Left,
+      fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp), TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_TOP);
     }
     if (list) list->addChild(item);
@@ -101,6 +103,8 @@ void ProfilesListClipController::build() {
   const double scaleY = clip->scaleY() != 0 ? clip->scaleY() : 1;
   auto hitArea = std::make_shared<platform::display::Shape>();
   hitArea->setName("hit_area");
+  // Fully transparent: it takes touches (hit tests ignore alpha) and the renderer skips it.
+  hitArea->setAlpha(0);
   hitArea->editGraphics().beginFill(0xFFFFFF, 0);
   hitArea->editGraphics().drawRect(0, clip->y(), clip->width() / (clip->scaleX() != 0 ? clip->scaleX() : 1),
                                    clip->height() / scaleY + 40);
