@@ -178,6 +178,26 @@ TEST_F(HomeScreen, UnlockedGamesOpenTheGameScreenAndLockedOnesDoNothing) {
   EXPECT_EQ(openedGame, store().getGames()[1].id);
 }
 
+TEST_F(HomeScreen, ADragThatScrollsTheListOpensNoGame) {
+  startWithProfile(0);
+  openHome();
+  rt->advance(3);
+  auto content = screenChild("content_mc");
+  const double before = content->y();
+  const auto b = items()[0]->getBounds(&rt->stage());
+  const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+  rt->stage().pointerDown(3, x, y, true);
+  for (int i = 1; i <= 10; ++i) {
+    rt->frame();
+    rt->stage().pointerMove(3, x, y - 40.0 * i, true);
+  }
+  rt->stage().pointerUp(3, x, y - 400, true);
+  rt->advance(1);
+  EXPECT_LT(content->y(), before - 100) << "the list followed the finger";
+  EXPECT_EQ(openedGame, "") << "the scroll cancelled the item's press";
+  EXPECT_EQ(app->background()->scroller(), shown<HomeScreenController>()->list()->scroller());
+}
+
 TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   startWithProfile(0);
   store().getActiveUserProfile()->xp = 30;
