@@ -32,6 +32,15 @@ BackgroundScreenController* background() {
   return app ? app->background() : nullptr;
 }
 
+// The height a list scrolls within: the background's, but never more than the screen shows
+// (the background is drawn beyond the screen's edges, and a list bounded by all of it would
+// keep its last items below the screen).
+double listScrollHeight(const BackgroundScreenController& bg) {
+  const auto* app = BrightleafApp::instance();
+  const double h = bg.height();
+  return app ? std::min(h, app->size.screenHeight) : h;
+}
+
 void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text, Align align,
              const char* vertical) {
   auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
@@ -227,7 +236,7 @@ void HomeListClipController::build() {
   }
 
   auto* bg = background();
-  const double scrollHeight = bg ? bg->height() : 0;
+  const double scrollHeight = bg ? listScrollHeight(*bg) : 0;
   if (!bg || clip->height() < scrollHeight) {
     if (bg) bg->setScroller(nullptr);
     return;

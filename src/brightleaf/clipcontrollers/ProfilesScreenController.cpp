@@ -31,6 +31,15 @@ BackgroundScreenController* background() {
   return app ? app->background() : nullptr;
 }
 
+// The height a list scrolls within: the background's, but never more than the screen shows
+// (the background is drawn beyond the screen's edges, and a list bounded by all of it would
+// keep its last items below the screen).
+double listScrollHeight(const BackgroundScreenController& bg) {
+  const auto* app = BrightleafApp::instance();
+  const double h = bg.height();
+  return app ? std::min(h, app->size.screenHeight) : h;
+}
+
 void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
              TextFieldUtils::AutoSize align, const char* vertical) {
   auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
@@ -112,7 +121,7 @@ void ProfilesListClipController::build() {
   clip->addChildAt(hitArea, 0);
 
   auto* bg = background();
-  const double scrollHeight = bg ? bg->height() : 0;
+  const double scrollHeight = bg ? listScrollHeight(*bg) : 0;
   if (clip->height() < scrollHeight || !bg) return;
 
   const double cx = clip->x(), cy = clip->y(), ch = clip->height();

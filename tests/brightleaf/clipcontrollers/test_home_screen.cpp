@@ -198,6 +198,23 @@ TEST_F(HomeScreen, ADragThatScrollsTheListOpensNoGame) {
   EXPECT_EQ(app->background()->scroller(), shown<HomeScreenController>()->list()->scroller());
 }
 
+TEST_F(HomeScreen, TheWholeListCanBeScrolledIntoView) {
+  for (const auto& [w, h] : {std::pair{640, 1136}, std::pair{768, 1024}}) {
+    SCOPED_TRACE(w);
+    TearDown();
+    screenWidth = w;
+    screenHeight = h;
+    SetUp();
+    startWithProfile(0);
+    HomeScreenController* s = openHome();
+    ASSERT_NE(s->list()->scroller(), nullptr);
+    auto content = screenChild("content_mc");
+    const double extent = content->getBounds(content->parent()).bottom() - content->y();
+    // At the lowest scroll position the list's bottom meets the screen's bottom.
+    EXPECT_NEAR(s->list()->scroller()->bounds->y + extent, h, 1e-6);
+  }
+}
+
 TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   startWithProfile(0);
   store().getActiveUserProfile()->xp = 30;
@@ -215,7 +232,7 @@ TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   EXPECT_FALSE(lock->isPlaying());
 
   auto content = screenChild("content_mc");
-  const double scrollHeight = app->background()->height();
+  const double scrollHeight = std::min<double>(app->background()->height(), app->size.screenHeight);
   const double lowest = list->scroller()->bounds->y;
   const double expectedY = std::trunc(std::max(-(target->y() - 10) * app->size.scale + scrollHeight / 3, lowest));
   const auto* t = onlyTween(content);

@@ -36,8 +36,8 @@ class ScreensTest : public ::testing::Test {
   void SetUp() override {
     std::string tmpl = (fs::temp_directory_path() / "bl_screens_XXXXXX").string();
     dir = mkdtemp(tmpl.data());
-    opts.width = 640;
-    opts.height = 1136;
+    opts.width = screenWidth;
+    opts.height = screenHeight;
     opts.dataDir = dir.string();
     rt = std::make_unique<platform::headless::HeadlessRuntime>(opts);
     platform::log::setStderr(false);
@@ -116,6 +116,8 @@ class ScreensTest : public ::testing::Test {
     return out;
   }
 
+  int screenWidth = 640;
+  int screenHeight = 1136;
   fs::path dir;
   platform::headless::HeadlessOptions opts;
   std::unique_ptr<platform::headless::HeadlessRuntime> rt;

@@ -97,7 +97,9 @@ TEST_F(ProfilesScreens, AShortListDoesNotScrollAndALongOneScrollsWithItsButtons)
   EXPECT_EQ(app->background()->scroller(), scroller);
   EXPECT_FALSE(scroller->horizontalAllowed);
   auto content = screenChild("content_mc");
-  const double ch = content->height(), sh = app->background()->height();
+  const double ch = content->height();
+  const double sh = std::min<double>(app->background()->height(), app->size.screenHeight);
+  EXPECT_NEAR(scroller->bounds->y + ch, app->size.screenHeight, 1e-6) << "the add button can be scrolled into view";
   ASSERT_TRUE(scroller->bounds);
   EXPECT_NEAR(scroller->bounds->y, content->y() - ch + sh, 1e-9);
   EXPECT_NEAR(scroller->bounds->y + scroller->bounds->height, content->y() + ch, 1e-9);
