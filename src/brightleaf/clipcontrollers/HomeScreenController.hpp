@@ -29,6 +29,7 @@ class HomeListClipController : public ClipController {
 
   quokka::ui::VerticalScroller* scroller() const { return _scroller.get(); }
   quokka::animation::TweenManager& tweens() { return _tweens; }
+  ScreenController* parentScreen() const { return _parent; }
   // The item scrolled to, or null.
   const platform::display::ClipPtr& targetItem() const { return _target; }
 

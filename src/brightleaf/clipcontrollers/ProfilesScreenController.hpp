@@ -24,6 +24,7 @@ class ProfilesListClipController : public ClipController {
 
   quokka::ui::VerticalScroller* scroller() const { return _scroller.get(); }
   quokka::animation::TweenManager& tweens() { return _tweens; }
+  ScreenController* parentScreen() const { return _parent; }
 
  private:
   void build();
