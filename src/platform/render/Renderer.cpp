@@ -136,12 +136,125 @@ void Renderer::clear(std::uint32_t rgb) {
   cairo_destroy(cr);
 }
 
+namespace {
+
+bool sameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; }
+
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.width <= 0 || a.height <= 0) return b;
+  if (b.width <= 0 || b.height <= 0) return a;
+  BoundsBuilder bb;
+  bb.add(a);
+  bb.add(b);
+  return bb.rect();
+}
+
+}  // namespace
+
+void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha,
+                             std::vector<std::pair<const void*, LeafState>>& out) {
+  if (!obj.visible() || obj.alpha() <= 0) return;
+  const Matrix m = parent * obj.matrix();
+  const double a = alpha * obj.alpha();
+  std::uint64_t content = 0;
+  Rect local;
+  switch (obj.kind()) {
+    case DisplayObject::Kind::Shape: {
+      const Graphics& g = static_cast<Shape&>(obj).graphics();
+      content = g.version();
+      local = g.bounds();
+      break;
+    }
+    case DisplayObject::Kind::Bitmap: {
+      const auto& d = static_cast<Bitmap&>(obj).data();
+      content = d ? d->version : 0;
+      local = obj.boundsUnder(Matrix{});
+      break;
+    }
+    case DisplayObject::Kind::Text: {
+      auto& t = static_cast<TextField&>(obj);
+      content = t.contentVersion() * 2 + (t.isInput() && t.hasFocus() ? 1 : 0);
+      local = Rect{0, 0, t.boxWidth(), t.boxHeight()};
+      break;
+    }
+    default:
+      for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
+      return;
+  }
+  LeafState st;
+  const Rect dev = m.applyToRect(local);
+  // Padded for antialiasing and for rasters placed at rounded positions.
+  st.exact = dev;
+  st.device = Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
+  st.content = content;
+  st.alpha = a;
+  st.below = out.empty() ? nullptr : out.back().first;
+  out.emplace_back(&obj, st);
+}
+
 bool Renderer::renderStage(Stage& stage, bool force) {
   if (!force && _lastStamp == changeStamp()) return false;
   _lastStamp = changeStamp();
   ++_frame;
-  clear(_background);
-  renderObject(stage, Matrix{});
+
+  // Find what changed since the last frame: leaves that moved, changed, appeared, left or changed depth.
+  std::vector<std::pair<const void*, LeafState>> leaves;
+  leaves.reserve(_leaves.size() + 16);
+  collectLeaves(stage, Matrix{}, 1.0, leaves);
+  const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
+  Rect damage;
+  const bool whole = force || !_partial || _leaves.empty();
+  std::unordered_map<const void*, LeafState> next;
+  next.reserve(leaves.size());
+  for (auto& [key, st] : leaves) {
+    st.frame = _frame;
+    if (!whole) {
+      auto it = _leaves.find(key);
+      if (it == _leaves.end()) {
+        damage = unite(damage, st.device);
+      } else {
+        const LeafState& old = it->second;
+        if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha || old.below != st.below) {
+          damage = unite(damage, unite(old.device, st.device));
+        }
+        it->second.frame = _frame;
+      }
+    }
+    next.emplace(key, st);
+  }
+  if (!whole) {
+    for (const auto& [key, old] : _leaves) {
+      if (old.frame != _frame) damage = unite(damage, old.device);  // gone or hidden
+    }
+  }
+  _leaves = std::move(next);
+
+  if (whole) {
+    damage = screen;
+  } else {
+    // Clamp to the image.
+    const double x0 = std::max(0.0, damage.x), y0 = std::max(0.0, damage.y);
+    const double x1 = std::min(screen.right(), damage.right()), y1 = std::min(screen.bottom(), damage.bottom());
+    damage = (x1 > x0 && y1 > y0) ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+  }
+  _lastDamage = damage;
+  if (damage.width <= 0 || damage.height <= 0) {
+    evict();
+    return false;
+  }
+
+  cairo_t* cr = cairo_create(_surface);
+  cairo_rectangle(cr, damage.x, damage.y, damage.width, damage.height);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  setRgb(cr, _background, 1);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  _cull = damage;
+  draw(cr, stage, Matrix{}, 1.0);
+  _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+  cairo_destroy(cr);
+  cairo_surface_flush(_surface);
   evict();
   return true;
 }
@@ -180,8 +293,9 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
                           const Matrix& m, double alpha, DrawFn&& drawContent) {
   if (localBounds.width <= 0 && localBounds.height <= 0) return;
   const Rect dev = m.applyToRect(localBounds);
-  // Skip what lies entirely outside the image (its raster stays cached).
-  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _width || dev.y > _height) {
+  // Skip what lies entirely outside the image or the area being redrawn (its raster stays cached).
+  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _width || dev.y > _height || dev.right() < _cull.x ||
+      dev.bottom() < _cull.y || dev.x > _cull.right() || dev.y > _cull.bottom()) {
     if (auto it = _cache.find(key); it != _cache.end()) it->second.lastUsed = _frame;
     return;
   }
@@ -202,7 +316,14 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
     return;
   }
   CacheEntry& e = _cache[key];
-  const bool valid = e.surface && e.content == content && e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
+  const bool sameLinear = e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
+  // A raster made at nearly the same scale and rotation (within 2 %) is reused, resampled:
+  // an object that grows a little every frame is not redrawn every frame.
+  const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
+  const double tol = 0.02 * size;
+  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol && std::abs(e.b - m.b) <= tol &&
+                          std::abs(e.c - m.c) <= tol && std::abs(e.d - m.d) <= tol;
+  const bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
     ++_rasterCount;
@@ -227,6 +348,18 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
     e.oy = oy;
   }
   e.lastUsed = _frame;
+  if (valid && nearLinear) {
+    // Map the raster from where it was made to where the object is now.
+    const Matrix t = m * Matrix{e.a, e.b, e.c, e.d, e.tx, e.ty}.inverted();
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(t);
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, e.surface, e.ox, e.oy);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    return;
+  }
   // Translation alone reuses the raster, shifted.
   // The shift is rounded to whole pixels: a resampled copy costs several times a plain
   // copy and blurs the raster, and the error stays under half a pixel.

@@ -44,6 +44,10 @@ class Renderer {
   // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
   std::uint64_t rasterCount() const { return _rasterCount; }
   void setCaching(bool on) { _caching = on; }
+  // Off: every frame is drawn whole (for comparisons and debugging).
+  void setPartialRedraw(bool on) { _partial = on; }
+  // The area redrawn by the last renderStage (empty when nothing changed).
+  const display::Rect& lastDamage() const { return _lastDamage; }
 
  private:
   struct CacheEntry {
@@ -64,6 +68,23 @@ class Renderer {
   void drawCached(cairo_t* cr, const void* key, std::uint64_t content, const display::Rect& localBounds,
                   const display::Matrix& m, double alpha, DrawFn&& drawContent);
   void evict();
+
+  // What each drawn leaf looked like on the last frame, to find the parts of the image that changed.
+  struct LeafState {
+    display::Rect exact;   // bounds in the image
+    display::Rect device;  // the same, padded
+    std::uint64_t content = 0;
+    double alpha = 1;
+    const void* below = nullptr;  // the leaf drawn just before it
+    std::uint64_t frame = 0;
+  };
+  void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
+                     std::vector<std::pair<const void*, LeafState>>& out);
+  std::unordered_map<const void*, LeafState> _leaves;
+  // Drawing outside this device rectangle is skipped (the damaged area of the frame).
+  display::Rect _cull{-1e9, -1e9, 2e9, 2e9};
+  bool _partial = true;
+  display::Rect _lastDamage;
 
   int _width;
   int _height;
