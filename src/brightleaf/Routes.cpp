@@ -1,8 +1,12 @@
 #include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/MenuRoutes.hpp"
 
 namespace brightleaf {
 
 // Screens that exist in this build; a screen type whose controller is missing shows nothing.
-void registerScreens(BrightleafApp& app) { (void)app; }
+void registerScreens(BrightleafApp& app) {
+  (void)app;
+  registerMenuScreens(app);
+}
 
 }  // namespace brightleaf
