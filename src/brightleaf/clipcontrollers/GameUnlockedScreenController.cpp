@@ -22,6 +22,8 @@ void GameUnlockedScreenController::display(const ScreenData& displayData) {
   }
   platform::display::ClipPtr content = childClip(clip.get(), "content_mc");
   _confetti = childClip(clip.get(), "confetti_mc");
+  // The confetti falls in front of the buttons and must not catch their taps.
+  if (_confetti) _confetti->setMouseEnabled(false);
   _homeBtn = childClip(content.get(), "home_btn");
   _nextBtn = childClip(content.get(), "next_btn");
   _starburst = childClip(content.get(), "starburst_mc");
