@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -69,12 +71,35 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
   return problems;
 }
 
+// Every assets/art/contract*.json, contract.json first; a symbol listed again in a later
+// file (an area's own contract) replaces the earlier entry.
+nlohmann::json loadContract() {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(std::string(BL_ASSET_DIR) + "/art")) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind("contract", 0) == 0 && e.path().extension() == ".json") files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    const bool am = a.filename() == "contract.json", bm = b.filename() == "contract.json";
+    return am != bm ? am : a < b;
+  });
+  nlohmann::json merged = {{"symbols", nlohmann::json::object()}};
+  for (const auto& f : files) {
+    std::ifstream in(f);
+    const nlohmann::json part = nlohmann::json::parse(in, nullptr, false);
+    if (part.is_discarded() || !part.contains("symbols")) {
+      ADD_FAILURE() << f.filename() << " is not a valid contract";
+      continue;
+    }
+    for (const auto& [symbol, spec] : part["symbols"].items()) merged["symbols"][symbol] = spec;
+  }
+  return merged;
+}
+
 TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
-  std::ifstream in(std::string(BL_ASSET_DIR) + "/art/contract.json");
-  ASSERT_TRUE(in) << "assets/art/contract.json is missing";
-  const nlohmann::json contract = nlohmann::json::parse(in, nullptr, false);
-  ASSERT_FALSE(contract.is_discarded()) << "contract.json is not valid JSON";
-  ASSERT_TRUE(contract.contains("symbols"));
+  const nlohmann::json contract = loadContract();
+  ASSERT_FALSE(contract["symbols"].empty()) << "no assets/art/contract*.json";
 
   platform::art::ArtLibrary lib;
   lib.loadDirectory(std::string(BL_ASSET_DIR) + "/art");
