@@ -9,6 +9,10 @@
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "platform/display/Shape.hpp"
 
+namespace platform::http {
+struct Response;
+}
+
 namespace brightleaf::clipcontrollers {
 
 class MainMenuScreenController : public ScreenController {
@@ -31,6 +35,8 @@ class MainMenuScreenController : public ScreenController {
   // The banner picture and link, kept for the whole run once fetched.
   static const std::shared_ptr<platform::display::Bitmap>& cachedPicture();
   static const std::optional<std::string>& cachedLink();
+  // The cached link as the browser may open it; empty when none arrived or it was refused.
+  static const std::string& openableLink();
   // Forgets the banner (tests only: a run never does).
   static void resetPromoCache();
 
@@ -47,6 +53,8 @@ class MainMenuScreenController : public ScreenController {
   void cancelDelete();
   void setUpBanner();
   void startFetches();
+  void onPicture(platform::http::Response response);
+  void onLink(platform::http::Response response);
   void cancelFetches();
   void openBanner();
 
