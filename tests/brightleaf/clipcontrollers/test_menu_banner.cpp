@@ -190,6 +190,9 @@ TEST_F(BannerTest, AFailedFetchShowsNothingAndIsTriedAgainByTheNextMenu) {
       {"missing", "plain", false},   // 404 for the picture
       {"notimage", "plain", false},  // a web page where the picture should be
       {"corrupt", "plain", false},   // a picture that does not decode
+      {"big", "plain", false},       // more than the picture may weigh
+      {"loop", "plain", false},      // redirected round in a circle
+      {"tofile", "plain", false},    // redirected to a file on the device
       {"ok", "missing", true},       // 404 for the link
   };
   for (const Case& c : cases) {
@@ -212,7 +215,7 @@ TEST_F(BannerTest, AFailedFetchShowsNothingAndIsTriedAgainByTheNextMenu) {
     EXPECT_EQ(menu()->pictureFetchRunning(), !c.expectPicture);
     EXPECT_EQ(menu()->linkFetchRunning(), c.expectPicture);
     ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
-    EXPECT_EQ(served(), before + 1);
+    EXPECT_GT(served(), before);
   }
 }
 

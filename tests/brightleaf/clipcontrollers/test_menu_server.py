@@ -57,6 +57,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
     def do_GET(self):
         try:
             if self.path == "/count":
@@ -70,7 +76,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             picture, link, rest = parts[1], parts[2], "/" + parts[3]
             with count_lock:
                 served[0] += 1
-            if rest == PICTURE_PATH and picture in PICTURES:
+            if rest == PICTURE_PATH and picture == "big":
+                self.send_body(b"\xff\xd8\xff" + b"\0" * (3 * 1024 * 1024), content_type="image/jpeg")
+            elif rest == PICTURE_PATH and picture == "loop":
+                self.redirect(self.path)
+            elif rest == PICTURE_PATH and picture == "tofile":
+                self.redirect("file:///etc/passwd")
+            elif rest == PICTURE_PATH and picture in PICTURES:
                 self.send_body(PICTURES[picture](), content_type="image/jpeg")
             elif rest == LINK_PATH and link.startswith("slow-") and link[5:] in LINKS:
                 time.sleep(1.0)
