@@ -5,7 +5,6 @@ namespace brightleaf {
 
 // Screens that exist in this build; a screen type whose controller is missing shows nothing.
 void registerScreens(BrightleafApp& app) {
-  (void)app;
   registerMenuScreens(app);
 }
 

@@ -25,6 +25,7 @@ TEST_F(MenuTest, AboutLeadsBackToTheMainMenu) {
   rt->stage().pointerUp(3, 4, 4, true);
   rt->frame();
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::MAIN_MENU_SCREEN);
+  EXPECT_TRUE(soundNames().empty()) << "the area around the credits has no button sound";
 }
 
 TEST_F(MenuTest, AboutCreditsLetTouchesThrough) {
