@@ -110,7 +110,12 @@ class MenuTest : public ::testing::Test {
     if (profiles > 0) ud.setActiveProfile(ud.getUserProfiles().front().id);
     ud.setSoundEnabled(sound);
     app = std::make_shared<BrightleafApp>();
-    brightleaf::registerMenuScreens(*app);
+    // Every screen of the build, or only this area's with stand-ins for where it leads.
+    if (allScreens) {
+      brightleaf::registerScreens(*app);
+    } else {
+      brightleaf::registerMenuScreens(*app);
+    }
     for (const char* n : {"StartScreenController", "ProfilesScreenController", "HomeScreenController"}) {
       if (!app->hasController(n)) {
         app->registerController(n, [this, n](const ScreenData&) { return std::make_shared<StandInScreen>(n, shown); });
@@ -192,6 +197,7 @@ class MenuTest : public ::testing::Test {
   std::shared_ptr<platform::services::LocalAnalyticsClient> analyticsClient;
   std::shared_ptr<BrightleafApp> app;
   std::vector<std::pair<std::string, ScreenData>> shown;
+  bool allScreens = false;
 
  private:
   double _pressX = 0, _pressY = 0;
