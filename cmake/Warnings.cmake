@@ -2,7 +2,9 @@
 add_library(bl_options INTERFACE)
 target_compile_options(bl_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
-  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough)
+  -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  # GCC 12 reports false -Wrestrict overlaps in inlined std::string code at -O2/-O3.
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 if(BRIGHTLEAF_WERROR)
   target_compile_options(bl_options INTERFACE -Werror)
 endif()

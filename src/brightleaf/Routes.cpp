@@ -1,10 +1,12 @@
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/MenuRoutes.hpp"
+#include "brightleaf/clipcontrollers/GameRoutes.hpp"
 
 namespace brightleaf {
 
 // Screens that exist in this build; a screen type whose controller is missing shows nothing.
 void registerScreens(BrightleafApp& app) {
+  clipcontrollers::registerGameScreens(app);
   registerMenuScreens(app);
 }
 

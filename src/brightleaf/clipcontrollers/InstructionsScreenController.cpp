@@ -1,0 +1,154 @@
+#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+
+#include <algorithm>
+
+#include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/display/TextField.hpp"
+#include "quokka/utils/ClipUtils.hpp"
+#include "quokka/utils/TextFieldUtils.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+using platform::display::TextField;
+using quokka::utils::TextFieldUtils;
+
+std::string InstructionsScreenController::animationSymbol(int gameNumber) {
+  // Games 1 and 2 share the animation of game 3.
+  const int n = gameNumber >= 1 && gameNumber <= 3 ? 3 : gameNumber;
+  return "Game" + std::to_string(n) + "InstructionsClip";
+}
+
+InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
+                                                           const data::GameView& gameData)
+    : ScreenController("InstructionsScreen"), gameController(gc) {
+  _content = childClip(clip.get(), "content_mc");
+  if (auto title =
+          std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("title_txt") : nullptr)) {
+    TextFieldUtils::shrinkToFit(*title, gameData.title, TextFieldUtils::AutoSize::Center,
+                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+  }
+  if (auto text = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("instructions_txt")
+                                                                : nullptr)) {
+    TextFieldUtils::shrinkToFit(*text, gameData.instructions, TextFieldUtils::AutoSize::Center,
+                                TextFieldUtils::VERTICAL_ALIGN_TOP);
+  }
+  if (auto holder = childClip(_content.get(), "animation_mc")) {
+    _animation = platform::art::ArtLibrary::shared().create(animationSymbol(gameData.number));
+    if (_animation) {
+      holder->addChild(_animation);
+      _animation->gotoAndStop(1);
+    }
+  }
+  if (auto icon = childClip(_content.get(), "icon_mc/icon_mc")) {
+    if (quokka::utils::ClipUtils::hasFrameLabel(icon.get(), gameData.id)) {
+      icon->gotoAndStop(gameData.id);
+    } else {
+      icon->gotoAndStop(1);
+    }
+  }
+}
+
+data::RuleTable InstructionsScreenController::layoutData() const {
+  return data::LayoutData::instructionsScreenLayout();
+}
+
+void InstructionsScreenController::display(const ScreenData& displayData) {
+  const auto* view = std::get_if<data::GameView>(&displayData);
+  display(view && view->skipInstructions);
+}
+
+void InstructionsScreenController::display(bool hideIt) {
+  ScreenController::display();
+  createButton(childClip(_content.get(), "long_back_btn"), [this] { backSelected(); });
+  createButton(childClip(_content.get(), "back_btn"), [this] { quitSelected(); });
+  createButton(childClip(_content.get(), "play_btn"), [this] { playSelected(); });
+  createButton(childClip(_content.get(), "next_btn"), [this] { nextPage(); });
+  createButton(childClip(_content.get(), "prev_btn"), [this] { prevPage(); });
+  goToPage(1);
+  if (hideIt) {
+    setInGameMode();
+    hide();
+  } else {
+    setStartMode();
+  }
+}
+
+void InstructionsScreenController::showButton(const char* name, bool on) {
+  auto c = childClip(_content.get(), name);
+  if (!c) return;
+  c->setVisible(on);
+  if (auto b = buttonOf(c.get())) b->setEnabled(on);
+}
+
+void InstructionsScreenController::setStartMode() {
+  _inGame = false;
+  showButton("play_btn", true);
+  showButton("back_btn", true);
+  showButton("long_back_btn", false);
+}
+
+void InstructionsScreenController::setInGameMode() {
+  _inGame = true;
+  showButton("play_btn", false);
+  showButton("back_btn", false);
+  showButton("long_back_btn", true);
+}
+
+void InstructionsScreenController::show() {
+  goToPage(1);
+  if (clip) clip->setVisible(true);
+}
+
+void InstructionsScreenController::hide() {
+  if (clip) clip->setVisible(false);
+}
+
+void InstructionsScreenController::destroy() {
+  gameController = nullptr;
+  ScreenController::destroy();
+}
+
+int InstructionsScreenController::page() const {
+  return _animation ? _animation->currentFrame() : 1;
+}
+
+int InstructionsScreenController::pageCount() const {
+  return _animation ? _animation->totalFrames() : 1;
+}
+
+void InstructionsScreenController::goToPage(int p) {
+  const int n = pageCount();
+  p = std::clamp(p, 1, n);
+  if (_animation) _animation->gotoAndStop(p);
+  showButton("next_btn", p < n);
+  showButton("prev_btn", p > 1);
+}
+
+void InstructionsScreenController::nextPage() {
+  goToPage(page() + 1);
+}
+
+void InstructionsScreenController::prevPage() {
+  goToPage(page() - 1);
+}
+
+void InstructionsScreenController::backSelected() {
+  if (gameController) gameController->hideInstructions();
+}
+
+void InstructionsScreenController::quitSelected() {
+  // Leaves before play: nothing is stored for the game.
+  if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::HOME_SCREEN);
+}
+
+void InstructionsScreenController::playSelected() {
+  if (!gameController) return;
+  setInGameMode();
+  GameScreenController* gc = gameController;
+  gc->hideInstructions();
+  gc->beginGame();
+}
+
+}  // namespace brightleaf::clipcontrollers

@@ -1,0 +1,51 @@
+#pragma once
+// The instructions overlay of the game screen: the game's title, instruction
+// text and paged instruction animation. Before play it starts the game or
+// leaves; reopened from the pause menu it only closes again.
+#include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+class GameScreenController;
+
+class InstructionsScreenController : public ScreenController {
+ public:
+  InstructionsScreenController(GameScreenController* gameController, const data::GameView& gameData);
+
+  // The instruction animation of a game number.
+  static std::string animationSymbol(int gameNumber);
+
+  GameScreenController* gameController = nullptr;
+
+  data::RuleTable layoutData() const override;
+  // A game view with `skipInstructions` opens hidden, in the in-game mode.
+  void display(const ScreenData& displayData = {}) override;
+  void display(bool hide);
+  void show();
+  void hide();
+  void destroy() override;
+  std::string controllerName() const override { return "InstructionsScreenController"; }
+
+  void setStartMode();
+  void setInGameMode();
+  bool inGameMode() const { return _inGame; }
+  platform::display::ClipPtr animation() const { return _animation; }
+  int page() const;
+  int pageCount() const;
+
+ private:
+  void backSelected();
+  void quitSelected();
+  void playSelected();
+  void nextPage();
+  void prevPage();
+  void goToPage(int page);
+  void showButton(const char* name, bool on);
+
+  platform::display::ClipPtr _content;
+  platform::display::ClipPtr _animation;
+  bool _inGame = false;
+};
+
+}  // namespace brightleaf::clipcontrollers

@@ -1,0 +1,162 @@
+#include "brightleaf/games/Game.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/ClipController.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
+#include "platform/log/Log.hpp"
+
+namespace brightleaf::games {
+
+using clipcontrollers::GameScreenController;
+using platform::display::ClipPtr;
+using platform::display::DisplayObject;
+
+namespace {
+// The `clip` field of dragged objects: which drag object moves them.
+std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>>& dragFields() {
+  static std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>> m;
+  return m;
+}
+}  // namespace
+
+std::unique_ptr<Game> Game::create(int gameNumber, GameScreenController* controller, const Bounds& bounds,
+                                   int difficulty) {
+  const GameMaker* maker = findGameMaker(gameNumber);
+  if (!maker) return nullptr;
+  return (*maker)(controller, bounds, difficulty);
+}
+
+Game::Game(GameScreenController* c, const Bounds& b, int d)
+    : controller(c), bounds(b), difficulty(d), _tweenManager(std::make_unique<TweenManager>()) {}
+
+Game::~Game() {
+  if (_tweenManager) destroy();
+}
+
+void Game::begin() {
+  const std::string title = controller ? controller->gameData.title : std::string();
+  _readableGameID = analytics::Analytics::timedGameName(title);
+  _startDifficulty = std::to_string(difficulty);
+  _begun = true;
+  analytics::Analytics::sharedInstance().startTimedGame(_readableGameID, _startDifficulty);
+}
+
+void Game::pause() {
+  if (_tweenManager) _tweenManager->pauseAll();
+  analytics::Analytics::sharedInstance().logEvent("pause_menu_viewed");
+}
+
+void Game::resume() {
+  if (_tweenManager) _tweenManager->resumeAll();
+  analytics::Analytics::sharedInstance().logEvent("pause_menu_resume_game");
+}
+
+void Game::end() {
+  // A play ends once: a game that ends itself and is then quit from the pause
+  // menu during the result delay must not stop its timed events twice.
+  if (_ended) return;
+  _ended = true;
+  if (_begun) analytics::Analytics::sharedInstance().stopTimedGame(_readableGameID, _startDifficulty);
+  if (controller) controller->gameEnded();
+}
+
+void Game::destroy() {
+  _buttons.destroy();
+  if (_tweenManager) {
+    _tweenManager->destroy();
+    // Destroyed from inside one of its own callbacks, it must outlive the pass.
+    clipcontrollers::releaseLater(std::shared_ptr<TweenManager>(std::move(_tweenManager)));
+  }
+  controller = nullptr;
+  bounds = {};
+  clip.reset();
+}
+
+void Game::addPoints(double points, bool animated) {
+  score += static_cast<int>(std::trunc(points));
+  if (controller) controller->setScore(score, animated);
+}
+
+void Game::deductPoints(double points, bool animated) {
+  score = std::max(score - static_cast<int>(std::trunc(points)), 0);
+  if (controller) controller->setScore(score, animated);
+}
+
+Game::ButtonPtr Game::createButton(const ClipPtr& buttonClip, Callback onUp) {
+  return _buttons.createButton(buttonClip, std::move(onUp));
+}
+
+void Game::destroyButton(const ClipPtr& buttonClip) {
+  _buttons.destroyButton(buttonClip);
+}
+
+void Game::setAllButtonsEnabled(bool enabled) {
+  for (const auto& b : _buttons.buttons()) b->setEnabled(enabled);
+}
+
+Game::DragAndDropPtr Game::createDragAndDrop(const platform::display::DisplayObjectPtr& object,
+                                             Callback onDown) {
+  if (!object) {
+    platform::log::warn("createDragAndDrop: no object given");
+    return nullptr;
+  }
+  auto d = std::make_shared<quokka::ui::DragAndDrop>(object);
+  d->onDown = std::move(onDown);
+  dragFields()[object.get()] = d;
+  return d;
+}
+
+Game::DragAndDropPtr Game::dragAndDropOf(const DisplayObject* object) {
+  auto it = dragFields().find(object);
+  if (it == dragFields().end()) return nullptr;
+  auto d = it->second.lock();
+  if (!d) dragFields().erase(it);
+  return d;
+}
+
+quokka::animation::Tween* Game::tweenTo(const TweenTarget& object, double duration, const TweenVars& vars,
+                                        TweenOptions options) {
+  return _tweenManager ? _tweenManager->tweenTo(object, duration, vars, options) : nullptr;
+}
+quokka::animation::Tween* Game::tweenFrom(const TweenTarget& object, double duration, const TweenVars& vars,
+                                          TweenOptions options) {
+  return _tweenManager ? _tweenManager->tweenFrom(object, duration, vars, options) : nullptr;
+}
+void Game::pauseTweensOf(const TweenTarget& object) {
+  if (_tweenManager) _tweenManager->pauseTweensOf(object);
+}
+void Game::resumeTweensOf(const TweenTarget& object) {
+  if (_tweenManager) _tweenManager->resumeTweensOf(object);
+}
+void Game::killTweensOf(const TweenTarget& object, bool complete) {
+  if (_tweenManager) _tweenManager->killTweensOf(object, complete);
+}
+quokka::animation::Tween* Game::delayedCall(double delay, Callback func, bool kill) {
+  return _tweenManager ? _tweenManager->delayedCall(delay, std::move(func), kill) : nullptr;
+}
+void Game::pauseDelayedCallsTo(Callback::Key func) {
+  if (_tweenManager) _tweenManager->pauseDelayedCallsTo(func);
+}
+void Game::resumeDelayedCallsTo(Callback::Key func) {
+  if (_tweenManager) _tweenManager->resumeDelayedCallsTo(func);
+}
+void Game::killDelayedCallsTo(Callback::Key func) {
+  if (_tweenManager) _tweenManager->killDelayedCallsTo(func);
+}
+void Game::pauseAllTweens() {
+  if (_tweenManager) _tweenManager->pauseAll();
+}
+void Game::resumeAllTweens() {
+  if (_tweenManager) _tweenManager->resumeAll();
+}
+void Game::killAllTweens(bool complete) {
+  if (_tweenManager) _tweenManager->killAll(complete);
+}
+
+}  // namespace brightleaf::games

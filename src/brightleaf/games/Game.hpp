@@ -1,0 +1,108 @@
+#pragma once
+// The base of every mini-game: a score that never goes below 0 and is mirrored
+// on the HUD, buttons the game owns, a tween manager of its own (so pausing the
+// game freezes all of its animations and delayed calls at once), a streak
+// counter, and the analytics calls that frame one play.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "brightleaf/clipcontrollers/ClipController.hpp"
+#include "brightleaf/data/StatRecord.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/display/Geometry.hpp"
+#include "quokka/animation/TweenManager.hpp"
+#include "quokka/ui/Button.hpp"
+#include "quokka/ui/Callback.hpp"
+#include "quokka/ui/DragAndDrop.hpp"
+
+namespace brightleaf::clipcontrollers {
+class GameScreenController;
+}
+
+namespace brightleaf::games {
+
+using quokka::animation::TweenManager;
+using quokka::animation::TweenOptions;
+using quokka::animation::TweenTarget;
+using quokka::animation::TweenVars;
+using quokka::ui::Callback;
+
+class Game {
+ public:
+  // The play area in game units, centred on the game's origin.
+  using Bounds = platform::display::Rect;
+  using ButtonPtr = std::shared_ptr<quokka::ui::Button>;
+  using DragAndDropPtr = std::shared_ptr<quokka::ui::DragAndDrop>;
+
+  // A new game for a game number (none for a number without a game).
+  static std::unique_ptr<Game> create(int gameNumber, clipcontrollers::GameScreenController* controller,
+                                      const Bounds& bounds, int difficulty);
+
+  Game(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
+  virtual ~Game();
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
+  clipcontrollers::GameScreenController* controller = nullptr;
+  Bounds bounds;
+  int score = 0;
+  platform::display::ClipPtr clip;
+  int difficulty = 0;
+
+  // Lifecycle; games override these and call the base.
+  virtual void begin();
+  virtual void pause();
+  virtual void resume();
+  virtual void end();
+  virtual void endQuestion() {}
+  virtual std::vector<data::StatRecord> getStats() { return {}; }
+  virtual void destroy();
+
+  // Points; the HUD score follows at once.
+  void addPoints(double points, bool animated = true);
+  void deductPoints(double points, bool animated = true);
+
+  // Buttons the game owns, and drag objects it does not keep.
+  ButtonPtr createButton(const platform::display::ClipPtr& buttonClip, Callback onUp);
+  void destroyButton(const platform::display::ClipPtr& buttonClip);
+  void setAllButtonsEnabled(bool enabled);
+  static DragAndDropPtr createDragAndDrop(const platform::display::DisplayObjectPtr& object, Callback onDown);
+  // The drag object stored on an object by createDragAndDrop, or null.
+  static DragAndDropPtr dragAndDropOf(const platform::display::DisplayObject* object);
+
+  // Tweens and delayed calls on the game's own manager.
+  quokka::animation::Tween* tweenTo(const TweenTarget& object, double duration, const TweenVars& vars,
+                                    TweenOptions options = {});
+  quokka::animation::Tween* tweenFrom(const TweenTarget& object, double duration, const TweenVars& vars,
+                                      TweenOptions options = {});
+  void pauseTweensOf(const TweenTarget& object);
+  void resumeTweensOf(const TweenTarget& object);
+  void killTweensOf(const TweenTarget& object, bool complete = false);
+  quokka::animation::Tween* delayedCall(double delay, Callback func, bool kill = false);
+  void pauseDelayedCallsTo(Callback::Key func);
+  void resumeDelayedCallsTo(Callback::Key func);
+  void killDelayedCallsTo(Callback::Key func);
+  void pauseAllTweens();
+  void resumeAllTweens();
+  void killAllTweens(bool complete = false);
+
+  const std::string& readableGameID() const { return _readableGameID; }
+  const std::vector<ButtonPtr>& buttons() const { return _buttons.buttons(); }
+  TweenManager* tweenManager() { return _tweenManager.get(); }
+  bool ended() const { return _ended; }
+
+ protected:
+  // The buttons made through createButton, in order of creation (each also on its clip as `button`).
+  clipcontrollers::ClipController _buttons;
+  std::unique_ptr<TweenManager> _tweenManager;
+  int _currentStreak = 0;
+  std::string _readableGameID;
+
+ private:
+  std::string _startDifficulty;  // the difficulty text the timed events began with
+  bool _begun = false;
+  bool _ended = false;
+};
+
+}  // namespace brightleaf::games

@@ -1,0 +1,422 @@
+#include "brightleaf/games/Game8.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/AudioData.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/core/Platform.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
+#include "quokka/animation/Ease.hpp"
+#include "quokka/utils/ArrayUtils.hpp"
+#include "quokka/utils/MathUtils.hpp"
+
+namespace brightleaf::games {
+
+using platform::display::Clip;
+using platform::display::ClipPtr;
+using platform::display::DisplayObjectPtr;
+using platform::display::TextField;
+using quokka::animation::Ease;
+using quokka::utils::MathUtils;
+
+namespace {
+
+constexpr double kDefenderX[] = {-80, 0, 80};
+
+cobalt::utils::Sounds& sounds() { return cobalt::utils::Sounds::sharedInstance(); }
+platform::art::ArtLibrary& art() { return platform::art::ArtLibrary::shared(); }
+
+ClipPtr layer(const ClipPtr& clip, const char* name) {
+  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
+  if (!c) {
+    platform::log::error("Game8Clip has no {}; using an empty layer", name);
+    c = std::make_shared<Clip>();
+    c->setName(name);
+    if (clip) clip->addChild(c);
+  }
+  return c;
+}
+
+DisplayObjectPtr child(const ClipPtr& c, const char* path) { return c ? c->childByPath(path) : nullptr; }
+
+void show(const ClipPtr& c, const std::string& label) {
+  if (c) c->gotoAndStop(label);
+}
+
+void showAndPlay(const ClipPtr& c, const std::string& label) {
+  if (c) c->gotoAndPlay(label);
+}
+
+bool intersects(const platform::display::Rect& a, const platform::display::Rect& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
+}
+
+}  // namespace
+
+Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff) : Game(screen, b, diff) {
+  clip = art().create("Game8Clip");
+  _speedo = clipcontrollers::ClipController::childClip(clip.get(), "speedo");
+  _defenderLayer = layer(clip, "defenderContainer");
+  _attackerLayer = layer(clip, "attackerContainer");
+  _activeLayer = layer(clip, "activeContainer");
+  _ballLayer = layer(clip, "ballContainer");
+  if (_speedo) _speedo->setAlpha(0);
+  if (controller) controller->showStrikes();
+
+  const int d = std::clamp(difficulty, 0, 13);
+  _defenderCount = d == 0 ? 2 : 3;
+  _streakMultiplier = d <= 1 ? 1 : d <= 3 ? 2 : d == 4 ? 3 : d == 5 ? 4 : 5;
+  _speed = 1;
+  _attackerFrequency = 10;
+  _lives = 3;
+  _restingY = std::trunc(-bounds.height / 2 + 90);
+}
+
+Game8::~Game8() {
+  if (_tick) platform::Platform::current().ticker().remove(_tick);
+}
+
+void Game8::begin() {
+  Game::begin();
+  _numCorrect = 0;
+  _currentStreak = 0;
+  const double w = bounds.width;
+  bool boy = platform::Platform::current().random().next() < 0.5;
+  for (int i = 0; i < _defenderCount; ++i) {
+    Defender d;
+    d.clip = art().create("Defender");
+    d.clip->setPosition((i + 0.5) * w / _defenderCount - w / 2, DEFENDER_Y);
+    if (auto label = child(d.clip, "answerLabel")) {
+      label->setAlpha(0);
+      label->setMouseEnabled(false);
+    }
+    d.figure = art().create(boy ? "DefenderBoy" : "DefenderGirl");
+    d.figure->setName("frames");
+    d.clip->addChildAt(d.figure, 0);
+    show(d.figure, "idle");
+    boy = !boy;
+    _defenderLayer->addChild(d.clip);
+    _defenders.push_back(d);
+    const std::size_t index = _defenders.size() - 1;
+    if (auto btn = createButton(d.figure, [this, index] { onDefenderTapped(index); })) {
+      btn->setPlayDefaultSound(false);
+      // The figure shows its own idle and throw frames.
+      btn->autoSetStates = false;
+    }
+  }
+  makeAttacker();
+  delayedCall(1, [this] { makeAttacker(); });
+  delayedCall(4, [this] { makeAttacker(); });
+  delayedCall(1, [this] {
+    if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    activateFrontAttacker();
+  });
+  _tick = platform::Platform::current().ticker().add([this](double) { tick(); });
+}
+
+void Game8::makeAttacker() {
+  if (_gameOver) return;
+  auto a = std::make_shared<Attacker>();
+  const int k = _posIndex;
+  a->clip = art().create("Attacker");
+  a->clip->setPosition(kDefenderX[k], _restingY - 160);
+  a->direction = MathUtils::randomInt(0, 2) == 0 ? "right" : "left";
+  _attackers.push_back(a);
+  _attackerLayer->addChild(a->clip);
+  std::weak_ptr<Attacker> weak = a;
+  delayedCall(_attackerFrequency / 2, [this, weak] {
+    auto at = weak.lock();
+    if (!at || at->isWalking) return;
+    at->isWalking = true;
+    showAndPlay(at->clip, "walk");
+  });
+  giveQuestion(*a);
+  if (auto speech = child(a->clip, "speech")) speech->setAlpha(0);
+  if (clip) clip->bringToFront(_defenderLayer.get());
+  tweenTo(a->clip, 1, TweenVars{}.to("y", _restingY).withDelay(k / 2.0).withOnComplete([weak] {
+    if (auto at = weak.lock()) showAndPlay(at->clip, "idle");
+  }));
+  _posIndex = (k + 1) % 3;
+}
+
+void Game8::giveQuestion(Attacker& a) {
+  a.equation = utils::EquationUtils::getEquation(difficulty);
+  if (auto q = std::dynamic_pointer_cast<TextField>(child(a.clip, "speech/questionLabel"))) {
+    q->setText(a.equation.question);
+    q->setAlpha(0);
+  }
+  auto& rnd = platform::Platform::current().random();
+  a.answers = {a.equation.answer};
+  for (int i = 1; i < _defenderCount; ++i) {
+    const bool up = rnd.next() < 0.5;
+    const int distance = rnd.next() < 0.5 ? 1 : 2;
+    int candidate = up ? a.equation.answer + distance : std::abs(a.equation.answer - distance);
+    // Keep every shown answer distinct.
+    while (std::find(a.answers.begin(), a.answers.end(), candidate) != a.answers.end()) {
+      candidate += MathUtils::randomInt(1, 9);
+    }
+    a.answers.push_back(candidate);
+  }
+  quokka::utils::ArrayUtils::randomiseArray(a.answers);
+}
+
+void Game8::activateFrontAttacker() {
+  if (_gameOver || _attackers.empty()) return;
+  const AttackerPtr& a = _attackers.front();
+  _activeLayer->addChild(a->clip);
+  showAndPlay(a->clip, "walk");
+  a->isWalking = true;
+  if (auto speech = child(a->clip, "speech")) {
+    speech->setAlpha(1);
+    speech->setVisible(true);
+  }
+  for (const char* part : {"speech/questionLabel", "speech/bubble"}) {
+    if (auto p = child(a->clip, part)) {
+      p->setAlpha(0);
+      tweenTo(p, 0.3, TweenVars{}.to("alpha", 1));
+    }
+  }
+  sounds().play("KT_Radiridir_SFX_MathsSpeechBubbleOpt1");
+  for (std::size_t i = 0; i < _defenders.size() && i < a->answers.size(); ++i) {
+    Defender& d = _defenders[i];
+    d.value = a->answers[i];
+    if (auto label = std::dynamic_pointer_cast<TextField>(child(d.clip, "answerLabel"))) {
+      label->setText(std::to_string(d.value));
+      tweenTo(label, 0.3, TweenVars{}.to("alpha", 1));
+    }
+  }
+  if (clip) clip->bringToFront(_defenderLayer.get());
+}
+
+void Game8::tick() {
+  if (_gameOver || _paused) return;
+  // Walking attackers move together; any of them at the line ends the game.
+  const std::deque<AttackerPtr> walking = _attackers;
+  for (const AttackerPtr& a : walking) {
+    if (!a->isWalking || !a->clip) continue;
+    a->clip->setY(a->clip->y() + _speed);
+    a->clip->setScaleX(a->clip->scaleX() + GROWTH);
+    a->clip->setScaleY(a->clip->scaleY() + GROWTH);
+    if (a->clip->currentLabel() == "idle") showAndPlay(a->clip, "walk");
+    if (a->clip->y() >= ATTACKER_Y_THRESHOLD) {
+      end();
+      return;
+    }
+  }
+  if (!_attackers.empty()) {
+    const AttackerPtr& front = _attackers.front();
+    auto speech = clipcontrollers::ClipController::childClip(front->clip.get(), "speech");
+    auto q = child(front->clip, "speech/questionLabel");
+    auto bubble = child(front->clip, "speech/bubble");
+    if (speech) {
+      // The bubble points inwards. Code fades the bubble, which takes it from timeline
+      // control, so the side is set here too: mirrored about its tail for "right".
+      const bool right = front->clip->x() < 0;
+      if (speech->currentFrameLabel() != (right ? "right" : "left")) show(speech, right ? "right" : "left");
+      if (q) q->setX(right ? 98 : -50);
+      if (bubble) {
+        bubble->setX(right ? 178 : 0);
+        bubble->setScaleX(right ? -1 : 1);
+      }
+    }
+    // Dodging the wrong-answer ball.
+    if (front->watching && _wrongBall && clip) {
+      auto hit = child(front->clip, "hit");
+      const auto hb = hit ? hit->getBounds(clip.get()) : front->clip->getBounds(clip.get());
+      if (intersects(hb, _wrongBall->getBounds(clip.get()))) {
+        front->watching = false;
+        if (front->direction == "right") {
+          showAndPlay(front->clip, "dodge_left");
+          front->direction = "left";
+        } else {
+          showAndPlay(front->clip, "dodge_right");
+          front->direction = "right";
+        }
+        std::weak_ptr<Attacker> weak = front;
+        delayedCall(0.3, [weak] {
+          if (auto at = weak.lock()) showAndPlay(at->clip, "walk");
+        });
+      }
+    }
+  }
+}
+
+void Game8::onDefenderTapped(std::size_t index) {
+  if (_selectionLocked || _gameOver || index >= _defenders.size() || _attackers.empty()) return;
+  _selectionLocked = true;
+  if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 0));
+  if (_defenders[index].value == _attackers.front()->equation.answer) {
+    correctThrow(index);
+    speedStep();
+  } else {
+    wrongThrow(index);
+  }
+}
+
+void Game8::speedStep() {
+  if (++_speedSteps > NUM_CORRECT_SPEED_THRESHOLD) {
+    _speed += 0.4;
+    _attackerFrequency = std::max(2.0, _attackerFrequency - 1);
+    _speedSteps = 0;
+  }
+}
+
+void Game8::showFigureFrame(const Defender& d, const std::string& label) {
+  show(d.figure, label);
+  if (label == "throw") {
+    if (auto thrower = clipcontrollers::ClipController::childClip(d.figure.get(), "thrower")) thrower->gotoAndPlay(1);
+  }
+}
+
+ClipPtr Game8::makeBall(const Defender& d) {
+  auto ball = art().create("Ball");
+  ball->setPosition(d.clip->x() + 30, d.clip->y() - 10);
+  _ballLayer->addChild(ball);
+  showFigureFrame(d, "throw");
+  return ball;
+}
+
+void Game8::correctThrow(std::size_t index) {
+  ++_numCorrect;
+  ++_currentStreak;
+  const Defender d = _defenders[index];
+  AttackerPtr target = _attackers.front();
+  ClipPtr ball = makeBall(d);
+  sounds().play("KT_Radiridir_SFX_BallThrowSwish");
+  const double tx = target->clip->x(), ty = target->clip->y() + 20;
+  const double flight = std::abs(target->clip->y() - ball->y()) < 200 ? 0.2 : 0.4;
+  tweenTo(ball, flight, TweenVars{}.to("x", tx).to("y", ty).withEase(Ease::sineOut).withOnComplete([this, d, target, ball] {
+    showFigureFrame(d, "idle");
+    target->isWalking = false;
+    target->watching = false;
+    showAndPlay(target->clip, "hit");
+    sounds().playAny(data::AudioData::BALL_HIT);
+    if (auto speech = child(target->clip, "speech")) tweenTo(speech, 0.3, TweenVars{}.to("alpha", 0));
+    for (const Defender& each : _defenders) {
+      if (auto label = child(each.clip, "answerLabel")) tweenTo(label, 0.3, TweenVars{}.to("alpha", 0));
+    }
+    const double awayX = target->clip->x() < 0 ? -bounds.width - 50 : bounds.width + 50;
+    std::weak_ptr<Clip> weakBall = ball;
+    tweenTo(ball, 1,
+            TweenVars{}.to("alpha", 0).to("y", -bounds.height / 2 - 50).to("x", awayX).withEase(Ease::sineOut).withOnComplete(
+                [weakBall] {
+                  if (auto b = weakBall.lock(); b && b->parent()) b->parent()->removeChild(b.get());
+                }));
+    tweenTo(target->clip, 0.3, TweenVars{}.to("alpha", 0).to("y", target->clip->y() - 20).withOnComplete([this, target] {
+      removeAttacker(target);
+      delayedCall(2, [this] { makeAttacker(); });
+      addPoints(POINTS_PER_ANSWER + _currentStreak * _streakMultiplier);
+      if (!_attackers.empty()) {
+        activateFrontAttacker();
+      } else {
+        makeAttacker();
+        activateFrontAttacker();
+      }
+      _selectionLocked = false;
+    }));
+  }));
+}
+
+void Game8::wrongThrow(std::size_t index) {
+  --_lives;
+  if (controller) controller->setStrikes(3 - _lives);
+  _currentStreak = 0;
+  const Defender d = _defenders[index];
+  AttackerPtr target = _attackers.front();
+  ClipPtr ball = makeBall(d);
+  _wrongBall = ball;
+  target->watching = true;
+  deductPoints(POINTS_PER_ANSWER);
+
+  // The ball flies past the attacker to the side of the play area.
+  const double ax = target->clip->x(), ay = target->clip->y();
+  const double dx = std::abs(ax - d.clip->x()), dy = std::abs(ay - d.clip->y());
+  const double sideX = ax > d.clip->x() ? bounds.width / 2 + 100 : -bounds.width / 2 - 100;
+  const double slope = std::tan(std::atan2(dy, dx));
+  double targetX = sideX;
+  double targetY = d.clip->y() - slope * std::abs(sideX - d.clip->x());
+  if (targetY < -bounds.height / 2 - 50) {
+    targetY = -bounds.height / 2 - 50;
+    targetX += targetX > 0 ? -100 : 100;
+  }
+  // Only the ball of the last life ends the game when it lands; an earlier ball still in
+  // the air must not end it early.
+  const bool lastLife = _lives <= 0;
+  tweenTo(ball, 1, TweenVars{}.to("x", targetX).to("y", targetY).withEase(Ease::sineOut).withOnComplete([this, d, ball, lastLife] {
+    showFigureFrame(d, "idle");
+    ball->setAlpha(0);
+    if (lastLife) end();
+  }));
+  delayedCall(0.5, [this] { _selectionLocked = false; });
+  if (lastLife) {
+    _gameOver = true;
+    // Nothing moves any more: attackers still coming in stop where they are.
+    for (const AttackerPtr& a : _attackers) killTweensOf(a->clip);
+    sounds().play("SillyHighPitchedLaugh");
+  }
+  sounds().play("KT_Radiridir_SFX_BallThrowSwish");
+}
+
+void Game8::removeAttacker(const AttackerPtr& a) {
+  auto it = std::find(_attackers.begin(), _attackers.end(), a);
+  if (it != _attackers.end()) _attackers.erase(it);
+  if (a->clip && a->clip->parent()) a->clip->parent()->removeChild(a->clip.get());
+}
+
+void Game8::end() {
+  if (ended()) return;
+  Game::end();
+  _gameOver = true;
+  if (!_attackers.empty()) {
+    const AttackerPtr& front = _attackers.front();
+    showAndPlay(front->clip, "win");
+    if (auto speech = child(front->clip, "speech")) speech->setAlpha(0);
+  }
+  sounds().playAny(data::AudioData::GENERAL_FAIL);
+  killAllTweens();
+  if (_wrongBall) tweenTo(_wrongBall, 0.3, TweenVars{}.to("alpha", 0));
+  for (std::size_t i = 1; i < _attackers.size(); ++i) {
+    const AttackerPtr& a = _attackers[i];
+    showAndPlay(a->clip, "idleWin");
+    a->isWalking = false;
+    a->watching = false;
+  }
+}
+
+void Game8::pause() {
+  Game::pause();
+  _paused = true;
+}
+
+void Game8::resume() {
+  Game::resume();
+  _paused = false;
+}
+
+std::vector<data::StatRecord> Game8::getStats() {
+  data::StatRecord s;
+  s.challengeID = "radiridir30Correct";
+  s.name = "Correct answers";
+  s.value = static_cast<double>(_numCorrect);
+  return {s};
+}
+
+void Game8::destroy() {
+  if (_tick) platform::Platform::current().ticker().remove(_tick);
+  _tick = 0;
+  Game::destroy();
+  _defenders.clear();
+  _attackers.clear();
+  _wrongBall.reset();
+  _speedo.reset();
+  _defenderLayer.reset();
+  _attackerLayer.reset();
+  _activeLayer.reset();
+  _ballLayer.reset();
+}
+
+}  // namespace brightleaf::games
