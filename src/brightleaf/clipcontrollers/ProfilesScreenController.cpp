@@ -1,0 +1,204 @@
+#include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "brightleaf/data/UserData.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/core/Platform.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
+#include "quokka/animation/Ease.hpp"
+#include "quokka/utils/TextFieldUtils.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+using platform::display::ClipPtr;
+using platform::display::TextField;
+using quokka::animation::Ease;
+using quokka::animation::TweenVars;
+using quokka::utils::TextFieldUtils;
+
+namespace {
+BackgroundScreenController* background() {
+  auto* app = BrightleafApp::instance();
+  return app ? app->background() : nullptr;
+}
+
+// The height a list scrolls within: the background's, but never more than the screen shows
+// (the background is drawn beyond the screen's edges, and a list bounded by all of it would
+// keep its last items below the screen).
+double listScrollHeight(const BackgroundScreenController& bg) {
+  const auto* app = BrightleafApp::instance();
+  const double h = bg.height();
+  return app ? std::min(h, app->size.screenHeight) : h;
+}
+
+void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
+             TextFieldUtils::AutoSize align, const char* vertical) {
+  auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
+  if (!field) {
+    platform::log::warn("profiles list: no text field {}", path);
+    return;
+  }
+  TextFieldUtils::shrinkToFit(*field, text, align, vertical);
+}
+}  // namespace
+
+ProfilesListClipController::ProfilesListClipController(ClipPtr c, ScreenController* parent)
+    : ClipController(std::move(c)), _parent(parent) {
+  build();
+}
+
+ProfilesListClipController::~ProfilesListClipController() {
+  if (_scroller) {
+    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
+    _scroller->destroy();
+  }
+}
+
+void ProfilesListClipController::build() {
+  if (!clip) return;
+  auto list = childClip(clip.get(), "list_mc");
+  auto addButton = childClip(clip.get(), "add_btn");
+  if (!list) platform::log::error("ProfilesScreen has no content_mc/list_mc; the list stays empty");
+
+  // Most brain points first; equal points keep the store's order.
+  std::vector<data::ProfileRecord> profiles = data::UserData::instance().getUserProfiles();
+  std::stable_sort(profiles.begin(), profiles.end(),
+                   [](const data::ProfileRecord& a, const data::ProfileRecord& b) { return a.xp > b.xp; });
+
+  double y = 0;
+  for (const data::ProfileRecord& profile : profiles) {
+    ClipPtr item = platform::art::ArtLibrary::shared().create("PlayerProfileClip");
+    item->setName(fmt::format("profileListItem_{}", profile.avatar));
+    item->setX(0);
+    item->setY(y);
+    y += ITEM_HEIGHT;
+    if (auto content = childClip(item.get(), "content_mc")) {
+      if (content->hasLabel(profile.avatar)) {
+        content->gotoAndStop(profile.avatar);
+      } else {
+        platform::log::warn("profile {}: no picture for avatar '{}'", profile.id, profile.avatar);
+        content->gotoAndStop(1);
+      }
+      fitText(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
+              TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
+      fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp), TextFieldUtils::AutoSize::Left,
+              TextFieldUtils::VERTICAL_ALIGN_TOP);
+    }
+    if (list) list->addChild(item);
+    const std::string id = profile.id;
+    std::weak_ptr<platform::display::Clip> weakItem = item;
+    createButton(item, [this, id, weakItem] { selectProfile(id, weakItem.lock()); });
+  }
+
+  if (addButton) {
+    addButton->setY(addButton->y() + ITEM_HEIGHT * static_cast<double>(profiles.size()));
+    createButton(addButton, [] {
+      if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::NEW_PROFILE_SCREEN);
+    });
+  } else {
+    platform::log::error("ProfilesScreen has no content_mc/add_btn");
+  }
+
+  // A clear backdrop so that touches in the gaps between items still reach the list.
+  const double scaleY = clip->scaleY() != 0 ? clip->scaleY() : 1;
+  auto hitArea = std::make_shared<platform::display::Shape>();
+  hitArea->setName("hit_area");
+  // Fully transparent: it takes touches (hit tests ignore alpha) and the renderer skips it.
+  hitArea->setAlpha(0);
+  hitArea->editGraphics().beginFill(0xFFFFFF, 0);
+  hitArea->editGraphics().drawRect(0, clip->y(), clip->width() / (clip->scaleX() != 0 ? clip->scaleX() : 1),
+                                   clip->height() / scaleY + 40);
+  hitArea->editGraphics().endFill();
+  clip->addChildAt(hitArea, 0);
+
+  auto* bg = background();
+  const double scrollHeight = bg ? listScrollHeight(*bg) : 0;
+  if (clip->height() < scrollHeight || !bg) return;
+
+  const double cx = clip->x(), cy = clip->y(), ch = clip->height();
+  _scroller = std::make_shared<quokka::ui::VerticalScroller>(
+      clip, platform::display::Rect{cx, cy - ch + scrollHeight, clip->width(), 2 * ch - scrollHeight});
+  _scroller->horizontalAllowed = false;
+  for (const auto& b : _buttons) _scroller->addChild(b.get());
+  bg->setScroller(_scroller.get());
+}
+
+void ProfilesListClipController::setUIParent(quokka::ui::UIObjectContainer* parent) {
+  ClipController::setUIParent(parent);
+  if (parent && _scroller) parent->addChild(_scroller.get());
+}
+
+void ProfilesListClipController::selectProfile(const std::string& profileID, const ClipPtr& chosen) {
+  if (!clip || !chosen) return;
+  data::UserData::instance().setActiveProfile(profileID);
+  analytics::Analytics::sharedInstance().playerProfileSelected();
+
+  if (auto title = clip->childByName("title_txt")) title->setVisible(false);
+  if (auto add = clip->childByName("add_btn")) add->setVisible(false);
+  disableAllButtons();
+  if (_scroller) _scroller->setEnabled(false);
+
+  auto list = childClip(clip.get(), "list_mc");
+  double scrollDelay = 0.3;
+  if (list) {
+    const int n = list->numChildren();
+    for (int i = 0; i < n; ++i) {
+      auto child = list->childAt(i);
+      child->setDrawAsLayer(true);
+      if (child != chosen) {
+        _tweens.tweenTo(child, 0.3, TweenVars{}.to("alpha", 0).withDelay(0.05 * i));
+      }
+    }
+    scrollDelay = 0.05 * std::max(0, n - 1) + 0.3;
+  }
+
+  const double duration = std::abs(chosen->y() + clip->y()) / SLIDE_SPEED;
+  _tweens.tweenTo(clip, duration, TweenVars{}.to("y", 0).withDelay(scrollDelay).withEase(&Ease::sineInOut));
+  _tweens.tweenTo(chosen, duration,
+                  TweenVars{}.to("y", 0).withDelay(scrollDelay).withEase(&Ease::sineInOut).withOnComplete([] {
+                    if (auto* bg = background()) bg->setScroller(nullptr);
+                    // The route destroys this list; nothing of it is touched after the call.
+                    if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::HOME_SCREEN);
+                  }));
+}
+
+void ProfilesListClipController::destroy() {
+  if (_scroller) {
+    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
+    _scroller->destroy();
+    releaseLater(_scroller);
+    _scroller.reset();
+  }
+  _tweens.destroy();
+  ClipController::destroy();
+}
+
+void ProfilesScreenController::display(const ScreenData& displayData) {
+  ScreenController::display(displayData);
+  platform::Platform::current().device().setFrameRate(60);
+  auto content = childClip(clip.get(), "content_mc");
+  if (!content) platform::log::error("ProfilesScreen has no content_mc");
+  _list = std::make_shared<ProfilesListClipController>(content, this);
+  analytics::Analytics::sharedInstance().logEvent("player_profile_list_viewed");
+}
+
+void ProfilesScreenController::destroy() {
+  platform::Platform::current().device().setFrameRate(30);
+  if (_list) {
+    _list->destroy();
+    releaseLater(_list);
+    _list.reset();
+  }
+  ScreenController::destroy();
+}
+
+}  // namespace brightleaf::clipcontrollers

@@ -1,0 +1,52 @@
+#pragma once
+// The profiles screen: a scrolling list of the players on this device, most
+// brain points first, and a button for a new player. Choosing a player slides
+// their item to the top while the others fade out, then goes home.
+#include <memory>
+
+#include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "quokka/animation/TweenManager.hpp"
+#include "quokka/ui/Scroller.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+class ProfilesListClipController : public ClipController {
+ public:
+  // Item pitch and the speed of the chosen item's slide to the top.
+  static constexpr double ITEM_HEIGHT = 120;
+  static constexpr double SLIDE_SPEED = 600;
+
+  ProfilesListClipController(platform::display::ClipPtr clip, ScreenController* parent);
+  ~ProfilesListClipController() override;
+
+  void setUIParent(quokka::ui::UIObjectContainer* parent);
+  void destroy() override;
+
+  quokka::ui::VerticalScroller* scroller() const { return _scroller.get(); }
+  quokka::animation::TweenManager& tweens() { return _tweens; }
+  ScreenController* parentScreen() const { return _parent; }
+
+ private:
+  void build();
+  void selectProfile(const std::string& profileID, const platform::display::ClipPtr& item);
+
+  ScreenController* _parent;
+  quokka::animation::TweenManager _tweens;
+  std::shared_ptr<quokka::ui::VerticalScroller> _scroller;
+};
+
+class ProfilesScreenController : public ScreenController {
+ public:
+  ProfilesScreenController() : ScreenController("ProfilesScreen") {}
+  data::RuleTable layoutData() const override { return data::LayoutData::profilesScreenLayout(); }
+  void display(const ScreenData& displayData = {}) override;
+  void destroy() override;
+  std::string controllerName() const override { return "ProfilesScreenController"; }
+
+  ProfilesListClipController* list() const { return _list.get(); }
+
+ private:
+  std::shared_ptr<ProfilesListClipController> _list;
+};
+
+}  // namespace brightleaf::clipcontrollers
