@@ -262,7 +262,7 @@ TEST_F(GameScreen, QuitEndsThePlayStoresNothingAndGoesHome) {
   game->addPoints(500, false);
   gs->pauseGame();
   tap(clipAt(gs->pauseController()->clip.get(), "menu_mc/quit_btn"));
-  EXPECT_EQ(app->activeScreenController, nullptr);  // no home screen in these tests
+  EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   EXPECT_EQ(count("event", "pause_menu_quit_game"), 1u);
   EXPECT_EQ(recorded("timed_stop").size(), 2u);
   for (const auto& r : events->records()) {

@@ -93,7 +93,7 @@ TEST_F(Instructions, BackLeavesBeforePlayAndStoresNothing) {
   auto* gs = showGame("game8");
   TestGame* g = game;
   tap(clipAt(gs->instructionsController()->clip.get(), "content_mc/back_btn"));
-  EXPECT_EQ(app->activeScreenController, nullptr);
+  EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   EXPECT_EQ(g->begins, 0);
   rt->advance(3);
   EXPECT_EQ(UserData::instance().getGame("game8")->plays, 0);

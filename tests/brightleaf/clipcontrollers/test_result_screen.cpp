@@ -219,7 +219,7 @@ TEST_F(ResultScreen, ExitGoesHome) {
   continueOn();
   rt->advance(5);
   tap(clipAt(root(), "exit_btn"));
-  EXPECT_EQ(app->activeScreenController, nullptr);
+  EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   EXPECT_EQ(count("event", "game_results_exit"), 1u);
 }
 
