@@ -1,4 +1,5 @@
 #include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/MenuRoutes.hpp"
 #include "brightleaf/ProfileAndHomeRoutes.hpp"
 #include "brightleaf/clipcontrollers/GameRoutes.hpp"
 
@@ -8,6 +9,7 @@ namespace brightleaf {
 void registerScreens(BrightleafApp& app) {
   registerProfileAndHomeScreens(app);
   clipcontrollers::registerGameScreens(app);
+  registerMenuScreens(app);
 }
 
 }  // namespace brightleaf

@@ -339,3 +339,21 @@ TEST(HitTest, OnlyInputTextFieldsCatchPresses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ContainerLifetime, AChildThatOutlivesItsContainerHasNoParent) {
+  auto child = std::make_shared<platform::display::Shape>();
+  {
+    auto parent = std::make_shared<platform::display::Container>();
+    parent->addChild(child);
+    EXPECT_EQ(child->parent(), parent.get());
+  }
+  EXPECT_EQ(child->parent(), nullptr);
+  EXPECT_FALSE(child->onStage());
+  auto other = std::make_shared<platform::display::Container>();
+  other->addChild(child);
+  EXPECT_EQ(child->parent(), other.get());
+}
+
+}  // namespace

@@ -127,6 +127,12 @@ Point DisplayObject::globalToLocal(Point p) const { return concatenatedMatrix().
 
 // ---------------------------------------------------------------- Container
 
+Container::~Container() {
+  for (const auto& c : _children) {
+    if (c && c->_parent == this) c->_parent = nullptr;
+  }
+}
+
 DisplayObjectPtr Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), numChildren()); }
 
 DisplayObjectPtr Container::addChildAt(DisplayObjectPtr child, int index) {

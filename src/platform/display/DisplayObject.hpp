@@ -132,6 +132,9 @@ using DisplayObjectPtr = std::shared_ptr<DisplayObject>;
 
 class Container : public DisplayObject {
  public:
+  Container() = default;
+  // Children that outlive their container (held elsewhere) are left without a parent.
+  ~Container() override;
   Kind kind() const override { return Kind::Container; }
 
   // Adds (or moves) a child on top. Returns the child.

@@ -1,0 +1,71 @@
+#pragma once
+// The main menu: the sound switch, the about screen, deleting the active
+// profile (behind a confirmation), and the promotional banner fetched from
+// the promotion server and opened in the device's browser.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "platform/display/Shape.hpp"
+
+namespace platform::http {
+struct Response;
+}
+
+namespace brightleaf::clipcontrollers {
+
+class MainMenuScreenController : public ScreenController {
+ public:
+  MainMenuScreenController();
+  ~MainMenuScreenController() override;
+
+  static constexpr const char* BANNER_PICTURE_PATH = "/images/campaigns/ZRQ/ZRQ_Mobile_App_banner.jpeg";
+  static constexpr const char* BANNER_LINK_PATH = "/images/campaigns/ZRQ/link.html";
+
+  data::RuleTable layoutData() const override;
+  void display(const ScreenData& displayData = {}) override;
+  void destroy() override;
+  std::string controllerName() const override { return "MainMenuScreenController"; }
+
+  // The promotion server's base address (scheme and host); empty: no banner.
+  // Defaults to the build setting; tests point it at a local server.
+  static const std::string& promoBaseUrl();
+  static void setPromoBaseUrl(std::optional<std::string> url);
+  // The banner picture and link, kept for the whole run once fetched.
+  static const std::shared_ptr<platform::display::Bitmap>& cachedPicture();
+  static const std::optional<std::string>& cachedLink();
+  // The cached link as the browser may open it; empty when none arrived or it was refused.
+  static const std::string& openableLink();
+  // Forgets the banner (tests only: a run never does).
+  static void resetPromoCache();
+
+  bool soundEnabled() const { return _soundEnabled; }
+  bool pictureFetchRunning() const;
+  bool linkFetchRunning() const;
+
+ private:
+  void setSoundButtonFrames();
+  void toggleSound();
+  void showAbout();
+  void showDeleteConfirmation();
+  void confirmDelete();
+  void cancelDelete();
+  void setUpBanner();
+  void startFetches();
+  void onPicture(platform::http::Response response);
+  void onLink(platform::http::Response response);
+  void cancelFetches();
+  void openBanner();
+
+  struct Fetches;
+  bool _soundEnabled;
+  std::unique_ptr<Fetches> _fetches;
+  platform::display::ClipPtr _menu;
+  platform::display::ClipPtr _reset;
+  platform::display::ClipPtr _link;
+  ButtonPtr _soundButton;
+  bool _linkIsButton = false;
+};
+
+}  // namespace brightleaf::clipcontrollers

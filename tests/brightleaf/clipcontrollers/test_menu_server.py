@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""The promotion server for the main-menu banner tests, on 127.0.0.1 and a free port.
+
+Addresses are /<picture>/<link>/<the banner's fixed path>, so each test picks how the
+picture and the link answer by the base address it gives the app. /count answers how
+many banner requests were served. Prints "PORT <n>" once listening; exits when its
+stdin closes or after two minutes at most.
+"""
+import http.server
+import os
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "..", "fixtures", "images")
+PICTURE_PATH = "/images/campaigns/ZRQ/ZRQ_Mobile_App_banner.jpeg"
+LINK_PATH = "/images/campaigns/ZRQ/link.html"
+
+LINKS = {
+    "plain": b"www.example.org/summer\n",
+    "https": b"https://promo.example.org/summer?from=app",
+    "javascript": b"javascript:alert('http')",
+    "file": b"file:///etc/passwd?http",
+    "data": b"data:text/html,<script>alert('http')</script>",
+    "userinfo": b"http://user:secret@example.org/",
+    "userinfo-trick": b"http://www.example.org@evil.example.com/",
+    "control": b"http://example.org/\x07bell",
+}
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+PICTURES = {
+    "ok": lambda: read(os.path.join(HERE, "test_menu_banner.png")),
+    "notimage": lambda: b"<html><body>Not a picture</body></html>",
+    "corrupt": lambda: read(os.path.join(FIXTURES, "corrupt.png")),
+}
+
+count_lock = threading.Lock()
+served = [0]
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def send_body(self, body, status=200, content_type="application/octet-stream"):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def do_GET(self):
+        try:
+            if self.path == "/count":
+                with count_lock:
+                    self.send_body(str(served[0]).encode(), content_type="text/plain")
+                return
+            parts = self.path.split("/", 3)  # "", picture, link, rest
+            if len(parts) < 4:
+                self.send_body(b"not found", status=404)
+                return
+            picture, link, rest = parts[1], parts[2], "/" + parts[3]
+            with count_lock:
+                served[0] += 1
+            if rest == PICTURE_PATH and picture == "big":
+                self.send_body(b"\xff\xd8\xff" + b"\0" * (3 * 1024 * 1024), content_type="image/jpeg")
+            elif rest == PICTURE_PATH and picture == "loop":
+                self.redirect(self.path)
+            elif rest == PICTURE_PATH and picture == "tofile":
+                self.redirect("file:///etc/passwd")
+            elif rest == PICTURE_PATH and picture in PICTURES:
+                self.send_body(PICTURES[picture](), content_type="image/jpeg")
+            elif rest == LINK_PATH and link.startswith("slow-") and link[5:] in LINKS:
+                time.sleep(1.0)
+                self.send_body(LINKS[link[5:]], content_type="text/plain")
+            elif rest == LINK_PATH and link in LINKS:
+                self.send_body(LINKS[link], content_type="text/plain")
+            else:
+                self.send_body(b"not found", status=404, content_type="text/plain")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+
+
+def watch_stdin():
+    sys.stdin.buffer.read()
+    os._exit(0)
+
+
+def main():
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    server.handle_error = lambda request, address: None
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    threading.Timer(120, lambda: os._exit(0)).start()
+    sys.stdout.write("PORT %d\n" % server.server_address[1])
+    sys.stdout.flush()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
