@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "brightleaf/AppHarness.hpp"
 #include "brightleaf/AppMain.hpp"
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/BrightleafApp.hpp"
@@ -89,43 +90,10 @@ class FakePush : public platform::services::PushClient {
   bool _available;
 };
 
-class AppTest : public ::testing::Test {
+class AppTest : public ::testing::Test, protected bltest::AppHarness {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bl_app_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    opts.width = 640;
-    opts.height = 1136;
-    opts.dataDir = dir.string();
-    rt = std::make_unique<platform::headless::HeadlessRuntime>(opts);
-    platform::log::setStderr(false);
-    platform::log::clearRecent();
-    recorder = std::make_shared<platform::audio::RecordingBackend>();
-    platform::audio::setBackend(recorder);
-    platform::services::setAnalyticsClient(std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    UserData::resetInstance();
-  }
-  void TearDown() override {
-    if (app) {
-      if (app->activeScreenController) app->activeScreenController->destroy();
-      rt->stage().removeAllChildren();
-      app.reset();
-    }
-    brightleaf::clipcontrollers::flushReleased();
-    UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    platform::services::setInstallTracker(nullptr);
-    platform::services::setPushClient(nullptr);
-    platform::audio::setBackend(nullptr);
-    brightleaf::setAppVersionOverride("");
-    rt.reset();
-    platform::log::setStderr(true);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { openHarness(640, 1136, "bl_app"); }
+  void TearDown() override { closeHarness(); }
 
   void start() {
     app = std::make_shared<BrightleafApp>();
@@ -141,11 +109,6 @@ class AppTest : public ::testing::Test {
     std::ofstream(dir / "BrightleafProfilesData.json") << json;
   }
 
-  fs::path dir;
-  platform::headless::HeadlessOptions opts;
-  std::unique_ptr<platform::headless::HeadlessRuntime> rt;
-  std::shared_ptr<platform::audio::RecordingBackend> recorder;
-  std::shared_ptr<BrightleafApp> app;
   Journal journal;
 };
 

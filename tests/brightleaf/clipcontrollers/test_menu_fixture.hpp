@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "brightleaf/AppHarness.hpp"
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/MenuRoutes.hpp"
@@ -60,47 +61,21 @@ class StandInScreen : public ScreenController {
   std::vector<std::pair<std::string, ScreenData>>& _log;
 };
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public ::testing::Test, public bltest::AppHarness {
  public:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bl_menu_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    opts.dataDir = dir.string();
-    rt = std::make_unique<platform::headless::HeadlessRuntime>(opts);
+    openHarness(opts.width, opts.height, "bl_menu");  // a test may set the size first
     device = std::make_shared<RecordingDevice>();
     rt->platform().setDevice(device);
-    platform::log::setStderr(false);
-    platform::log::clearRecent();
-    recorder = std::make_shared<platform::audio::RecordingBackend>();
-    platform::audio::setBackend(recorder);
-    analyticsClient = std::make_shared<platform::services::LocalAnalyticsClient>(dir.string());
-    platform::services::setAnalyticsClient(analyticsClient);
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    UserData::resetInstance();
+    analyticsClient = AppHarness::events;  // this fixture names its own events() helper
     brightleaf::clipcontrollers::MainMenuScreenController::resetPromoCache();
     brightleaf::clipcontrollers::MainMenuScreenController::setPromoBaseUrl(std::string());
   }
 
   void TearDown() override {
-    if (app) {
-      if (app->activeScreenController) app->activeScreenController->destroy();
-      app->activeScreenController.reset();
-      rt->stage().removeAllChildren();
-      app.reset();
-    }
-    brightleaf::clipcontrollers::flushReleased();
+    closeHarness();
     brightleaf::clipcontrollers::MainMenuScreenController::resetPromoCache();
     brightleaf::clipcontrollers::MainMenuScreenController::setPromoBaseUrl(std::nullopt);
-    UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    platform::audio::setBackend(nullptr);
-    brightleaf::setAppVersionOverride("");
-    rt.reset();
-    platform::log::setStderr(true);
-    fs::remove_all(dir);
   }
 
   // Starts the app with `profiles` stored players (the first active) and sound as given.
@@ -189,13 +164,8 @@ class MenuTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir;
-  platform::headless::HeadlessOptions opts;
-  std::unique_ptr<platform::headless::HeadlessRuntime> rt;
   std::shared_ptr<RecordingDevice> device;
-  std::shared_ptr<platform::audio::RecordingBackend> recorder;
   std::shared_ptr<platform::services::LocalAnalyticsClient> analyticsClient;
-  std::shared_ptr<BrightleafApp> app;
   std::vector<std::pair<std::string, ScreenData>> shown;
   bool allScreens = false;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "brightleaf/AppHarness.hpp"
 #include "brightleaf/AppMain.hpp"
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
@@ -31,41 +32,10 @@ using brightleaf::data::UserData;
 using platform::display::ClipPtr;
 using platform::display::TextField;
 
-class ScreensTest : public ::testing::Test {
+class ScreensTest : public ::testing::Test, protected AppHarness {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bl_screens_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    opts.width = screenWidth;
-    opts.height = screenHeight;
-    opts.dataDir = dir.string();
-    rt = std::make_unique<platform::headless::HeadlessRuntime>(opts);
-    platform::log::setStderr(false);
-    platform::log::clearRecent();
-    recorder = std::make_shared<platform::audio::RecordingBackend>();
-    platform::audio::setBackend(recorder);
-    platform::services::setAnalyticsClient(std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    UserData::resetInstance();
-  }
-
-  void TearDown() override {
-    if (app) {
-      if (app->activeScreenController) app->activeScreenController->destroy();
-      rt->stage().removeAllChildren();
-      app.reset();
-    }
-    brightleaf::clipcontrollers::flushReleased();
-    UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    platform::audio::setBackend(nullptr);
-    rt.reset();
-    platform::log::setStderr(true);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { openHarness(screenWidth, screenHeight, "bl_screens"); }
+  void TearDown() override { closeHarness(); }
 
   // Starts the app with every screen it has (and whatever the test registered before).
   void start() {
@@ -118,11 +88,6 @@ class ScreensTest : public ::testing::Test {
 
   int screenWidth = 640;
   int screenHeight = 1136;
-  fs::path dir;
-  platform::headless::HeadlessOptions opts;
-  std::unique_ptr<platform::headless::HeadlessRuntime> rt;
-  std::shared_ptr<platform::audio::RecordingBackend> recorder;
-  std::shared_ptr<BrightleafApp> app;
 };
 
 }  // namespace bltest

@@ -266,8 +266,8 @@ TEST_F(ProfilesScreens, ANameOfSpacesMakesTheProfileAndGoesHome) {
   EXPECT_EQ(p->displayName, "   ");
   EXPECT_EQ(p->avatar, "Avatar06");
   EXPECT_EQ(p->grade, 0);
-  const auto events = platform::services::recordedAnalyticsEvents();
-  const auto& added = events.back();
+  const auto recordedEvents = platform::services::recordedAnalyticsEvents();
+  const auto& added = recordedEvents.back();
   EXPECT_EQ(added.value("name", ""), "player_profile_added");
   EXPECT_EQ(added["params"]["profilesOnDevice"], 1);
   EXPECT_EQ(added["params"]["icon"], "frog");

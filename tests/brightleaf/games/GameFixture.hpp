@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "brightleaf/AppHarness.hpp"
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
@@ -56,25 +57,10 @@ class TestGame : public brightleaf::games::Game {
   int begins = 0;
 };
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public ::testing::Test, protected AppHarness {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "bl_game_XXXXXX").string();
-    dir = mkdtemp(tmpl.data());
-    platform::headless::HeadlessOptions opts;
-    opts.width = width;
-    opts.height = height;
-    opts.dataDir = dir.string();
-    rt = std::make_unique<platform::headless::HeadlessRuntime>(opts);
-    platform::log::setStderr(false);
-    platform::log::clearRecent();
-    recorder = std::make_shared<platform::audio::RecordingBackend>();
-    platform::audio::setBackend(recorder);
-    events = std::make_shared<platform::services::LocalAnalyticsClient>(dir.string());
-    platform::services::setAnalyticsClient(events);
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    UserData::resetInstance();
+    openHarness(width, height, "bl_game");
     // Every game number plays the test game.
     for (int n = 1; n <= 12; ++n) {
       brightleaf::games::overrideGame(
@@ -90,22 +76,8 @@ class GameFixture : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (app) {
-      if (app->activeScreenController) app->activeScreenController->destroy();
-      app->activeScreenController.reset();
-      rt->stage().removeAllChildren();
-      app.reset();
-    }
-    brightleaf::clipcontrollers::flushReleased();
+    closeHarness();
     brightleaf::games::clearGameOverrides();
-    UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    platform::audio::setBackend(nullptr);
-    rt.reset();
-    platform::log::setStderr(true);
-    fs::remove_all(dir);
   }
 
   // Starts the app with one active profile; no home screen exists in these tests.
@@ -178,11 +150,6 @@ class GameFixture : public ::testing::Test {
 
   int width = 640;
   int height = 1136;
-  fs::path dir;
-  std::unique_ptr<platform::headless::HeadlessRuntime> rt;
-  std::shared_ptr<platform::audio::RecordingBackend> recorder;
-  std::shared_ptr<platform::services::LocalAnalyticsClient> events;
-  std::shared_ptr<BrightleafApp> app;
   TestGame* game = nullptr;
   int gamesMade = 0;
 };
