@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "support/LocalServer.hpp"
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -25,52 +27,9 @@ using platform::http::Response;
 using Clock = std::chrono::steady_clock;
 
 // The test server (tests/fixtures/http/server.py) on 127.0.0.1 and a free port.
-// It exits by itself when this process closes its stdin.
-class TestServer {
+class TestServer : public bltest::LocalServer {
  public:
-  TestServer() {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
-    _pid = fork();
-    if (_pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      const std::string script = std::string(BL_TEST_FIXTURES) + "/http/server.py";
-      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    _stdin = in[1];
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char buf[64];
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    if (line.rfind("PORT ", 0) == 0) _port = std::stoi(line.substr(5));
-  }
-  ~TestServer() {
-    if (_stdin >= 0) close(_stdin);
-    if (_pid > 0) {
-      kill(_pid, SIGTERM);
-      waitpid(_pid, nullptr, 0);
-    }
-  }
-  int port() const { return _port; }
-  std::string url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
-  }
-
- private:
-  pid_t _pid = -1;
-  int _stdin = -1;
-  int _port = 0;
+  TestServer() : LocalServer(std::string(BL_TEST_FIXTURES) + "/http/server.py") {}
 };
 
 // Records what the app would ask the device's browser to open.

@@ -2,16 +2,12 @@
 // 127.0.0.1 (test_menu_server.py): the picture, then the link; failures that
 // leave the banner empty; link texts that must never reach the browser; and
 // the run-wide cache that a second menu shows without fetching.
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "platform/http/HttpClient.hpp"
+#include "support/LocalServer.hpp"
 #include "test_menu_fixture.hpp"
 
 namespace menutest {
@@ -21,60 +17,14 @@ using brightleaf::clipcontrollers::MainMenuScreenController;
 using SteadyClock = std::chrono::steady_clock;
 
 // The promotion server, started for each test and gone when it ends.
-class PromoServer {
+class PromoServer : public bltest::LocalServer {
  public:
-  PromoServer() {
-    int in[2], out[2];
-    if (pipe(in) != 0) return;
-    if (pipe(out) != 0) {
-      close(in[0]);
-      close(in[1]);
-      return;
-    }
-    _pid = fork();
-    if (_pid == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      close(in[1]);
-      close(out[0]);
-      const std::string script = std::string(BL_TEST_FIXTURES) + "/../brightleaf/clipcontrollers/test_menu_server.py";
-      execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    _stdin = in[1];
-    std::string line;
-    pollfd p{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
-      char buf[64];
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      line.append(buf, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    if (line.rfind("PORT ", 0) == 0) _port = std::stoi(line.substr(5));
-  }
-  ~PromoServer() {
-    if (_stdin >= 0) close(_stdin);
-    if (_pid > 0) {
-      kill(_pid, SIGTERM);
-      waitpid(_pid, nullptr, 0);
-    }
-  }
-  PromoServer(const PromoServer&) = delete;
-  PromoServer& operator=(const PromoServer&) = delete;
-
-  int port() const { return _port; }
+  PromoServer()
+      : LocalServer(std::string(BL_TEST_FIXTURES) + "/../brightleaf/clipcontrollers/test_menu_server.py") {}
   // The base address under which the picture and the link answer as named.
   std::string base(const std::string& picture, const std::string& link) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + "/" + picture + "/" + link;
+    return url("/" + picture + "/" + link);
   }
-
- private:
-  pid_t _pid = -1;
-  int _stdin = -1;
-  int _port = 0;
 };
 
 class BannerTest : public MenuTest {
