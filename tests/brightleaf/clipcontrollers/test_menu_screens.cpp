@@ -65,10 +65,12 @@ class MenuScreensTest : public MenuTest {
   }
 };
 
-brightleaf::data::GameView view(const char* id, const char* title) {
+// A game's view with its own title, as the store gives it.
+brightleaf::data::GameView view(const char* id) {
   brightleaf::data::GameView v;
   v.id = id;
-  v.title = title;
+  const auto* text = brightleaf::data::UserData::gameText(id);
+  v.title = text ? text->title : id;
   return v;
 }
 
@@ -84,20 +86,20 @@ TEST_F(MenuScreensTest, EveryScreenFitsPhoneAndTablet) {
       {"game_unlocked",
        [](MenuTest& t) {
          t.show(BrightleafApp::GAME_UNLOCKED_SCREEN,
-                ScreenData{std::vector<brightleaf::data::GameView>{view("game7", "Zedozuv"),
-                                                                    view("game6", "Ruzo'z Iza Doroza")}});
+                ScreenData{std::vector<brightleaf::data::GameView>{view("game7"),
+                                                                    view("game6")}});
          t.rt->advance(2.0);
        }},
       {"game_unlocked_last",
        [](MenuTest& t) {
          t.show(BrightleafApp::GAME_UNLOCKED_SCREEN,
-                ScreenData{std::vector<brightleaf::data::GameView>{view("game11", "Vevi Dova Rez")}});
+                ScreenData{std::vector<brightleaf::data::GameView>{view("game11")}});
          t.rt->advance(2.0);
        }},
       {"new_game",
        [](MenuTest& t) {
          auto s = std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(
-             view("game10", "Zazarir Uro"));
+             view("game10"));
          t.app->activeScreenController->destroy();
          t.app->activeScreenController = s;
          t.app->addChild(s->clip);
