@@ -328,7 +328,9 @@ void Game5::checkRow() {
     _currentStreak = 0;
     for (const auto& t : _tiles) showFace(t, "wrong");
     sounds().playAny(kTryAgain);
+    if (controller) controller->showMessage("Try again!");
     delayedCall(0.6, [this] {
+      if (controller) controller->hideMessage();
       for (std::size_t i = 0; i < _tiles.size(); ++i) {
         showFace(_tiles[i], "normal");
         sendHome(i);

@@ -19,8 +19,8 @@ class Game5 : public Game {
   static constexpr int POINTS_PER_LETTER = 25;
   static constexpr int POINTS_PER_DIFFICULTY = 5;
   static constexpr double TILE_SPACING = 60;
-  static constexpr double SLOT_Y = -40;
-  static constexpr double TILE_Y = 120;
+  static constexpr double SLOT_Y = -110;
+  static constexpr double TILE_Y = 100;
   // A dropped tile goes into the nearest slot within this distance.
   static constexpr double SNAP_DISTANCE = 44;
 

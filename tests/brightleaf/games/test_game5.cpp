@@ -270,6 +270,17 @@ TEST_F(Game5Test, ScreenshotsOfPlay) {
   shot("wrong");
   rt->advance(Game5::TIME_LIMIT);
   shot("end");
+
+  // A tablet's wider screen.
+  TearDown();
+  width = 768;
+  height = 1024;
+  SetUp();
+  g = play(13, 2);
+  ASSERT_TRUE(g);
+  tap(g->tiles()[trayTile(g, g->word()[0])].face);
+  rt->advance(0.3);
+  shot("tablet");
 }
 
 }  // namespace
