@@ -254,6 +254,12 @@ TEST_F(Game5Test, ScreenshotsOfPlay) {
   auto shot = [&](const std::string& name) {
     EXPECT_TRUE(rt->screenshot((out / ("redodedarado_" + name + ".png")).string()));
   };
+  start();
+  showGame("game5");
+  rt->advance(1);
+  shot("instructions");
+  TearDown();
+  SetUp();
   Game5* g = play(4, 5);
   ASSERT_TRUE(g);
   shot("start");
