@@ -197,13 +197,16 @@ void Game5::nextWord() {
     t.homeX = rowX(i, n);
     t.clip->setPosition(t.homeX, TILE_Y);
     _tileLayer->addChild(t.clip);
-    if (auto btn = createButton(t.face, [this, i] { onTileTapped(i); })) btn->autoSetStates = false;
+    auto btn = createButton(t.face, [this, i] { onTileTapped(i); });
+    if (btn) btn->autoSetStates = false;
     t.drag = createDragAndDrop(t.clip, [this, i] {
       if (i < _tiles.size()) _tileLayer->bringToFront(_tiles[i].clip.get());
     });
     if (t.drag) {
       t.drag->onUp = [this, i] { onTileDropped(i); };
       t.drag->setEnabled(true);
+      // The tap button is the drag's child: a press that stays put taps, one that moves drags.
+      if (btn) t.drag->addChild(btn.get());
     }
     // The tiles pop in one after another.
     t.clip->setScaleX(0.2);

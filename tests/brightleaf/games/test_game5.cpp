@@ -126,6 +126,33 @@ TEST_F(Game5Test, DraggingLettersIntoSlotsMakesTheWord) {
   EXPECT_EQ(g->score, 75);
 }
 
+TEST_F(Game5Test, AFingerTapsOrDragsATile) {
+  Game5* g = play(0, 6);
+  ASSERT_TRUE(g);
+  auto& stage = rt->stage();
+  auto at = [](const platform::display::ClipPtr& c) { return c->localToGlobal({0, 0}); };
+  // A tap: press and let go on the tile.
+  const std::size_t first = 0;
+  auto p = at(g->tiles()[first].clip);
+  stage.pointerDown(1, p.x, p.y, true);
+  stage.pointerUp(1, p.x, p.y, true);
+  rt->advance(0.3);
+  EXPECT_EQ(g->tiles()[first].slot, 0);
+  // A drag: press on another tile, move it over the last slot, let go there.
+  const std::size_t second = 1;
+  p = at(g->tiles()[second].clip);
+  const auto target = at(g->slots().back());
+  stage.pointerDown(2, p.x, p.y, true);
+  for (int i = 1; i <= 10; ++i) {
+    stage.pointerMove(2, p.x + (target.x - p.x) * i / 10, p.y + (target.y - p.y) * i / 10, true);
+    rt->frame();
+  }
+  stage.pointerUp(2, target.x, target.y, true);
+  rt->advance(0.3);
+  EXPECT_EQ(g->tiles()[second].slot, static_cast<int>(g->slots().size()) - 1);
+  EXPECT_EQ(g->tiles()[first].slot, 0) << "the drag did not also tap";
+}
+
 TEST_F(Game5Test, DroppingOnAFullSlotSwapsAndAwayFromSlotsGoesHome) {
   Game5* g = play(0, 2);
   ASSERT_TRUE(g);
