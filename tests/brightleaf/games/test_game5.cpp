@@ -114,6 +114,10 @@ TEST_F(Game5Test, TappingTheRightLettersMakesTheWordAndScores) {
   EXPECT_FALSE(g->locked());
   EXPECT_NE(g->word(), first) << "the next word, not the same again";
   EXPECT_EQ(g->spelled(), std::string(g->word().size(), ' '));
+  // The artwork has everything the game looks for.
+  for (const auto& l : platform::log::recent()) {
+    EXPECT_LT(l.level, platform::log::Level::Warn) << l.text;
+  }
 }
 
 TEST_F(Game5Test, DraggingLettersIntoSlotsMakesTheWord) {
