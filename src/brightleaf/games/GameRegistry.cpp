@@ -1,12 +1,14 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/Game8.hpp"
 
 namespace brightleaf::games {
 
 const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
+      {5, makeGame<Game5>},
       {8, makeGame<Game8>},
   };
   return games;
