@@ -106,3 +106,25 @@ TEST(PartialRedraw, RedrawsOnlyAroundWhatChanged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PartialRedraw, StillContentKeepsItsRasterWhileOtherThingsMove) {
+  auto stage = std::make_shared<Stage>(300, 300);
+  auto still = blob(0x457B9D, 200, 200, 60);
+  auto dot = blob(0xE63946, 20, 20, 8);
+  stage->addChild(still);
+  stage->addChild(dot);
+  Renderer r(300, 300);
+  r.renderStage(*stage);
+  const auto rasters = r.rasterCount();
+  for (int i = 0; i < 150; ++i) {
+    dot->setX(20 + (i % 10));
+    r.renderStage(*stage);
+  }
+  dot->setPosition(200, 200);  // now over the still shape, which is redrawn from its raster
+  r.renderStage(*stage);
+  EXPECT_EQ(r.rasterCount(), rasters);
+}
+
+}  // namespace
