@@ -354,6 +354,21 @@ TEST_F(Game7Test, ScreenshotsOfPlay) {
   play(0, 2);
   rt->advance(0.9);
   shot("first");
+  // The instructions before a first play.
+  TearDown();
+  SetUp();
+  start();
+  showGame("game7");
+  rt->advance(1.5);
+  shot("instructions");
+  // A tablet screen: the scene reaches past the drawn canvas.
+  TearDown();
+  width = 768;
+  height = 1024;
+  SetUp();
+  g = play(10, 3);
+  rt->advance(0.6);
+  shot("tablet");
 }
 
 }  // namespace
