@@ -248,6 +248,10 @@ TEST_F(Game7Test, TheThirdStrikeEndsTheGameThreeAndAHalfSecondsLater) {
             1u);
   rt->advance(2.1);
   EXPECT_TRUE(screen()->resultShown());
+  // The artwork has everything the game looks for, and the sounds are catalogued.
+  for (const auto& l : platform::log::recent()) {
+    EXPECT_LT(l.level, platform::log::Level::Warn) << l.text;
+  }
 }
 
 TEST_F(Game7Test, AFoundLockerCannotBeTappedAgainAlsoAfterPauseAndResume) {
