@@ -27,20 +27,6 @@ using quokka::utils::TextFieldUtils;
 using Align = TextFieldUtils::AutoSize;
 
 namespace {
-BackgroundScreenController* background() {
-  auto* app = BrightleafApp::instance();
-  return app ? app->background() : nullptr;
-}
-
-// The height a list scrolls within: the background's, but never more than the screen shows
-// (the background is drawn beyond the screen's edges, and a list bounded by all of it would
-// keep its last items below the screen).
-double listScrollHeight(const BackgroundScreenController& bg) {
-  const auto* app = BrightleafApp::instance();
-  const double h = bg.height();
-  return app ? std::min(h, app->size.screenHeight) : h;
-}
-
 void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text, Align align,
              const char* vertical) {
   auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
@@ -58,19 +44,12 @@ void route(const char* screen, const ScreenData& data = {}) {
 
 HomeListClipController::HomeListClipController(ClipPtr c, ScreenController* parent, std::string targetGameID,
                                                bool animateIn, bool showTargetGameUnlock)
-    : ClipController(std::move(c)),
+    : ScrollingListClipController(std::move(c)),
       _parent(parent),
       _targetGameID(std::move(targetGameID)),
       _animateIn(animateIn),
       _showUnlock(showTargetGameUnlock) {
   build();
-}
-
-HomeListClipController::~HomeListClipController() {
-  if (_scroller) {
-    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
-    _scroller->destroy();
-  }
 }
 
 void HomeListClipController::tweenPanelIn(const ClipPtr& panel, double delay) {
@@ -256,12 +235,7 @@ void HomeListClipController::build() {
   const double cx = clip->x(), cy = clip->y();
   const double bottom = clip->parent() ? clip->getBounds(clip->parent()).bottom() : cy + clip->height();
   const double minY = cy - bottom + scrollHeight;
-  _scroller = std::make_shared<quokka::ui::VerticalScroller>(
-      clip, platform::display::Rect{cx, minY, clip->width(), (cy + bottom) - minY});
-  _scroller->horizontalAllowed = false;
-  _scroller->verticalAllowed = true;
-  for (const auto& b : _buttons) _scroller->addChild(b.get());
-  bg->setScroller(_scroller.get());
+  attachScroller(platform::display::Rect{cx, minY, clip->width(), (cy + bottom) - minY});
 
   if (_target) {
     if (_showUnlock) {
@@ -285,20 +259,9 @@ void HomeListClipController::build() {
   }
 }
 
-void HomeListClipController::setUIParent(quokka::ui::UIObjectContainer* parent) {
-  ClipController::setUIParent(parent);
-  if (parent && _scroller) parent->addChild(_scroller.get());
-}
-
 void HomeListClipController::destroy() {
-  if (_scroller) {
-    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
-    _scroller->destroy();
-    releaseLater(_scroller);
-    _scroller.reset();
-  }
   _tweens.destroy();
-  ClipController::destroy();
+  ScrollingListClipController::destroy();
 }
 
 void HomeScreenController::display(const ScreenData& displayData) {

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
 #include "quokka/animation/TweenManager.hpp"
 #include "quokka/ui/Scroller.hpp"
 
 namespace brightleaf::clipcontrollers {
 
-class HomeListClipController : public ClipController {
+class HomeListClipController : public ScrollingListClipController {
  public:
   static constexpr double ITEM_HEIGHT = 120;
   // Space the challenge panel and the unlock panel take in the list.
@@ -22,12 +23,9 @@ class HomeListClipController : public ClipController {
 
   HomeListClipController(platform::display::ClipPtr clip, ScreenController* parent, std::string targetGameID,
                          bool animateIn, bool showTargetGameUnlock);
-  ~HomeListClipController() override;
 
-  void setUIParent(quokka::ui::UIObjectContainer* parent);
   void destroy() override;
 
-  quokka::ui::VerticalScroller* scroller() const { return _scroller.get(); }
   quokka::animation::TweenManager& tweens() { return _tweens; }
   ScreenController* parentScreen() const { return _parent; }
   // The item scrolled to, or null.
@@ -43,7 +41,6 @@ class HomeListClipController : public ClipController {
   bool _showUnlock;
   platform::display::ClipPtr _target;
   quokka::animation::TweenManager _tweens;
-  std::shared_ptr<quokka::ui::VerticalScroller> _scroller;
 };
 
 class HomeScreenController : public ScreenController {

@@ -26,20 +26,6 @@ using quokka::animation::TweenVars;
 using quokka::utils::TextFieldUtils;
 
 namespace {
-BackgroundScreenController* background() {
-  auto* app = BrightleafApp::instance();
-  return app ? app->background() : nullptr;
-}
-
-// The height a list scrolls within: the background's, but never more than the screen shows
-// (the background is drawn beyond the screen's edges, and a list bounded by all of it would
-// keep its last items below the screen).
-double listScrollHeight(const BackgroundScreenController& bg) {
-  const auto* app = BrightleafApp::instance();
-  const double h = bg.height();
-  return app ? std::min(h, app->size.screenHeight) : h;
-}
-
 void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
              TextFieldUtils::AutoSize align, const char* vertical) {
   auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
@@ -52,15 +38,8 @@ void fitText(const platform::display::Container* parent, const std::string& path
 }  // namespace
 
 ProfilesListClipController::ProfilesListClipController(ClipPtr c, ScreenController* parent)
-    : ClipController(std::move(c)), _parent(parent) {
+    : ScrollingListClipController(std::move(c)), _parent(parent) {
   build();
-}
-
-ProfilesListClipController::~ProfilesListClipController() {
-  if (_scroller) {
-    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
-    _scroller->destroy();
-  }
 }
 
 void ProfilesListClipController::build() {
@@ -125,16 +104,7 @@ void ProfilesListClipController::build() {
   if (clip->height() < scrollHeight || !bg) return;
 
   const double cx = clip->x(), cy = clip->y(), ch = clip->height();
-  _scroller = std::make_shared<quokka::ui::VerticalScroller>(
-      clip, platform::display::Rect{cx, cy - ch + scrollHeight, clip->width(), 2 * ch - scrollHeight});
-  _scroller->horizontalAllowed = false;
-  for (const auto& b : _buttons) _scroller->addChild(b.get());
-  bg->setScroller(_scroller.get());
-}
-
-void ProfilesListClipController::setUIParent(quokka::ui::UIObjectContainer* parent) {
-  ClipController::setUIParent(parent);
-  if (parent && _scroller) parent->addChild(_scroller.get());
+  attachScroller(platform::display::Rect{cx, cy - ch + scrollHeight, clip->width(), 2 * ch - scrollHeight});
 }
 
 void ProfilesListClipController::selectProfile(const std::string& profileID, const ClipPtr& chosen) {
@@ -172,14 +142,8 @@ void ProfilesListClipController::selectProfile(const std::string& profileID, con
 }
 
 void ProfilesListClipController::destroy() {
-  if (_scroller) {
-    if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
-    _scroller->destroy();
-    releaseLater(_scroller);
-    _scroller.reset();
-  }
   _tweens.destroy();
-  ClipController::destroy();
+  ScrollingListClipController::destroy();
 }
 
 void ProfilesScreenController::display(const ScreenData& displayData) {

@@ -5,24 +5,22 @@
 #include <memory>
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
 #include "quokka/animation/TweenManager.hpp"
 #include "quokka/ui/Scroller.hpp"
 
 namespace brightleaf::clipcontrollers {
 
-class ProfilesListClipController : public ClipController {
+class ProfilesListClipController : public ScrollingListClipController {
  public:
   // Item pitch and the speed of the chosen item's slide to the top.
   static constexpr double ITEM_HEIGHT = 120;
   static constexpr double SLIDE_SPEED = 600;
 
   ProfilesListClipController(platform::display::ClipPtr clip, ScreenController* parent);
-  ~ProfilesListClipController() override;
 
-  void setUIParent(quokka::ui::UIObjectContainer* parent);
   void destroy() override;
 
-  quokka::ui::VerticalScroller* scroller() const { return _scroller.get(); }
   quokka::animation::TweenManager& tweens() { return _tweens; }
   ScreenController* parentScreen() const { return _parent; }
 
@@ -32,7 +30,6 @@ class ProfilesListClipController : public ClipController {
 
   ScreenController* _parent;
   quokka::animation::TweenManager _tweens;
-  std::shared_ptr<quokka::ui::VerticalScroller> _scroller;
 };
 
 class ProfilesScreenController : public ScreenController {

@@ -129,7 +129,7 @@ struct GradientDef {
   Paint::Spread spread = Paint::Spread::Pad;
 };
 
-struct TextSpec {
+struct TextFieldDef {
   std::string text;
   platform::text::TextFormat format;
   double boxW = 100, boxH = 20;
@@ -968,7 +968,7 @@ class FileLoader {
   // SVG position is the first line's baseline at the anchor.
   void compileText(const pugi::xml_node& n, const Matrix& m, const Style& st, double opacity, const std::string& name,
                    Scope& scope, std::vector<Placed>& out, std::map<std::string, int>& seen) {
-    TextSpec spec;
+    TextFieldDef field;
     std::vector<std::string> lines;
     std::string loose;
     for (const pugi::xml_node& c : n.children()) {
@@ -982,9 +982,9 @@ class FileLoader {
       }
     }
     if (lines.empty()) {
-      spec.text = std::string(trim(loose));
+      field.text = std::string(trim(loose));
     } else {
-      for (std::size_t i = 0; i < lines.size(); ++i) spec.text += (i ? "\n" : "") + lines[i];
+      for (std::size_t i = 0; i < lines.size(); ++i) field.text += (i ? "\n" : "") + lines[i];
     }
     // A tspan may carry the text's own position and style (as Inkscape writes it).
     Style ts = st;
@@ -994,7 +994,7 @@ class FileLoader {
       if (!attr(n, "x")) x = num(first, "x");
       if (!attr(n, "y")) y = num(first, "y");
     }
-    auto& f = spec.format;
+    auto& f = field.format;
     f.size = ts.fontSize;
     f.bold = ts.bold;
     f.font = ts.fontFamily;
@@ -1003,19 +1003,19 @@ class FileLoader {
               : ts.anchor == "end"  ? platform::text::Align::Right
                                     : platform::text::Align::Left;
     const int nLines = std::max<int>(1, static_cast<int>(lines.size()));
-    spec.multiline = nLines > 1 || blAttr(n, "multiline") == "true";
-    spec.wordWrap = blAttr(n, "wordwrap") == "true";
-    if (spec.wordWrap) spec.multiline = true;
-    spec.input = blAttr(n, "type") == "input";
-    spec.maxChars = static_cast<int>(std::clamp(parseNumber(blAttr(n, "maxchars")).value_or(0), 0.0, 10000.0));
+    field.multiline = nLines > 1 || blAttr(n, "multiline") == "true";
+    field.wordWrap = blAttr(n, "wordwrap") == "true";
+    if (field.wordWrap) field.multiline = true;
+    field.input = blAttr(n, "type") == "input";
+    field.maxChars = static_cast<int>(std::clamp(parseNumber(blAttr(n, "maxchars")).value_or(0), 0.0, 10000.0));
     const auto [ascent, lineShare] = fontMetrics(f);
     const double lineH = f.size * lineShare;
-    const double guessW = std::max(20.0, static_cast<double>(spec.text.size()) * f.size * 0.6) + 4;
-    spec.boxW = std::clamp(parseNumber(blAttr(n, "width")).value_or(guessW), 1.0, 10000.0);
-    spec.boxH = std::clamp(parseNumber(blAttr(n, "height")).value_or(nLines * lineH + 4), 1.0, 10000.0);
-    spec.fixed = name.empty();
-    const double left = f.align == platform::text::Align::Center ? x - spec.boxW / 2
-                        : f.align == platform::text::Align::Right ? x - spec.boxW + display::TextField::kGutter
+    const double guessW = std::max(20.0, static_cast<double>(field.text.size()) * f.size * 0.6) + 4;
+    field.boxW = std::clamp(parseNumber(blAttr(n, "width")).value_or(guessW), 1.0, 10000.0);
+    field.boxH = std::clamp(parseNumber(blAttr(n, "height")).value_or(nLines * lineH + 4), 1.0, 10000.0);
+    field.fixed = name.empty();
+    const double left = f.align == platform::text::Align::Center ? x - field.boxW / 2
+                        : f.align == platform::text::Align::Right ? x - field.boxW + display::TextField::kGutter
                                                                    : x - display::TextField::kGutter;
     const double top = y - f.size * ascent - display::TextField::kGutter;
     Placed p;
@@ -1024,17 +1024,17 @@ class FileLoader {
     p.alpha = opacity * st.opacity;
     p.ease = tweenOf(n, scope);
     if (!scope.tl->children.count(p.key)) {
-      scope.tl->children[p.key] = {name, [spec]() -> DisplayObjectPtr {
+      scope.tl->children[p.key] = {name, [field]() -> DisplayObjectPtr {
                                      auto t = std::make_shared<display::TextField>();
-                                     t->setDefaultTextFormat(spec.format);
-                                     t->setMultiline(spec.multiline);
-                                     t->setWordWrap(spec.wordWrap);
-                                     t->setWidth(spec.boxW);
-                                     t->setHeight(spec.boxH);
-                                     if (spec.input) t->setType(display::TextField::Type::Input);
-                                     if (spec.maxChars > 0) t->setMaxChars(spec.maxChars);
-                                     if (spec.fixed) t->setMouseEnabled(false);
-                                     t->setText(spec.text);
+                                     t->setDefaultTextFormat(field.format);
+                                     t->setMultiline(field.multiline);
+                                     t->setWordWrap(field.wordWrap);
+                                     t->setWidth(field.boxW);
+                                     t->setHeight(field.boxH);
+                                     if (field.input) t->setType(display::TextField::Type::Input);
+                                     if (field.maxChars > 0) t->setMaxChars(field.maxChars);
+                                     if (field.fixed) t->setMouseEnabled(false);
+                                     t->setText(field.text);
                                      return t;
                                    }};
     }

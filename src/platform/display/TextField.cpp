@@ -125,15 +125,15 @@ void TextField::setBackground(bool on, std::uint32_t rgb) {
 bool TextField::allows(char32_t c) const {
   if (c < 0x20) return false;  // control characters never enter a field
   if (_restrict.empty()) return true;
-  const std::u32string spec = utf8ToU32(_restrict);
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    char32_t lo = spec[i];
-    if (lo == U'\\' && i + 1 < spec.size()) lo = spec[++i];
-    if (i + 2 < spec.size() && spec[i + 1] == U'-') {
-      char32_t hi = spec[i + 2];
+  const std::u32string allowedChars = utf8ToU32(_restrict);
+  for (std::size_t i = 0; i < allowedChars.size(); ++i) {
+    char32_t lo = allowedChars[i];
+    if (lo == U'\\' && i + 1 < allowedChars.size()) lo = allowedChars[++i];
+    if (i + 2 < allowedChars.size() && allowedChars[i + 1] == U'-') {
+      char32_t hi = allowedChars[i + 2];
       std::size_t skip = 2;
-      if (hi == U'\\' && i + 3 < spec.size()) {
-        hi = spec[i + 3];
+      if (hi == U'\\' && i + 3 < allowedChars.size()) {
+        hi = allowedChars[i + 3];
         skip = 3;
       }
       if (c >= lo && c <= hi) return true;

@@ -44,7 +44,7 @@ class TextField : public DisplayObject {
   // Allowed characters in a compact form: ranges "A-Z", single characters, "\\-" for a hyphen;
   // empty allows everything. Applies to typed, pasted and injected text.
   const std::string& restrict() const { return _restrict; }
-  void setRestrict(const std::string& spec) { _restrict = spec; }
+  void setRestrict(const std::string& allowed) { _restrict = allowed; }
   bool allows(char32_t c) const;
   // Filters text against the allowed characters and the remaining room.
   std::string filterInput(const std::string& utf8) const;

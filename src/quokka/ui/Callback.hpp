@@ -1,5 +1,5 @@
 #pragma once
-// A callback spec: a function with its arguments already bound, or nothing.
+// A callback: a function with its arguments already bound, or nothing.
 // Buttons, drag objects, alerts and tweens take it. Calling an empty one does
 // nothing. A callback may carry a key, the identity of its function, so that
 // delayed calls can be found again (a plain function pointer is its own key).

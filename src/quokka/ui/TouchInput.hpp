@@ -39,7 +39,7 @@ class TouchInput : public UIObject {
   virtual void validInputOver(double, double, double, double, std::int32_t) {}
   virtual void validInputOut(double, double, double, double, std::int32_t) {}
 
-  // Runs a callback spec; the handler may destroy this object.
+  // Runs a callback; the handler may destroy this object.
   static void call(const Callback& handler);
 
   platform::display::DisplayObjectPtr _clip;

@@ -6,13 +6,14 @@ picture and the link answer by the base address it gives the app. /count answers
 many banner requests were served. Prints "PORT <n>" once listening; exits when its
 stdin closes or after two minutes at most.
 """
-import http.server
 import os
 import sys
 import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+import local_http  # noqa: E402
 FIXTURES = os.path.join(HERE, "..", "..", "fixtures", "images")
 PICTURE_PATH = "/images/campaigns/ZRQ/ZRQ_Mobile_App_banner.jpeg"
 LINK_PATH = "/images/campaigns/ZRQ/link.html"
@@ -44,25 +45,7 @@ count_lock = threading.Lock()
 served = [0]
 
 
-class Handler(http.server.BaseHTTPRequestHandler):
-    protocol_version = "HTTP/1.1"
-
-    def log_message(self, fmt, *args):
-        pass
-
-    def send_body(self, body, status=200, content_type="application/octet-stream"):
-        self.send_response(status)
-        self.send_header("Content-Type", content_type)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-
-    def redirect(self, location):
-        self.send_response(302)
-        self.send_header("Location", location)
-        self.send_header("Content-Length", "0")
-        self.end_headers()
-
+class Handler(local_http.Handler):
     def do_GET(self):
         try:
             if self.path == "/count":
@@ -95,20 +78,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass
 
 
-def watch_stdin():
-    sys.stdin.buffer.read()
-    os._exit(0)
-
-
 def main():
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    server.handle_error = lambda request, address: None
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    threading.Timer(120, lambda: os._exit(0)).start()
-    sys.stdout.write("PORT %d\n" % server.server_address[1])
-    sys.stdout.flush()
-    server.serve_forever()
+    local_http.serve(Handler, 120)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,50 @@
+#include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
+
+#include <algorithm>
+
+#include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+
+namespace brightleaf::clipcontrollers {
+
+ScrollingListClipController::~ScrollingListClipController() { releaseScroller(); }
+
+BackgroundScreenController* ScrollingListClipController::background() {
+  auto* app = BrightleafApp::instance();
+  return app ? app->background() : nullptr;
+}
+
+double ScrollingListClipController::listScrollHeight(const BackgroundScreenController& bg) {
+  const auto* app = BrightleafApp::instance();
+  const double h = bg.height();
+  return app ? std::min(h, app->size.screenHeight) : h;
+}
+
+void ScrollingListClipController::attachScroller(const platform::display::Rect& bounds) {
+  _scroller = std::make_shared<quokka::ui::VerticalScroller>(clip, bounds);
+  _scroller->horizontalAllowed = false;
+  _scroller->verticalAllowed = true;
+  for (const auto& b : _buttons) _scroller->addChild(b.get());
+  if (auto* bg = background()) bg->setScroller(_scroller.get());
+}
+
+void ScrollingListClipController::setUIParent(quokka::ui::UIObjectContainer* parent) {
+  ClipController::setUIParent(parent);
+  if (parent && _scroller) parent->addChild(_scroller.get());
+}
+
+void ScrollingListClipController::releaseScroller() {
+  if (!_scroller) return;
+  if (auto* bg = background(); bg && bg->scroller() == _scroller.get()) bg->setScroller(nullptr);
+  _scroller->destroy();
+}
+
+void ScrollingListClipController::destroy() {
+  releaseScroller();
+  // The scroller may be mid-callback (a tap on an item); it is freed next frame.
+  releaseLater(_scroller);
+  _scroller.reset();
+  ClipController::destroy();
+}
+
+}  // namespace brightleaf::clipcontrollers
