@@ -32,7 +32,8 @@ void BM_Game8PlayFrame(benchmark::State& state) {
     o.dataDir = dir.string();
     platform::headless::HeadlessRuntime rt(o);
     platform::audio::setBackend(std::make_shared<platform::audio::RecordingBackend>());
-    platform::services::setAnalyticsClient(std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
+    platform::services::setAnalyticsClient(
+        std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
     brightleaf::analytics::Analytics::resetSharedInstance();
     cobalt::utils::Sounds::resetSharedInstance();
     brightleaf::data::UserData::resetInstance();
@@ -58,6 +59,12 @@ void BM_Game8PlayFrame(benchmark::State& state) {
   fs::remove_all(dir);
 }
 // Attackers reach the line after about 10 s of play; 200 frames stay well inside that.
-BENCHMARK(BM_Game8PlayFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200)->Repetitions(5);
+BENCHMARK(BM_Game8PlayFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(5);
 
 }  // namespace

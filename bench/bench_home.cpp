@@ -55,7 +55,8 @@ void BM_HomeScreenFrameWhileSlidingIn(benchmark::State& state) {
 
     std::vector<double> frameMs;
     auto animating = [&app] {
-      auto* home = dynamic_cast<brightleaf::clipcontrollers::HomeScreenController*>(app->activeScreenController.get());
+      auto* home =
+          dynamic_cast<brightleaf::clipcontrollers::HomeScreenController*>(app->activeScreenController.get());
       return home && home->list() && home->list()->tweens().size() > 0;
     };
     for (auto _ : state) {
@@ -70,9 +71,11 @@ void BM_HomeScreenFrameWhileSlidingIn(benchmark::State& state) {
       frameMs.push_back(threadCpuMs() - t0);
     }
     if (!frameMs.empty()) {
-      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2), frameMs.end());
+      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2),
+                       frameMs.end());
       state.counters["frame_median_ms"] = frameMs[frameMs.size() / 2];
-      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() * 9 / 10), frameMs.end());
+      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() * 9 / 10),
+                       frameMs.end());
       state.counters["frame_p90_ms"] = frameMs[frameMs.size() * 9 / 10];
     }
     if (app->activeScreenController) app->activeScreenController->destroy();

@@ -1,12 +1,12 @@
 // Sound bank figures: rendering the whole bank, and loading and caching every
 // catalogued sound through the sound player (time and memory held).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "brightleaf/data/AudioData.hpp"
 #include "cobalt/utils/Sounds.hpp"

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "brightleaf/AppMain.hpp"
-#include "platform/sdl/audio/SdlAudio.hpp"
-
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/sdl/Launcher.hpp"
+#include "platform/sdl/audio/SdlAudio.hpp"
 
 namespace {
 

@@ -105,7 +105,8 @@ int runDriver(const DriveOptions& o) {
   hooks.sounds = [recorder] {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& r : recorder->started()) {
-      list.push_back({{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat}});
+      list.push_back(
+          {{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat}});
     }
     return list;
   };

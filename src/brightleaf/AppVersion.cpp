@@ -15,6 +15,8 @@ std::string appVersion() {
   return v.empty() ? std::string(build_config::kVersion) : v;
 }
 
-void setAppVersionOverride(std::string version) { overrideValue() = std::move(version); }
+void setAppVersionOverride(std::string version) {
+  overrideValue() = std::move(version);
+}
 
 }  // namespace brightleaf

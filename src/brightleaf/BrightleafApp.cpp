@@ -16,10 +16,10 @@
 namespace brightleaf {
 
 using namespace clipcontrollers;
-using platform::display::Event;
-using platform::display::EventType;
 using cobalt::utils::Sounds;
 using data::UserData;
+using platform::display::Event;
+using platform::display::EventType;
 
 namespace {
 BrightleafApp* g_instance = nullptr;
@@ -37,9 +37,13 @@ BrightleafApp::~BrightleafApp() {
   if (g_instance == this) g_instance = nullptr;
 }
 
-BrightleafApp* BrightleafApp::instance() { return g_instance; }
+BrightleafApp* BrightleafApp::instance() {
+  return g_instance;
+}
 
-std::string BrightleafApp::version() { return appVersion(); }
+std::string BrightleafApp::version() {
+  return appVersion();
+}
 
 void BrightleafApp::registerController(const std::string& controllerName, ScreenFactory factory) {
   _factories[controllerName] = std::move(factory);
@@ -52,7 +56,8 @@ void BrightleafApp::initialise() {
   // 1. Input arrives as individual touch points in unscaled stage pixels, origin top-left.
   // 2. The one scale of the artwork.
   size = makeSizeRecord(st ? st->stageWidth() : 320, st ? st->stageHeight() : 568);
-  platform::log::info("screen {}x{}, scale {}, version {}", size.screenWidth, size.screenHeight, size.scale, version());
+  platform::log::info("screen {}x{}, scale {}, version {}", size.screenWidth, size.screenHeight, size.scale,
+                      version());
   // Controllers released during a callback are freed at the start of the next frame.
   _flushTick = platform.ticker().add([](double) { flushReleased(); });
   // 3. Activation, deactivation and the back key.
@@ -90,8 +95,9 @@ void BrightleafApp::initialise() {
   } else {
     push.initialise(build_config::kPushAppId, build_config::kPushSenderNumber, true);
     using platform::services::PushEvent;
-    for (PushEvent ev : {PushEvent::AlertDismissed, PushEvent::ForegroundNotification,
-                         PushEvent::ResumedFromNotification, PushEvent::TokenRegistered, PushEvent::TokenFailed}) {
+    for (PushEvent ev :
+         {PushEvent::AlertDismissed, PushEvent::ForegroundNotification, PushEvent::ResumedFromNotification,
+          PushEvent::TokenRegistered, PushEvent::TokenFailed}) {
       push.subscribe(ev, [ev](const std::string& detail) {
         platform::log::debug("push: {} {}", platform::services::pushEventName(ev), detail);
       });
@@ -144,8 +150,9 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
   _shownType.clear();
   ScreenPtr next;
   if (screenType == PROFILES_SCREEN) {
-    next = build(UserData::instance().getUserProfiles().empty() ? "StartScreenController" : "ProfilesScreenController",
-                 screenData);
+    next = build(
+        UserData::instance().getUserProfiles().empty() ? "StartScreenController" : "ProfilesScreenController",
+        screenData);
   } else if (screenType == NEW_PROFILE_SCREEN) {
     next = build("NewProfileScreenController", screenData);
   } else if (screenType == HOME_SCREEN) {

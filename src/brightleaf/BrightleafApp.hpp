@@ -42,8 +42,9 @@ class BrightleafApp : public platform::display::Container {
   bool initialised() const { return _initialised; }
 
   void displayScreen(const std::string& screenType, const clipcontrollers::ScreenData& screenData = {});
-  void displayAlert(std::shared_ptr<clipcontrollers::AlertScreenController> alert, quokka::ui::Callback onConfirm = {},
-                    quokka::ui::Callback onCancel = {}, const clipcontrollers::ScreenData& data = {});
+  void displayAlert(std::shared_ptr<clipcontrollers::AlertScreenController> alert,
+                    quokka::ui::Callback onConfirm = {}, quokka::ui::Callback onCancel = {},
+                    const clipcontrollers::ScreenData& data = {});
 
   // The controllers the routing table can build, by class name ("HomeScreenController", ...).
   // A name without a factory builds nothing; the screen is then simply absent.

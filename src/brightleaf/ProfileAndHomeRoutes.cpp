@@ -16,7 +16,8 @@ void registerProfileAndHomeScreens(BrightleafApp& app) {
                          [](const ScreenData&) { return std::make_shared<ProfilesScreenController>(); });
   app.registerController("NewProfileScreenController",
                          [](const ScreenData&) { return std::make_shared<NewProfileScreenController>(); });
-  app.registerController("HomeScreenController", [](const ScreenData&) { return std::make_shared<HomeScreenController>(); });
+  app.registerController("HomeScreenController",
+                         [](const ScreenData&) { return std::make_shared<HomeScreenController>(); });
 }
 
 }  // namespace brightleaf

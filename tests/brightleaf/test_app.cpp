@@ -7,8 +7,8 @@
 #include "brightleaf/AppMain.hpp"
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/BrightleafApp.hpp"
-#include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -38,14 +38,16 @@ struct Journal {
 
 class FakeScreen : public ScreenController {
  public:
-  FakeScreen(std::string name, Journal& j) : ScreenController(std::make_shared<platform::display::Clip>()), _name(std::move(name)), _j(j) {
+  FakeScreen(std::string name, Journal& j)
+      : ScreenController(std::make_shared<platform::display::Clip>()), _name(std::move(name)), _j(j) {
     _j.built.push_back(_name);
   }
   brightleaf::data::RuleTable layoutData() const override { return {}; }
   void display(const ScreenData& d) override {
     ScreenController::display(d);
     std::string kind = "none";
-    if (std::holds_alternative<brightleaf::data::GameView>(d)) kind = "game:" + std::get<brightleaf::data::GameView>(d).id;
+    if (std::holds_alternative<brightleaf::data::GameView>(d))
+      kind = "game:" + std::get<brightleaf::data::GameView>(d).id;
     if (std::holds_alternative<HomeOptions>(d)) kind = "home";
     if (auto* list = std::get_if<std::vector<brightleaf::data::GameView>>(&d)) {
       kind = "list:";
@@ -69,7 +71,9 @@ class FakeTracker : public platform::services::InstallTracker {
  public:
   explicit FakeTracker(std::vector<std::string>& log) : _log(log) {}
   bool isSupported() const override { return true; }
-  void initialise(const std::string& id, const std::string& key) override { _log.push_back("tracker.init " + id + " " + key); }
+  void initialise(const std::string& id, const std::string& key) override {
+    _log.push_back("tracker.init " + id + " " + key);
+  }
   void measureVisit() override { _log.push_back("tracker.visit"); }
   std::vector<std::string>& _log;
 };
@@ -85,7 +89,9 @@ class FakePush : public platform::services::PushClient {
   void subscribe(platform::services::PushEvent e, std::function<void(const std::string&)>) override {
     _log.push_back(std::string("push.on ") + platform::services::pushEventName(e));
   }
-  void setTag(const std::string& k, const std::string& v) override { _log.push_back("push.tag " + k + "=" + v); }
+  void setTag(const std::string& k, const std::string& v) override {
+    _log.push_back("push.tag " + k + "=" + v);
+  }
   std::vector<std::string>& _log;
   bool _available;
 };
@@ -100,14 +106,13 @@ class AppTest : public ::testing::Test, protected bltest::AppHarness {
     for (const char* n : {"StartScreenController", "ProfilesScreenController", "NewProfileScreenController",
                           "HomeScreenController", "MainMenuScreenController", "GameUnlockedScreenController",
                           "NewGameScreenController", "GameScreenController"}) {
-      app->registerController(n, [this, n](const ScreenData&) { return std::make_shared<FakeScreen>(n, journal); });
+      app->registerController(
+          n, [this, n](const ScreenData&) { return std::make_shared<FakeScreen>(n, journal); });
     }
     rt->stage().addChild(app);
   }
 
-  void writeStore(const std::string& json) {
-    std::ofstream(dir / "BrightleafProfilesData.json") << json;
-  }
+  void writeStore(const std::string& json) { std::ofstream(dir / "BrightleafProfilesData.json") << json; }
 
   Journal journal;
 };
@@ -143,9 +148,10 @@ TEST_F(AppTest, RoutingDestroysTheShownScreenFirstAndUnknownTypesShowNothing) {
   app->displayScreen(BrightleafApp::MAIN_MENU_SCREEN);
   app->displayScreen("Nowhere Screen");
   EXPECT_EQ(app->activeScreenController, nullptr);
-  EXPECT_EQ(journal.calls, (std::vector<std::string>{"StartScreenController.display(none)", "StartScreenController.destroy",
-                                                     "MainMenuScreenController.display(none)",
-                                                     "MainMenuScreenController.destroy"}));
+  EXPECT_EQ(journal.calls,
+            (std::vector<std::string>{"StartScreenController.display(none)", "StartScreenController.destroy",
+                                      "MainMenuScreenController.display(none)",
+                                      "MainMenuScreenController.destroy"}));
   // A screen of this build that is missing from the table is simply absent.
   app->displayScreen(BrightleafApp::ABOUT_SCREEN);
   EXPECT_EQ(app->activeScreenController, nullptr);
@@ -190,8 +196,10 @@ TEST_F(AppTest, HomeBranchAnnouncesFreshUnlocksThenANewGameThenHome) {
 
 TEST_F(AppTest, ASecondAlertReplacesTheFirstAndTheStaleCloseDoesNothing) {
   start();
-  auto first = std::make_shared<brightleaf::clipcontrollers::AlertScreenController>(std::make_shared<platform::display::Clip>());
-  auto second = std::make_shared<brightleaf::clipcontrollers::AlertScreenController>(std::make_shared<platform::display::Clip>());
+  auto first = std::make_shared<brightleaf::clipcontrollers::AlertScreenController>(
+      std::make_shared<platform::display::Clip>());
+  auto second = std::make_shared<brightleaf::clipcontrollers::AlertScreenController>(
+      std::make_shared<platform::display::Clip>());
   int confirmed = 0;
   app->displayAlert(first, [&] { ++confirmed; });
   auto staleClose = first->onClose;

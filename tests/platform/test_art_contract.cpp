@@ -1,12 +1,12 @@
 // The artwork contract: every symbol, child and frame label that the code expects.
 // Symbols marked drawn must be complete; the others are listed as still to draw.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -42,7 +42,8 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
   for (const auto& p : spec.value("children", nlohmann::json::array())) {
     const std::string path = p.get<std::string>();
     auto obj = at(clip, path);
-    if (!obj) problems.push_back("no child " + path);
+    if (!obj)
+      problems.push_back("no child " + path);
     else if (clipByName(path) && !std::dynamic_pointer_cast<Clip>(obj))
       problems.push_back(path + " is a " + obj->kindName() + ", not a clip");
   }
@@ -50,8 +51,10 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
     for (const auto& p : spec.value(key, nlohmann::json::array())) {
       auto obj = at(clip, p.get<std::string>());
       auto tf = std::dynamic_pointer_cast<TextField>(obj);
-      if (!obj) problems.push_back("no text field " + p.get<std::string>());
-      else if (!tf) problems.push_back(p.get<std::string>() + " is a " + obj->kindName() + ", not a text field");
+      if (!obj)
+        problems.push_back("no text field " + p.get<std::string>());
+      else if (!tf)
+        problems.push_back(p.get<std::string>() + " is a " + obj->kindName() + ", not a text field");
       else if (std::string(key) == "input" && !tf->isInput())
         problems.push_back(p.get<std::string>() + " is not an input field");
     }
@@ -127,12 +130,14 @@ TEST(ArtContract, ReportsWhatIsMissingFromASymbol) {
         <rect bl:name="play_btn" width="48" height="48"/></g>
         <g bl:name="icon_mc"><g bl:frame="" bl:label="game1"/></g></g></svg>)",
                  "screen.svg");
-  const auto spec = nlohmann::json::parse(R"({"children": ["content_mc", "content_mc/start_btn", "content_mc/play_btn"],
+  const auto spec =
+      nlohmann::json::parse(R"({"children": ["content_mc", "content_mc/start_btn", "content_mc/play_btn"],
       "text": ["content_mc/title_txt"], "labels": {"icon_mc": ["game1", "game2"], "nope_mc": ["x"]}})");
   const auto problems = problemsOf(lib, "Screen", spec);
-  const std::vector<std::string> expected{"no child content_mc/start_btn", "content_mc/play_btn is a shape, not a clip",
-                                          "content_mc/title_txt is a shape, not a text field",
-                                          "icon_mc has no frame label \"game2\"", "no clip nope_mc for the frame labels"};
+  const std::vector<std::string> expected{
+      "no child content_mc/start_btn", "content_mc/play_btn is a shape, not a clip",
+      "content_mc/title_txt is a shape, not a text field", "icon_mc has no frame label \"game2\"",
+      "no clip nope_mc for the frame labels"};
   EXPECT_EQ(problems, expected);
   EXPECT_EQ(problemsOf(lib, "Other", spec), std::vector<std::string>{"the symbol is missing"});
 }

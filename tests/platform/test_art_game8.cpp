@@ -50,7 +50,8 @@ struct ArtGame8 : ::testing::Test {
 };
 
 TEST_F(ArtGame8, EverySymbolLoadsWithoutErrors) {
-  for (const char* s : {"Game8Clip", "Defender", "DefenderBoy", "DefenderGirl", "Attacker", "Ball", "Game8InstructionsClip"})
+  for (const char* s :
+       {"Game8Clip", "Defender", "DefenderBoy", "DefenderGirl", "Attacker", "Ball", "Game8InstructionsClip"})
     EXPECT_TRUE(lib.has(s)) << s;
   EXPECT_EQ(lib.errorCount(), 0);
 }
@@ -58,12 +59,12 @@ TEST_F(ArtGame8, EverySymbolLoadsWithoutErrors) {
 TEST_F(ArtGame8, TheRivalsLabelsAreShortAnimationsThatLoopOrSettle) {
   struct Case {
     const char* label;
-    bool loops;        // keeps playing inside its own frames
-    int maxFrames;     // how long it may take
+    bool loops;     // keeps playing inside its own frames
+    int maxFrames;  // how long it may take
   };
   // Dodges must be over within the 0.3 s before the game shows "walk" again.
-  const std::vector<Case> cases{{"idle", true, 30},  {"walk", true, 30},         {"hit", false, 15},
-                                {"win", true, 30},   {"idleWin", true, 30},      {"dodge_left", false, 9},
+  const std::vector<Case> cases{{"idle", true, 30},       {"walk", true, 30},    {"hit", false, 15},
+                                {"win", true, 30},        {"idleWin", true, 30}, {"dodge_left", false, 9},
                                 {"dodge_right", false, 9}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

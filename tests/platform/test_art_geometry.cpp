@@ -26,7 +26,7 @@ TEST(ArtGeometry, PathDataInTheCompactFormsEditorsWrite) {
       {"M0,0 Q5,5 10,0 T20,0", {Op::Move, Op::Quad, Op::Quad}, 20, 0},
       {"M0,0 C1,1 2,1 3,0 S5,-1 6,0z", {Op::Move, Op::Cubic, Op::Cubic, Op::Close}, 0, 0},
       {"M0,0 L10,10 X 5 5", {Op::Move, Op::Line}, 10, 10},  // unknown command: keep what was read
-      {"10,10 L5,5", {}, 0, 0},                              // numbers before any command
+      {"10,10 L5,5", {}, 0, 0},                             // numbers before any command
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.d);
@@ -63,9 +63,14 @@ TEST(ArtGeometry, TransformsColoursAndDecomposition) {
     double alpha;
   };
   const ColourCase colours[] = {
-      {"#2B3A67", true, 0x2B3A67, 1}, {"#fa0", true, 0xFFAA00, 1},     {"rgb(255, 0, 10)", true, 0xFF000A, 1},
-      {"rgba(0,0,0,0.5)", true, 0, 0.5}, {"white", true, 0xFFFFFF, 1}, {"#12345", false, 0, 0},
-      {"#GGGGGG", false, 0, 0},        {"chartreuse-ish", false, 0, 0},
+      {"#2B3A67", true, 0x2B3A67, 1},
+      {"#fa0", true, 0xFFAA00, 1},
+      {"rgb(255, 0, 10)", true, 0xFF000A, 1},
+      {"rgba(0,0,0,0.5)", true, 0, 0.5},
+      {"white", true, 0xFFFFFF, 1},
+      {"#12345", false, 0, 0},
+      {"#GGGGGG", false, 0, 0},
+      {"chartreuse-ish", false, 0, 0},
   };
   for (const auto& c : colours) {
     SCOPED_TRACE(c.text);

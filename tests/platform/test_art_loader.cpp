@@ -105,7 +105,8 @@ TEST(ArtLoader, InstancesAreNewObjectsSharingOneDrawing) {
   lib.loadString(svg(kScreen), "screen.svg");
   auto a = lib.create("Screen"), b = lib.create("Screen");
   ASSERT_NE(a, b);
-  auto sa = std::dynamic_pointer_cast<Shape>(a->childAt(0)), sb = std::dynamic_pointer_cast<Shape>(b->childAt(0));
+  auto sa = std::dynamic_pointer_cast<Shape>(a->childAt(0)),
+       sb = std::dynamic_pointer_cast<Shape>(b->childAt(0));
   ASSERT_TRUE(sa && sb);
   EXPECT_EQ(sa->sharedGraphics(), sb->sharedGraphics());
   EXPECT_NE(a->childByName("content_mc"), b->childByName("content_mc"));
@@ -192,12 +193,18 @@ TEST(ArtLoader, BadArtworkIsReportedWithFileLineAndSymbol) {
   const BadCase cases[] = {
       {"malformed", svg("<g bl:symbol='A'>\n<rect>\n</g>"), {"bad.svg:3", "malformed"}},
       {"duplicate", svg("<g bl:symbol='A'/>\n<g bl:symbol='A'/>"), {"bad.svg:2", "'A' is defined again"}},
-      {"missing reference", svg("\n<g bl:symbol='A'><use xlink:href='#Nowhere'/></g>"),
+      {"missing reference",
+       svg("\n<g bl:symbol='A'><use xlink:href='#Nowhere'/></g>"),
        {"bad.svg:2", "symbol 'A' uses symbol 'Nowhere'"}},
-      {"bad frame reference", svg("<g bl:symbol='A'>\n<g bl:frame='' bl:action='play:nope'/></g>"),
+      {"bad frame reference",
+       svg("<g bl:symbol='A'>\n<g bl:frame='' bl:action='play:nope'/></g>"),
        {"bad.svg:2", "symbol 'A'", "'nope'"}},
-      {"bad action", svg("<g bl:symbol='A'>\n<g bl:frame='' bl:action='jump'/></g>"), {"bad.svg:2", "'jump'"}},
-      {"bad duration", svg("<g bl:symbol='A'>\n<g bl:frame='' bl:duration='-3'/></g>"), {"bad.svg:2", "'-3'"}},
+      {"bad action",
+       svg("<g bl:symbol='A'>\n<g bl:frame='' bl:action='jump'/></g>"),
+       {"bad.svg:2", "'jump'"}},
+      {"bad duration",
+       svg("<g bl:symbol='A'>\n<g bl:frame='' bl:duration='-3'/></g>"),
+       {"bad.svg:2", "'-3'"}},
       {"not svg", "<html/>", {"bad.svg:1", "not <svg>"}},
   };
   for (const BadCase& c : cases) {
@@ -231,8 +238,8 @@ TEST(ArtLoader, UnknownAndRecursiveSymbolsGiveEmptyClips) {
   std::string wide = "<g bl:symbol='L0'><rect width='1' height='1'/></g>";
   for (int i = 1; i <= 20; ++i) {
     const std::string prev = "#L" + std::to_string(i - 1);
-    wide += "<g bl:symbol='L" + std::to_string(i) + "'><use xlink:href='" + prev + "'/><use xlink:href='" + prev +
-            "'/></g>";
+    wide += "<g bl:symbol='L" + std::to_string(i) + "'><use xlink:href='" + prev + "'/><use xlink:href='" +
+            prev + "'/></g>";
   }
   lib.loadString(svg(wide), "wide.svg");
   EXPECT_TRUE(platform::log::contains("symbol 'L13' would make 24574 objects"));

@@ -46,10 +46,12 @@ double differingShare(cairo_surface_t* a, cairo_surface_t* b) {
 }
 
 TEST(ArtReference, FixturesRenderLikeTheReferenceRenderer) {
-  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
+  if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "rsvg-convert is not installed";
   const fs::path out = fs::path(BL_BINARY_DIR) / "test_art_reference";
   fs::create_directories(out);
-  const Fixture fixtures[] = {{"shapes.svg", "Shapes"}, {"gradients.svg", "Gradients"}, {"transforms.svg", "Transforms"}};
+  const Fixture fixtures[] = {
+      {"shapes.svg", "Shapes"}, {"gradients.svg", "Gradients"}, {"transforms.svg", "Transforms"}};
   for (const Fixture& f : fixtures) {
     SCOPED_TRACE(f.file);
     const std::string src = std::string(BL_TEST_FIXTURES) + "/art/" + f.file;

@@ -25,7 +25,8 @@ PcmData ramp(int channels, std::size_t frames, int rate = 8000) {
 }
 
 // A WAV image with a raw format chunk, for formats the encoder does not write.
-std::vector<std::uint8_t> wavWith(std::uint16_t format, std::uint16_t bits, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> wavWith(std::uint16_t format, std::uint16_t bits,
+                                  const std::vector<std::uint8_t>& data) {
   PcmData pcm = ramp(1, 1);
   auto img = encodeWav(pcm);
   img.resize(44);

@@ -34,7 +34,8 @@ TEST_F(DriverTest, TapByPathHitsTheFirstVisibleMatchThroughTheStage) {
   rt.stage().addChild(hidden);
   rt.stage().addChild(shown);
   std::vector<std::string> seen;
-  btn->addEventListener(EventType::MouseDown, [&](Event& e) { seen.push_back("down@" + e.currentTarget->name()); });
+  btn->addEventListener(EventType::MouseDown,
+                        [&](Event& e) { seen.push_back("down@" + e.currentTarget->name()); });
   btn->addEventListener(EventType::MouseUp, [&](Event&) { seen.push_back("up"); });
   const auto answer = driver.handle(R"({"cmd":"tap","path":"content_mc/start_btn"})");
   EXPECT_TRUE(answer["ok"].get<bool>());
@@ -44,9 +45,17 @@ TEST_F(DriverTest, TapByPathHitsTheFirstVisibleMatchThroughTheStage) {
 
 TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
   const char* bad[] = {
-      "not json", R"([1,2])", R"({"nocmd":1})", R"({"cmd":"fly"})", R"({"cmd":"tap","path":"nothing_mc"})",
-      R"({"cmd":"tap"})", R"({"cmd":"drag","from":[1],"to":[2,2]})", R"({"cmd":"advance","seconds":-1})",
-      R"({"cmd":"advance","seconds":"soon"})", R"({"cmd":"key","key":"f13"})", R"({"cmd":"type","text":5})",
+      "not json",
+      R"([1,2])",
+      R"({"nocmd":1})",
+      R"({"cmd":"fly"})",
+      R"({"cmd":"tap","path":"nothing_mc"})",
+      R"({"cmd":"tap"})",
+      R"({"cmd":"drag","from":[1],"to":[2,2]})",
+      R"({"cmd":"advance","seconds":-1})",
+      R"({"cmd":"advance","seconds":"soon"})",
+      R"({"cmd":"key","key":"f13"})",
+      R"({"cmd":"type","text":5})",
   };
   for (const char* line : bad) {
     const auto a = driver.handle(line);

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "support/LocalServer.hpp"
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +15,7 @@
 #include "platform/http/UrlCheck.hpp"
 #include "platform/image/ImageDecode.hpp"
 #include "platform/log/Log.hpp"
+#include "support/LocalServer.hpp"
 
 namespace {
 

@@ -65,7 +65,11 @@ TEST(PartialRedraw, MatchesAWholeRedrawThroughEveryKindOfChange) {
       {"change depth", [&] { panel->setChildIndex(a.get(), 1); }},
       {"fade", [&] { b->setAlpha(0.4); }},
       {"hide", [&] { c->setVisible(false); }},
-      {"show again elsewhere", [&] { c->setVisible(true); c->setPosition(30, 180); }},
+      {"show again elsewhere",
+       [&] {
+         c->setVisible(true);
+         c->setPosition(30, 180);
+       }},
       {"grow a little", [&] { c->setScale(c->scaleX() * 1.01); }},
       {"change text", [&] { label->setText("1234"); }},
       {"remove", [&] { panel->removeChild(b.get()); }},

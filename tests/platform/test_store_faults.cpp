@@ -79,7 +79,8 @@ TEST_F(StoreFaults, EveryStepOfASaveCanFailOrLosePower) {
   int points = 0;
   for (std::size_t k = 0; k < steps.size(); ++k) {
     for (Mode mode : {Mode::PowerLoss, Mode::Eio, Mode::Enospc}) {
-      const std::string where = "step " + std::to_string(k) + " mode " + std::to_string(static_cast<int>(mode));
+      const std::string where =
+          "step " + std::to_string(k) + " mode " + std::to_string(static_cast<int>(mode));
       MemoryFileOps fs;
       fs.maxWriteChunk = 1024;
       seed(fs, oldData);
@@ -107,7 +108,8 @@ TEST_F(StoreFaults, EveryStepOfASaveCanFailOrLosePower) {
       bool afterDirSync = k > 0 && steps[k - 1] == Step::DirFsync;
       EXPECT_EQ(ok, afterDirSync) << where;
       expectOldOrNew(fs, oldData, newData, where + " (running)");
-      for (const std::string& n : fs.names()) EXPECT_EQ(n.find(".tmp-"), std::string::npos) << where << " " << n;
+      for (const std::string& n : fs.names())
+        EXPECT_EQ(n.find(".tmp-"), std::string::npos) << where << " " << n;
       // The next flush tries again, from a new temporary file.
       EXPECT_TRUE(s.flush()) << where;
       EXPECT_EQ(fs.fsyncRetriesAfterFailure(), 0) << where;
@@ -116,7 +118,8 @@ TEST_F(StoreFaults, EveryStepOfASaveCanFailOrLosePower) {
       EXPECT_EQ(again.data(), newData) << where;
     }
   }
-  std::printf("store fault injection: %zu steps per save, %d interruption points covered\n", steps.size(), points);
+  std::printf("store fault injection: %zu steps per save, %d interruption points covered\n", steps.size(),
+              points);
 }
 
 TEST_F(StoreFaults, ADamagedFileThatCannotBeKeptAsideIsNeverOverwritten) {

@@ -40,8 +40,8 @@ TEST(Options, ParsesEachOptionAndRejectsBadValues) {
 }
 
 TEST(Options, PathsAndTimes) {
-  const ParsedOptions p = parseOptions({"--data-dir", "/tmp/d", "--log-file", "l.txt", "--headless-png", "a.png",
-                                        "--quit-after-ms", "1500", "--fps", "60"});
+  const ParsedOptions p = parseOptions({"--data-dir", "/tmp/d", "--log-file", "l.txt", "--headless-png",
+                                        "a.png", "--quit-after-ms", "1500", "--fps", "60"});
   EXPECT_TRUE(p.problems.empty());
   EXPECT_EQ(p.options.dataDir, "/tmp/d");
   EXPECT_EQ(p.options.logFile, "l.txt");

@@ -39,12 +39,12 @@ class SdlRuntimeTest : public ::testing::Test {
   }
   void record(std::initializer_list<EventType> types) {
     for (EventType t : types) {
-      rt->stage().addEventListener(t, [this](Event& e) { seen.push_back({e.type, e.inputId, e.stageX, e.stageY}); });
+      rt->stage().addEventListener(t, [this](Event& e) {
+        seen.push_back({e.type, e.inputId, e.stageX, e.stageY});
+      });
     }
   }
-  void push(SDL_Event e) {
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
+  void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   int count(EventType t) const {
     int n = 0;
     for (const Seen& s : seen) n += s.type == t;
@@ -77,7 +77,8 @@ TEST_F(SdlRuntimeTest, OpensAWindowOfTheChosenSizeAndPresentsFrames) {
 }
 
 TEST_F(SdlRuntimeTest, MouseAndFingersReachTheStage) {
-  record({EventType::MouseDown, EventType::MouseUp, EventType::TouchBegin, EventType::TouchMove, EventType::TouchEnd});
+  record({EventType::MouseDown, EventType::MouseUp, EventType::TouchBegin, EventType::TouchMove,
+          EventType::TouchEnd});
   rt->start(nullptr);
   SDL_Event m{};
   m.type = SDL_MOUSEBUTTONDOWN;

@@ -26,7 +26,8 @@ inline std::shared_ptr<Shape> filledRect(Rect r) {
   return s;
 }
 
-inline std::shared_ptr<Clip> makeClip(int frames, std::vector<FrameLabel> labels = {}, Rect area = {0, 0, 100, 50}) {
+inline std::shared_ptr<Clip> makeClip(int frames, std::vector<FrameLabel> labels = {},
+                                      Rect area = {0, 0, 100, 50}) {
   auto tl = std::make_shared<Timeline>();
   tl->symbol = "TestClip";
   tl->frames.resize(static_cast<std::size_t>(frames));

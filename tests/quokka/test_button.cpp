@@ -204,10 +204,12 @@ TEST_F(ButtonTest, AHandlerMayDestroyItsButton) {
   auto clip = place(makeClip(3));
   auto button = std::make_unique<Button>(clip);
   std::vector<int> got;
-  button->onUp = Callback::bind([&](int item) {
-    got.push_back(item);
-    button.reset();
-  }, 5);
+  button->onUp = Callback::bind(
+      [&](int item) {
+        got.push_back(item);
+        button.reset();
+      },
+      5);
   finger.down(40, 40);
   finger.up(40, 40);
   EXPECT_EQ(button, nullptr);

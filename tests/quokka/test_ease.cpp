@@ -68,7 +68,7 @@ TEST(Ease, EveryCurveStartsAtBeginAndEndsAtBeginPlusChange) {
 }
 
 TEST(Ease, ExponentialAndElasticCurvesHitTheirEndsExactly) {
-  const EaseFunction exact[] = {&Ease::expoIn, &Ease::expoOut, &Ease::expoInOut,
+  const EaseFunction exact[] = {&Ease::expoIn,    &Ease::expoOut,    &Ease::expoInOut,
                                 &Ease::elasticIn, &Ease::elasticOut, &Ease::elasticInOut};
   for (EaseFunction f : exact) {
     EXPECT_EQ(f(0, 0.1, 0.7, 0.9), 0.1);

@@ -30,7 +30,8 @@ class RecordingScroller : public VerticalScroller {
  protected:
   void animationUpdated() override {
     const Rect e = extent();
-    frames.push_back({object->y(), flingSpeed(), flinging(), e.top() < bounds->top() || e.bottom() > bounds->bottom()});
+    frames.push_back(
+        {object->y(), flingSpeed(), flinging(), e.top() < bounds->top() || e.bottom() > bounds->bottom()});
   }
 };
 

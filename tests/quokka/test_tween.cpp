@@ -147,7 +147,9 @@ TEST_F(TweenTest, KillWithCompletionRestsWhereTheTweenWouldHaveEnded) {
 }
 
 int g_calls = 0;
-void countCall() { ++g_calls; }
+void countCall() {
+  ++g_calls;
+}
 
 TEST_F(TweenTest, KilledDelayedCallsNeverRun) {
   g_calls = 0;
@@ -292,7 +294,8 @@ TEST_F(TweenTest, RecordFieldsAnimateByName) {
   counter->add("current", 0);
   double volume = 1;
   auto item = std::make_shared<PropertyRecord>();
-  item->add("volume", [&] { return volume; }, [&](double v) { volume = v; });
+  item->add(
+      "volume", [&] { return volume; }, [&](double v) { volume = v; });
   tweens.tweenTo(counter, 1, TweenVars{}.to("current", 500));
   tweens.tweenTo(item, 1, TweenVars{}.to("volume", 0));
   tweens.update(0.25);
@@ -317,7 +320,8 @@ TEST_F(TweenTest, UnknownPropertyIsReportedAndLeftAlone) {
 }
 
 TEST_F(TweenTest, NonNumericOptionsCountAsZero) {
-  Tween* t = tweens.tweenTo(box, 1, TweenVars{}.to("x", 1).withDelay(NAN).withRepeat(2.9).withRepeatDelay(INFINITY));
+  Tween* t =
+      tweens.tweenTo(box, 1, TweenVars{}.to("x", 1).withDelay(NAN).withRepeat(2.9).withRepeatDelay(INFINITY));
   EXPECT_EQ(t->delay, 0);
   EXPECT_EQ(t->repeat, 2);
   EXPECT_EQ(t->repeatDelay, 0);

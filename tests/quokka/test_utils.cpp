@@ -60,10 +60,11 @@ TEST(MathUtils, RoundDecimalSendsHalvesUpwards) {
     int precision;
     double expected;
   };
-  const Case cases[] = {{1.23456, 4, 1.2346}, {-0.25, 1, -0.2}, {0.125, 2, 0.13}, {-2.5, 0, -2}, {2.5, 0, 3},
-                        {-2.51, 0, -3},      {7, 2, 7}};
+  const Case cases[] = {{1.23456, 4, 1.2346}, {-0.25, 1, -0.2}, {0.125, 2, 0.13}, {-2.5, 0, -2},
+                        {2.5, 0, 3},          {-2.51, 0, -3},   {7, 2, 7}};
   for (const Case& c : cases) {
-    EXPECT_DOUBLE_EQ(MathUtils::roundDecimal(c.num, c.precision), c.expected) << c.num << " to " << c.precision;
+    EXPECT_DOUBLE_EQ(MathUtils::roundDecimal(c.num, c.precision), c.expected)
+        << c.num << " to " << c.precision;
   }
 }
 

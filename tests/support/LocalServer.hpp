@@ -54,7 +54,9 @@ class LocalServer {
   LocalServer& operator=(const LocalServer&) = delete;
 
   int port() const { return _port; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(_port) + path;
+  }
 
  private:
   pid_t _pid = -1;

@@ -27,8 +27,8 @@ int usage() {
   return 2;
 }
 
-bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int frame, const std::string& label,
-                  double scale, const std::string& out) {
+bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int frame,
+                  const std::string& label, double scale, const std::string& out) {
   auto clip = lib.create(symbol);
   if (!label.empty()) {
     clip->gotoAndStop(label);
@@ -65,14 +65,17 @@ bool contactSheet(platform::art::ArtLibrary& lib, double scale, const std::strin
   const int rows = std::max<int>(1, static_cast<int>((cells.size() + cols - 1) / cols));
   auto root = std::make_shared<Container>();
   for (std::size_t i = 0; i < cells.size(); ++i) {
-    const double cx = static_cast<double>(i % cols) * cellW, cy = static_cast<double>(i / cols) * (cellW + capH);
+    const double cx = static_cast<double>(i % cols) * cellW,
+                 cy = static_cast<double>(i / cols) * (cellW + capH);
     auto bg = std::make_shared<platform::display::Shape>();
     bg->editGraphics().beginFill((i / cols + i % cols) % 2 ? 0xF2F4F7 : 0xE9EDF2);
     bg->editGraphics().drawRect(cx, cy, cellW, cellW + capH);
     root->addChild(bg);
     auto clip = lib.create(cells[i].symbol);
-    if (!cells[i].label.empty()) clip->gotoAndStop(cells[i].label);
-    else clip->gotoAndStop(1);
+    if (!cells[i].label.empty())
+      clip->gotoAndStop(cells[i].label);
+    else
+      clip->gotoAndStop(1);
     Rect b = clip->getBounds(clip.get());
     if (b.isEmpty()) b = {0, 0, 1, 1};
     const double k = std::min(art / b.width, art / b.height);
@@ -112,15 +115,24 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--art") artDir = next();
-    else if (a == "--frame") frame = std::atoi(next().c_str());
-    else if (a == "--label") label = next();
-    else if (a == "--scale") scale = std::atof(next().c_str());
-    else if (a == "-o") out = next();
-    else if (a == "--contact-sheet") sheet = next();
-    else if (a == "-h" || a == "--help") return usage();
-    else if (!a.empty() && a[0] != '-') symbol = a;
-    else return usage();
+    if (a == "--art")
+      artDir = next();
+    else if (a == "--frame")
+      frame = std::atoi(next().c_str());
+    else if (a == "--label")
+      label = next();
+    else if (a == "--scale")
+      scale = std::atof(next().c_str());
+    else if (a == "-o")
+      out = next();
+    else if (a == "--contact-sheet")
+      sheet = next();
+    else if (a == "-h" || a == "--help")
+      return usage();
+    else if (!a.empty() && a[0] != '-')
+      symbol = a;
+    else
+      return usage();
   }
   if (!(scale > 0)) scale = 1;
   platform::art::ArtLibrary lib;

@@ -18,8 +18,8 @@
 namespace {
 
 constexpr int kRate = 22050;
-constexpr double kMaxSeconds = 3.0;   // longest one-shot sound
-constexpr double kMaxPeakDb = -1.0;   // headroom kept on every sound
+constexpr double kMaxSeconds = 3.0;  // longest one-shot sound
+constexpr double kMaxPeakDb = -1.0;  // headroom kept on every sound
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 enum class Wave { Sine, Triangle, Square, Saw, Pulse, Noise };
@@ -105,31 +105,47 @@ struct Parser {
 
   void layerKey(Layer& L, const std::string& k, const std::string& v) {
     if (k == "wave") {
-      static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},   {"tri", Wave::Triangle},
+      static const std::map<std::string, Wave> waves = {{"sine", Wave::Sine},     {"tri", Wave::Triangle},
                                                         {"square", Wave::Square}, {"saw", Wave::Saw},
-                                                        {"pulse", Wave::Pulse}, {"noise", Wave::Noise}};
+                                                        {"pulse", Wave::Pulse},   {"noise", Wave::Noise}};
       auto it = waves.find(v);
       if (it == waves.end()) die(file, line, "unknown wave: " + v);
       L.wave = it->second;
-    } else if (k == "f") L.f = num(v);
-    else if (k == "to") L.to = num(v);
-    else if (k == "glide") L.glide = num(v);
-    else if (k == "at") L.at = num(v);
-    else if (k == "len") L.len = num(v);
-    else if (k == "a") L.a = num(v);
-    else if (k == "h") L.h = num(v);
-    else if (k == "d") L.d = num(v);
-    else if (k == "g") L.gain = num(v);
+    } else if (k == "f")
+      L.f = num(v);
+    else if (k == "to")
+      L.to = num(v);
+    else if (k == "glide")
+      L.glide = num(v);
+    else if (k == "at")
+      L.at = num(v);
+    else if (k == "len")
+      L.len = num(v);
+    else if (k == "a")
+      L.a = num(v);
+    else if (k == "h")
+      L.h = num(v);
+    else if (k == "d")
+      L.d = num(v);
+    else if (k == "g")
+      L.gain = num(v);
     else if (k == "lp" || k == "hp" || k == "bp") {
       L.mode = k == "lp" ? FilterMode::LowPass : k == "hp" ? FilterMode::HighPass : FilterMode::BandPass;
       L.fc = num(v);
-    } else if (k == "fto") L.fto = num(v);
-    else if (k == "q") L.q = num(v);
-    else if (k == "arp") L.arp = list(v);
-    else if (k == "step") L.step = num(v);
-    else if (k == "arploop") L.arpLoop = num(v) != 0;
-    else if (k == "vib") std::tie(L.vibRate, L.vibDepth) = pair(v);
-    else if (k == "trem") std::tie(L.tremRate, L.tremDepth) = pair(v);
+    } else if (k == "fto")
+      L.fto = num(v);
+    else if (k == "q")
+      L.q = num(v);
+    else if (k == "arp")
+      L.arp = list(v);
+    else if (k == "step")
+      L.step = num(v);
+    else if (k == "arploop")
+      L.arpLoop = num(v) != 0;
+    else if (k == "vib")
+      std::tie(L.vibRate, L.vibDepth) = pair(v);
+    else if (k == "trem")
+      std::tie(L.tremRate, L.tremDepth) = pair(v);
     else if (k == "harm") {
       std::stringstream ss(v);
       std::string item;
@@ -138,17 +154,28 @@ struct Parser {
         if (colon == std::string::npos) die(file, line, "harm items are ratio:amplitude");
         L.harm.emplace_back(num(item.substr(0, colon)), num(item.substr(colon + 1)));
       }
-    } else if (k == "fm") std::tie(L.fmRatio, L.fmIndex) = pair(v);
-    else if (k == "rep") L.rep = static_cast<int>(num(v));
-    else if (k == "every") L.every = num(v);
-    else if (k == "rpitch") L.rpitch = num(v);
-    else if (k == "rgain") L.rgain = num(v);
-    else if (k == "jit") L.jit = num(v);
-    else if (k == "pjit") L.pjit = num(v);
-    else if (k == "duty") L.duty = num(v);
-    else if (k == "drive") L.drive = num(v);
-    else if (k == "pitch") L.pitch = num(v);
-    else die(file, line, "unknown layer key: " + k);
+    } else if (k == "fm")
+      std::tie(L.fmRatio, L.fmIndex) = pair(v);
+    else if (k == "rep")
+      L.rep = static_cast<int>(num(v));
+    else if (k == "every")
+      L.every = num(v);
+    else if (k == "rpitch")
+      L.rpitch = num(v);
+    else if (k == "rgain")
+      L.rgain = num(v);
+    else if (k == "jit")
+      L.jit = num(v);
+    else if (k == "pjit")
+      L.pjit = num(v);
+    else if (k == "duty")
+      L.duty = num(v);
+    else if (k == "drive")
+      L.drive = num(v);
+    else if (k == "pitch")
+      L.pitch = num(v);
+    else
+      die(file, line, "unknown layer key: " + k);
   }
 
   std::vector<Recipe> parse(std::istream& in) {
@@ -194,13 +221,20 @@ struct Parser {
           r.name = name;
           r.line = line;
           r.seed = 0;
-        } else if (k == "dur") r.dur = num(v);
-        else if (k == "peak") r.peak = num(v);
-        else if (k == "loop") r.loop = num(v) != 0;
-        else if (k == "xf") r.xf = num(v);
-        else if (k == "pitch") extraPitch = num(v);
-        else if (k == "seed") r.seed = static_cast<std::uint64_t>(num(v));
-        else die(file, line, "unknown sound key: " + k);
+        } else if (k == "dur")
+          r.dur = num(v);
+        else if (k == "peak")
+          r.peak = num(v);
+        else if (k == "loop")
+          r.loop = num(v) != 0;
+        else if (k == "xf")
+          r.xf = num(v);
+        else if (k == "pitch")
+          extraPitch = num(v);
+        else if (k == "seed")
+          r.seed = static_cast<std::uint64_t>(num(v));
+        else
+          die(file, line, "unknown sound key: " + k);
       }
       r.pitch += extraPitch;
       if (r.dur <= 0) die(file, line, "dur must be positive");
@@ -229,10 +263,14 @@ struct Svf {
     ic1 = 2 * v1 - ic1;
     ic2 = 2 * v2 - ic2;
     switch (mode) {
-      case FilterMode::LowPass: return v2;
-      case FilterMode::HighPass: return x - k * v1 - v2;
-      case FilterMode::BandPass: return v1;
-      case FilterMode::None: break;
+      case FilterMode::LowPass:
+        return v2;
+      case FilterMode::HighPass:
+        return x - k * v1 - v2;
+      case FilterMode::BandPass:
+        return v1;
+      case FilterMode::None:
+        break;
     }
     return x;
   }
@@ -279,7 +317,8 @@ double oscillator(const Layer& L, double phase, double dt, Rng& rng) {
       v -= polyBlep(p2 - std::floor(p2), dt);
       return v;
     }
-    case Wave::Noise: return rng.signedUnit();
+    case Wave::Noise:
+      return rng.signedUnit();
   }
   return 0;
 }
@@ -373,7 +412,8 @@ std::vector<std::int16_t> render(const Recipe& r) {
     }
   } else {
     std::size_t fade = std::min<std::size_t>(n, kRate / 200);
-    for (std::size_t i = 0; i < fade; ++i) buf[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
+    for (std::size_t i = 0; i < fade; ++i)
+      buf[n - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
   }
   buf.resize(n);
   double peak = 0;

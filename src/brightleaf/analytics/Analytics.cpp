@@ -31,7 +31,9 @@ Analytics& Analytics::sharedInstance() {
   return *slot();
 }
 
-void Analytics::resetSharedInstance() { slot().reset(); }
+void Analytics::resetSharedInstance() {
+  slot().reset();
+}
 
 Analytics::Analytics()
     : _keyAndroid(build_config::kAnalyticsKeyAndroid),
@@ -76,7 +78,9 @@ void Analytics::playerProfileAdded(int profilesOnDevice, const std::string& avat
   logEvent("player_profile_added", Json{{"profilesOnDevice", profilesOnDevice}, {"icon", avatar}});
 }
 
-void Analytics::playerProfileSelected() { logEvent("player_profile_selected"); }
+void Analytics::playerProfileSelected() {
+  logEvent("player_profile_selected");
+}
 
 void Analytics::playerProfileDeleted(int profilesOnDevice) {
   logEvent("player_profile_deleted", Json{{"profilesOnDevice", profilesOnDevice}});
@@ -90,9 +94,12 @@ void Analytics::gameStarted(const std::string& gameID, int difficulty) {
 
 void Analytics::gameCompleted(const std::string& gameID, int score, bool isNewBest, int gameXP, int plays,
                               const std::string& challengeID, bool completedChallenge) {
-  Json p{{"game", gameID},          {"score", score},
-         {"newBestScore", isNewBest}, {"brainPointsEarned", gameXP},
-         {"totalPlays", plays},     {"currentChallenge", challengeID},
+  Json p{{"game", gameID},
+         {"score", score},
+         {"newBestScore", isNewBest},
+         {"brainPointsEarned", gameXP},
+         {"totalPlays", plays},
+         {"currentChallenge", challengeID},
          {"challengeCompleted", completedChallenge}};
   logEvent("game_completed", p);
   logEvent("game_completed_" + gameID, p);
@@ -127,13 +134,13 @@ std::string Analytics::timedGameName(const std::string& title) {
 
 std::string Analytics::iconForAvatar(const std::string& avatar) {
   static constexpr std::array<std::pair<const char*, const char*>, 8> kIcons{{{"Avatar01", "goldfish"},
-                                                                               {"Avatar02", "rat"},
-                                                                               {"Avatar03", "bird"},
-                                                                               {"Avatar04", "kitten"},
-                                                                               {"Avatar05", "toy-bird"},
-                                                                               {"Avatar06", "frog"},
-                                                                               {"Avatar07", "sheep"},
-                                                                               {"Avatar08", "puppy"}}};
+                                                                              {"Avatar02", "rat"},
+                                                                              {"Avatar03", "bird"},
+                                                                              {"Avatar04", "kitten"},
+                                                                              {"Avatar05", "toy-bird"},
+                                                                              {"Avatar06", "frog"},
+                                                                              {"Avatar07", "sheep"},
+                                                                              {"Avatar08", "puppy"}}};
   for (const auto& [a, icon] : kIcons)
     if (avatar == a) return icon;
   return avatar;

@@ -29,7 +29,9 @@ void BackgroundScreenController::destroy() {
   ScreenController::destroy();
 }
 
-int BackgroundScreenController::height() const { return _fill ? static_cast<int>(_fill->height()) : 0; }
+int BackgroundScreenController::height() const {
+  return _fill ? static_cast<int>(_fill->height()) : 0;
+}
 
 void BackgroundScreenController::update() {
   if (!_details) return;

@@ -39,7 +39,8 @@ class ClipController {
   static ButtonPtr buttonOf(const platform::display::DisplayObject* buttonClip);
 
   // A named child as a clip (null when missing or not a clip).
-  static platform::display::ClipPtr childClip(const platform::display::Container* parent, const std::string& path);
+  static platform::display::ClipPtr childClip(const platform::display::Container* parent,
+                                              const std::string& path);
 
  protected:
   std::vector<ButtonPtr> _buttons;

@@ -10,7 +10,9 @@ using quokka::animation::TweenVars;
 GameUnlockedScreenController::GameUnlockedScreenController(std::vector<data::GameView> unlockedGames)
     : ScreenController("GameUnlockedScreen"), _games(std::move(unlockedGames)) {}
 
-data::RuleTable GameUnlockedScreenController::layoutData() const { return data::LayoutData::gameUnlockScreenLayout(); }
+data::RuleTable GameUnlockedScreenController::layoutData() const {
+  return data::LayoutData::gameUnlockScreenLayout();
+}
 
 void GameUnlockedScreenController::display(const ScreenData& displayData) {
   ScreenController::display(displayData);
@@ -58,7 +60,8 @@ void GameUnlockedScreenController::onSpinComplete() {
     return;
   }
   _starburst->play();
-  _tweens.tweenTo(_starburst, BURST_SECONDS, TweenVars{}.to("alpha", 1).withOnComplete([this] { onBurstComplete(); }));
+  _tweens.tweenTo(_starburst, BURST_SECONDS,
+                  TweenVars{}.to("alpha", 1).withOnComplete([this] { onBurstComplete(); }));
 }
 
 void GameUnlockedScreenController::onBurstComplete() {

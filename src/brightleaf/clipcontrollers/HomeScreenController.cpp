@@ -1,9 +1,9 @@
 #include "brightleaf/clipcontrollers/HomeScreenController.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
@@ -27,8 +27,8 @@ using quokka::utils::TextFieldUtils;
 using Align = TextFieldUtils::AutoSize;
 
 namespace {
-void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text, Align align,
-             const char* vertical) {
+void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
+             Align align, const char* vertical) {
   auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
   if (!field) {
     platform::log::warn("home list: no text field {}", path);
@@ -91,7 +91,8 @@ void HomeListClipController::build() {
 
   if (auto panel = childClip(list.get(), "profile_mc/content_mc"); panel && profile) {
     if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
-    fitText(panel.get(), "name_txt", profile->displayName, Align::Left, TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
+    fitText(panel.get(), "name_txt", profile->displayName, Align::Left,
+            TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
     fitText(panel.get(), "points_txt", fmt::format("{} brain points", xp), Align::Left,
             TextFieldUtils::VERTICAL_ALIGN_TOP);
   }
@@ -136,9 +137,11 @@ void HomeListClipController::build() {
       list->removeChild(challengePanel.get());
     } else {
       auto content = childClip(challengePanel.get(), "content_mc");
-      fitText(content.get(), "description_txt", challenge->description(), Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
-      fitText(content.get(), "points_value_txt", fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE),
-              Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+      fitText(content.get(), "description_txt", challenge->description(), Align::Left,
+              TextFieldUtils::VERTICAL_ALIGN_TOP);
+      fitText(content.get(), "points_value_txt",
+              fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE), Align::Center,
+              TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
       const std::optional<data::GameView> game = ud.getGame(challenge->gameID());
       auto button = createButton(challengePanel, [game] {
         if (game) route(BrightleafApp::GAME_SCREEN, ScreenData{*game});
@@ -160,7 +163,8 @@ void HomeListClipController::build() {
   double y = gamesOffset;
   int index = 1;
   for (const data::GameView& game : ud.getGames()) {
-    ClipPtr item = platform::art::ArtLibrary::shared().create(index % 2 == 0 ? "GameListItemEven" : "GameListItemOdd");
+    ClipPtr item =
+        platform::art::ArtLibrary::shared().create(index % 2 == 0 ? "GameListItemEven" : "GameListItemOdd");
     item->setName("game_list_item_mc");
     item->setY(y);
     list->addChild(item);
@@ -195,7 +199,10 @@ void HomeListClipController::build() {
     item->setDrawAsLayer(true);
     if (_animateIn) {
       _tweens.tweenFrom(item, 0.5,
-                        TweenVars{}.to("x", item->x() + direction * screenWidth).withDelay(d * 0.2).withEase(&Ease::sineOut));
+                        TweenVars{}
+                            .to("x", item->x() + direction * screenWidth)
+                            .withDelay(d * 0.2)
+                            .withEase(&Ease::sineOut));
       ++d;
     }
   }
@@ -203,14 +210,14 @@ void HomeListClipController::build() {
   auto menuButton = childClip(clip.get(), "menu_button_mc");
   if (_animateIn) {
     if (profilesButton) {
-      _tweens.tweenFrom(profilesButton, 0.3,
-                        TweenVars{}.to("x", -profilesButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
+      _tweens.tweenFrom(
+          profilesButton, 0.3,
+          TweenVars{}.to("x", -profilesButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
     }
     if (menuButton) {
-      _tweens.tweenFrom(menuButton, 0.3, TweenVars{}
-                                             .to("x", menuButton->x() + menuButton->width())
-                                             .withDelay(0.2)
-                                             .withEase(&Ease::sineOut));
+      _tweens.tweenFrom(
+          menuButton, 0.3,
+          TweenVars{}.to("x", menuButton->x() + menuButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
     }
   }
 
@@ -227,7 +234,8 @@ void HomeListClipController::build() {
   // Fully transparent: it takes touches (hit tests ignore alpha) and the renderer skips it.
   hitArea->setAlpha(0);
   hitArea->editGraphics().beginFill(0xFFFFFF, 0);
-  hitArea->editGraphics().drawRect(clip->x(), clip->y(), clip->width() / (clip->scaleX() != 0 ? clip->scaleX() : 1),
+  hitArea->editGraphics().drawRect(clip->x(), clip->y(),
+                                   clip->width() / (clip->scaleX() != 0 ? clip->scaleX() : 1),
                                    clip->height() / scaleY + 80 * scale);
   hitArea->editGraphics().endFill();
   clip->addChildAt(hitArea, 0);
@@ -246,8 +254,11 @@ void HomeListClipController::build() {
     std::weak_ptr<platform::display::Clip> weakTarget = _target;
     const bool showUnlock = _showUnlock;
     _tweens.tweenTo(clip, 1.0,
-                    TweenVars{}.to("y", targetY).withDelay(d * 0.2).withEase(&Ease::sineInOut).withOnComplete(
-                        [this, weakTarget, showUnlock] {
+                    TweenVars{}
+                        .to("y", targetY)
+                        .withDelay(d * 0.2)
+                        .withEase(&Ease::sineInOut)
+                        .withOnComplete([this, weakTarget, showUnlock] {
                           if (showUnlock) {
                             if (auto t = weakTarget.lock()) {
                               if (auto locked = childClip(t.get(), "content_mc/locked_mc")) locked->play();

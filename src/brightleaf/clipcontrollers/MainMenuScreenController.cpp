@@ -60,11 +60,19 @@ const std::string& MainMenuScreenController::promoBaseUrl() {
   return promoBaseOverride() ? *promoBaseOverride() : fromBuild;
 }
 
-void MainMenuScreenController::setPromoBaseUrl(std::optional<std::string> url) { promoBaseOverride() = std::move(url); }
+void MainMenuScreenController::setPromoBaseUrl(std::optional<std::string> url) {
+  promoBaseOverride() = std::move(url);
+}
 
-const std::shared_ptr<Bitmap>& MainMenuScreenController::cachedPicture() { return promoCache().picture; }
-const std::optional<std::string>& MainMenuScreenController::cachedLink() { return promoCache().link; }
-const std::string& MainMenuScreenController::openableLink() { return promoCache().openableLink; }
+const std::shared_ptr<Bitmap>& MainMenuScreenController::cachedPicture() {
+  return promoCache().picture;
+}
+const std::optional<std::string>& MainMenuScreenController::cachedLink() {
+  return promoCache().link;
+}
+const std::string& MainMenuScreenController::openableLink() {
+  return promoCache().openableLink;
+}
 
 void MainMenuScreenController::resetPromoCache() {
   PromoCache& c = promoCache();
@@ -72,7 +80,9 @@ void MainMenuScreenController::resetPromoCache() {
   c = PromoCache{};
 }
 
-data::RuleTable MainMenuScreenController::layoutData() const { return data::LayoutData::mainMenuScreenLayout(); }
+data::RuleTable MainMenuScreenController::layoutData() const {
+  return data::LayoutData::mainMenuScreenLayout();
+}
 
 void MainMenuScreenController::display(const ScreenData& displayData) {
   ScreenController::display(displayData);
@@ -91,7 +101,8 @@ void MainMenuScreenController::display(const ScreenData& displayData) {
   createButton(childClip(_menu.get(), "about_btn"), [this] { showAbout(); });
   createButton(childClip(_menu.get(), "reset_btn"), [this] { showDeleteConfirmation(); });
   createButton(childClip(_menu.get(), "back_btn"), [] { route(BrightleafApp::HOME_SCREEN); });
-  if (ButtonPtr b = createButton(childClip(clip.get(), "background_mc"), [] { route(BrightleafApp::HOME_SCREEN); })) {
+  if (ButtonPtr b =
+          createButton(childClip(clip.get(), "background_mc"), [] { route(BrightleafApp::HOME_SCREEN); })) {
     b->setPlayDefaultSound(false);
   }
 
@@ -244,8 +255,12 @@ void MainMenuScreenController::openBanner() {
   platform::Platform::current().device().openUrl(c.openableLink);
 }
 
-bool MainMenuScreenController::pictureFetchRunning() const { return _fetches && _fetches->picture.active(); }
-bool MainMenuScreenController::linkFetchRunning() const { return _fetches && _fetches->link.active(); }
+bool MainMenuScreenController::pictureFetchRunning() const {
+  return _fetches && _fetches->picture.active();
+}
+bool MainMenuScreenController::linkFetchRunning() const {
+  return _fetches && _fetches->link.active();
+}
 
 void MainMenuScreenController::destroy() {
   cancelFetches();

@@ -8,7 +8,9 @@ namespace brightleaf::clipcontrollers {
 NewGameScreenController::NewGameScreenController(std::optional<data::GameView> gameData)
     : ScreenController("NewGameScreen"), _game(std::move(gameData)) {}
 
-data::RuleTable NewGameScreenController::layoutData() const { return data::LayoutData::newGameScreenLayout(); }
+data::RuleTable NewGameScreenController::layoutData() const {
+  return data::LayoutData::newGameScreenLayout();
+}
 
 void NewGameScreenController::display(const ScreenData& displayData) {
   ScreenController::display(displayData);

@@ -26,19 +26,24 @@ void NewProfileScreenController::display(const ScreenData& displayData) {
 
   createButton(childClip(clip.get(), "profiles_btn"), [this] { back(); });
   for (int n = 1; n <= 8; ++n) {
-    createButton(childClip(_avatars.get(), fmt::format("avatar{:02}_btn", n)), [this, n] { chooseAvatar(n); },
-                 quokka::ui::ButtonFrames{1, 2, 1});
+    createButton(
+        childClip(_avatars.get(), fmt::format("avatar{:02}_btn", n)), [this, n] { chooseAvatar(n); },
+        quokka::ui::ButtonFrames{1, 2, 1});
   }
   createButton(childClip(_name.get(), "avatar_mc"), [this] { showAvatarChoice(); });
   createButton(childClip(_name.get(), "play_btn"), [this] { createProfile(); });
 
-  _nameField = _name ? std::dynamic_pointer_cast<platform::display::TextField>(_name->childByName("nameField")) : nullptr;
+  _nameField = _name
+                   ? std::dynamic_pointer_cast<platform::display::TextField>(_name->childByName("nameField"))
+                   : nullptr;
   if (_nameField) {
     // The field refuses anything else however it arrives: typed, pasted or injected.
     _nameField->setMaxChars(NAME_MAX_CHARS);
     _nameField->setRestrict(NAME_RESTRICT);
-    _focusIn = _nameField->addEventListener(EventType::FocusIn, [this](platform::display::Event&) { nameFocusIn(); });
-    _focusOut = _nameField->addEventListener(EventType::FocusOut, [this](platform::display::Event&) { nameFocusOut(); });
+    _focusIn = _nameField->addEventListener(EventType::FocusIn,
+                                            [this](platform::display::Event&) { nameFocusIn(); });
+    _focusOut = _nameField->addEventListener(EventType::FocusOut,
+                                             [this](platform::display::Event&) { nameFocusOut(); });
     _defaultText = _nameField->text();
   } else {
     platform::log::error("NewProfileScreen has no name_mc/nameField");
@@ -111,7 +116,7 @@ void NewProfileScreenController::createProfile() {
   auto& ud = data::UserData::instance();
   ud.createUserProfile(name, _avatar, 0);
   analytics::Analytics::sharedInstance().playerProfileAdded(static_cast<int>(ud.getUserProfiles().size()),
-                                                          analytics::Analytics::iconForAvatar(_avatar));
+                                                            analytics::Analytics::iconForAvatar(_avatar));
   _tweens.killAll();
   // The route destroys this screen; nothing of it is touched after the call.
   if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::HOME_SCREEN);

@@ -1,9 +1,9 @@
 #include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
@@ -69,8 +69,8 @@ void ProfilesListClipController::build() {
       }
       fitText(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-      fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp), TextFieldUtils::AutoSize::Left,
-              TextFieldUtils::VERTICAL_ALIGN_TOP);
+      fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp),
+              TextFieldUtils::AutoSize::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
     }
     if (list) list->addChild(item);
     const std::string id = profile.id;

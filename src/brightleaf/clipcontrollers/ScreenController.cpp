@@ -17,11 +17,14 @@ data::RuleTable ScreenController::layoutData() const {
   return {};
 }
 
-void ScreenController::display(const ScreenData&) { resize(); }
+void ScreenController::display(const ScreenData&) {
+  resize();
+}
 
 void ScreenController::resize() {
   if (!clip) return;
-  const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
+  const SizeRecord size =
+      BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
   layoutScreen(*clip, layoutData(), size);
 }
 

@@ -23,7 +23,9 @@ SizeRecord makeSizeRecord(double screenWidth, double screenHeight) {
 namespace {
 
 // A base size of zero would make every proportion infinite; such content keeps its place.
-double proportion(double v, double base, double target) { return base > 0 ? v / base * target : v; }
+double proportion(double v, double base, double target) {
+  return base > 0 ? v / base * target : v;
+}
 
 void layoutChild(DisplayObject& c, const Container& p, double bw, double bh, double sw, double sh,
                  const LayoutRule* rule, double k) {

@@ -7,7 +7,9 @@
 
 namespace brightleaf::clipcontrollers {
 
-ScrollingListClipController::~ScrollingListClipController() { releaseScroller(); }
+ScrollingListClipController::~ScrollingListClipController() {
+  releaseScroller();
+}
 
 BackgroundScreenController* ScrollingListClipController::background() {
   auto* app = BrightleafApp::instance();

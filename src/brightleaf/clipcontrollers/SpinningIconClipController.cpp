@@ -25,7 +25,8 @@ SpinningIconClipController::SpinningIconClipController(platform::display::ClipPt
 void SpinningIconClipController::prepare(const data::GameView& game) {
   if (!clip) return;
   if (auto title = std::dynamic_pointer_cast<TextField>(clip->childByName("game_title_txt"))) {
-    TextFieldUtils::shrinkToFit(*title, game.title, TextField::AutoSize::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+    TextFieldUtils::shrinkToFit(*title, game.title, TextField::AutoSize::Center,
+                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   } else {
     platform::log::warn("announcement: game_title_txt missing");
   }
@@ -44,15 +45,19 @@ void SpinningIconClipController::prepare(const data::GameView& game) {
   if (_shadow) _shadow->setScale(0.1);
 }
 
-void SpinningIconClipController::spin(quokka::animation::TweenManager& tweens, quokka::ui::Callback onShadowComplete) {
+void SpinningIconClipController::spin(quokka::animation::TweenManager& tweens,
+                                      quokka::ui::Callback onShadowComplete) {
   if (_icon) {
     tweens.tweenTo(_icon, SPIN_SECONDS, TweenVars{}.to("rotation", 0).withEase(&Ease::sineOut));
     tweens.tweenTo(_icon, SPIN_SECONDS, TweenVars{}.to("scaleX", 1).to("scaleY", 1).withEase(&Ease::backOut));
   }
   if (_shadow) {
     tweens.tweenTo(_shadow, SPIN_SECONDS,
-                   TweenVars{}.to("scaleX", 1).to("scaleY", 1).withEase(&Ease::backOut).withOnComplete(
-                       std::move(onShadowComplete)));
+                   TweenVars{}
+                       .to("scaleX", 1)
+                       .to("scaleY", 1)
+                       .withEase(&Ease::backOut)
+                       .withOnComplete(std::move(onShadowComplete)));
   } else {
     // Without a shadow the steps after the spin still follow it.
     tweens.delayedCall(SPIN_SECONDS, std::move(onShadowComplete));

@@ -11,7 +11,8 @@ class ChallengeData {
   static constexpr const char* TYPE_STAT_EXACT = "statValueExactly";
   static constexpr const char* TYPE_DOUBLE_POINTS = "doubleBrainPoints";
 
-  ChallengeData(std::string id, std::string type, std::string gameID, std::string description, int targetValue = 0)
+  ChallengeData(std::string id, std::string type, std::string gameID, std::string description,
+                int targetValue = 0)
       : _id(std::move(id)),
         _type(std::move(type)),
         _gameID(std::move(gameID)),

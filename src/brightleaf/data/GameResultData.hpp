@@ -7,9 +7,9 @@ namespace brightleaf::data {
 
 class GameResultData {
  public:
-  GameResultData(int gameScore, int bestScore, bool isNewBest, int totalScore, int baseXP, int scoreXP, int totalXP,
-                 std::string gameMedal, std::string bestMedal, std::vector<std::string> unlockedGames,
-                 bool completedChallenge)
+  GameResultData(int gameScore, int bestScore, bool isNewBest, int totalScore, int baseXP, int scoreXP,
+                 int totalXP, std::string gameMedal, std::string bestMedal,
+                 std::vector<std::string> unlockedGames, bool completedChallenge)
       : _gameScore(gameScore),
         _bestScore(bestScore),
         _isNewBest(isNewBest),

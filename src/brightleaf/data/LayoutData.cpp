@@ -13,38 +13,71 @@ namespace {
 // Small builders so each table reads like its definition.
 struct R {
   LayoutRule rule;
-  R& left(Edge e) { rule.left = e; return *this; }
-  R& right(Edge e) { rule.right = e; return *this; }
-  R& top(Edge e) { rule.top = e; return *this; }
-  R& bottom(Edge e) { rule.bottom = e; return *this; }
-  R& width() { rule.fitWidth = true; return *this; }
-  R& height() { rule.fitHeight = true; return *this; }
-  R& ignore() { rule.ignoreChildren = true; return *this; }
+  R& left(Edge e) {
+    rule.left = e;
+    return *this;
+  }
+  R& right(Edge e) {
+    rule.right = e;
+    return *this;
+  }
+  R& top(Edge e) {
+    rule.top = e;
+    return *this;
+  }
+  R& bottom(Edge e) {
+    rule.bottom = e;
+    return *this;
+  }
+  R& width() {
+    rule.fitWidth = true;
+    return *this;
+  }
+  R& height() {
+    rule.fitHeight = true;
+    return *this;
+  }
+  R& ignore() {
+    rule.ignoreChildren = true;
+    return *this;
+  }
   R& allEdges() { return left(Edge::Fit).right(Edge::Fit).top(Edge::Fit).bottom(Edge::Fit); }
-  R& child(const std::string& name, const R& r) { rule.named[name] = r.rule; return *this; }
+  R& child(const std::string& name, const R& r) {
+    rule.named[name] = r.rule;
+    return *this;
+  }
   operator LayoutRule() const { return rule; }  // NOLINT(google-explicit-constructor)
 };
 
 constexpr Edge Fit = Edge::Fit;
 constexpr Edge Shift = Edge::Shift;
 
-LayoutRule centredPiece() { return R().left(Shift).width().height().ignore(); }
-LayoutRule topLeftButton() { return R().left(Fit).top(Fit).width().height().ignore(); }
-LayoutRule bottomCentred() { return R().left(Shift).bottom(Fit).width().height().ignore(); }
+LayoutRule centredPiece() {
+  return R().left(Shift).width().height().ignore();
+}
+LayoutRule topLeftButton() {
+  return R().left(Fit).top(Fit).width().height().ignore();
+}
+LayoutRule bottomCentred() {
+  return R().left(Shift).bottom(Fit).width().height().ignore();
+}
 
 }  // namespace
 
-RuleTable LayoutData::startScreenLayout() { return {{"content_mc", centredPiece()}}; }
+RuleTable LayoutData::startScreenLayout() {
+  return {{"content_mc", centredPiece()}};
+}
 
-RuleTable LayoutData::profilesScreenLayout() { return {{"content_mc", centredPiece()}}; }
+RuleTable LayoutData::profilesScreenLayout() {
+  return {{"content_mc", centredPiece()}};
+}
 
 RuleTable LayoutData::newProfileScreenLayout() {
   return {{"avatars_mc", centredPiece()}, {"name_mc", centredPiece()}, {"profiles_btn", topLeftButton()}};
 }
 
 RuleTable LayoutData::homeScreenLayout() {
-  return {{"content_mc", R()
-                             .child("list_mc", R().left(Shift).width().ignore())
+  return {{"content_mc", R().child("list_mc", R().left(Shift).width().ignore())
                              .child("profiles_btn", R().left(Fit).top(Fit).width().height().ignore())
                              .child("menu_button_mc", R().right(Fit).top(Fit).width().height().ignore())}};
 }
@@ -56,13 +89,14 @@ RuleTable LayoutData::mainMenuScreenLayout() {
           {"link_mc", R().left(Shift).bottom(Fit).width().height()}};
 }
 
-RuleTable LayoutData::aboutScreenLayout() { return {{"contents_mc", bottomCentred()}}; }
+RuleTable LayoutData::aboutScreenLayout() {
+  return {{"contents_mc", bottomCentred()}};
+}
 
 RuleTable LayoutData::gameScreenLayout() {
   return {{"game_layer_mc", R().top(Fit).bottom(Fit)},
           {"message_mc", R().width().height().ignore()},
-          {"hud_mc", R()
-                         .height()
+          {"hud_mc", R().height()
                          .child("pause_btn", R().right(Fit).top(Fit).width().height().ignore())
                          .child("timer_mc", R().top(Fit).height())
                          .child("turns_mc", R().top(Fit).height())
@@ -73,7 +107,9 @@ RuleTable LayoutData::pauseScreenLayout() {
   return {{"menu_mc", R().left(Shift).top(Shift).width().height().ignore()}, {"panel_mc", bottomCentred()}};
 }
 
-RuleTable LayoutData::instructionsScreenLayout() { return {{"content_mc", R().width().height().ignore()}}; }
+RuleTable LayoutData::instructionsScreenLayout() {
+  return {{"content_mc", R().width().height().ignore()}};
+}
 
 RuleTable LayoutData::resultScreenLayout() {
   RuleTable t{{"confetti_mc", R().ignore()},
@@ -95,7 +131,8 @@ RuleTable LayoutData::newGameScreenLayout() {
 }
 
 RuleTable LayoutData::backgroundScreenLayout() {
-  return {{"bg_fill_mc", R().allEdges()}, {"bg_details_mc", R().left(Fit).right(Fit).width().height().ignore()}};
+  return {{"bg_fill_mc", R().allEdges()},
+          {"bg_details_mc", R().left(Fit).right(Fit).width().height().ignore()}};
 }
 
 }  // namespace brightleaf::data

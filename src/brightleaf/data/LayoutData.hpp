@@ -19,13 +19,13 @@ struct LayoutRule {
   bool fitWidth = false;   // `width` "fit"
   bool fitHeight = false;  // `height` "fit"
   bool ignoreChildren = false;
-  std::shared_ptr<LayoutRule> children;        // the rule for children without one of their own
-  std::map<std::string, LayoutRule> named;     // rules for named children
+  std::shared_ptr<LayoutRule> children;     // the rule for children without one of their own
+  std::map<std::string, LayoutRule> named;  // rules for named children
 
   // True when the rule sets any of the six placement fields.
   bool placesItself() const {
-    return left != Edge::None || right != Edge::None || top != Edge::None || bottom != Edge::None || fitWidth ||
-           fitHeight;
+    return left != Edge::None || right != Edge::None || top != Edge::None || bottom != Edge::None ||
+           fitWidth || fitHeight;
   }
 };
 

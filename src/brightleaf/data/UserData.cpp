@@ -194,7 +194,8 @@ const std::vector<GameText> UserData::GAME_TEXT = {
     {"game1", "Zazarir Uro",
      "Remember the sequence of the items in the lab and then add them to the shelf in the right order."},
     {"game2", "Vevi Dova Rez",
-     "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in the correct "
+     "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in the "
+     "correct "
      "order."},
     {"game3", "Davevi Riz Arodiv",
      "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further ahead, so "
@@ -205,14 +206,17 @@ const std::vector<GameText> UserData::GAME_TEXT = {
     {"game5", "Redodedarado",
      "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!"},
     {"game6", "Dedi Zazudeve",
-     "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only appears once "
+     "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only appears "
+     "once "
      "horizontally and vertically."},
     {"game7", "Vuviro Varu", "Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!"},
     {"game8", "Radiridir",
-     "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or you\u2019re too "
+     "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or you\u2019re "
+     "too "
      "slow, they beat you!"},
     {"game9", "Zedozuv",
-     "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come faster.\n\nKeep "
+     "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
+     "faster.\n\nKeep "
      "making words before the marbles fill the circle!"},
     {"game10", "Ruzo'z Iza Doroza", "Tap the button corresponding to the kind of matter that appears."},
     {"game11", "Vuzeva Dezi", "Instructions for Vuzeva Dezi go here."},
@@ -231,9 +235,10 @@ std::vector<GameRecord> UserData::defaultGameTable() {
     bool unlocked;
     int unlockXP;
   };
-  static constexpr Row kRows[] = {{"game8", 8, true, 0},     {"game5", 5, true, 0},     {"game7", 7, false, 30},
-                                  {"game4", 4, false, 120},  {"game3", 3, false, 250},  {"game6", 6, false, 450},
-                                  {"game9", 9, false, 650},  {"game10", 10, false, 850}, {"game11", 11, false, 1050}};
+  static constexpr Row kRows[] = {
+      {"game8", 8, true, 0},    {"game5", 5, true, 0},      {"game7", 7, false, 30},
+      {"game4", 4, false, 120}, {"game3", 3, false, 250},   {"game6", 6, false, 450},
+      {"game9", 9, false, 650}, {"game10", 10, false, 850}, {"game11", 11, false, 1050}};
   std::vector<GameRecord> out;
   for (const Row& r : kRows) {
     GameRecord g;
@@ -340,7 +345,8 @@ void UserData::loadProfiles(int wrong) {
 void UserData::migrateGames() {
   for (ProfileRecord& p : _profiles) {
     for (const GameRecord& row : defaultGameTable()) {
-      auto it = std::find_if(p.games.begin(), p.games.end(), [&](const GameRecord& g) { return g.id == row.id; });
+      auto it =
+          std::find_if(p.games.begin(), p.games.end(), [&](const GameRecord& g) { return g.id == row.id; });
       if (it == p.games.end()) {
         p.games.push_back(row);
         _newGameID = row.id;
@@ -387,7 +393,9 @@ bool UserData::checkForActiveProfile() {
   return false;
 }
 
-ProfileRecord* UserData::getActiveUserProfile() { return active(); }
+ProfileRecord* UserData::getActiveUserProfile() {
+  return active();
+}
 
 ProfileRecord* UserData::getProfileByID(const std::string& id) {
   for (ProfileRecord& p : _profiles)
@@ -406,8 +414,8 @@ void UserData::setActiveProfile(const std::string& id) {
   storeProfileData();
 }
 
-ProfileRecord& UserData::createUserProfile(const std::string& displayName, const std::string& avatar, int grade,
-                                           int xp, int score) {
+ProfileRecord& UserData::createUserProfile(const std::string& displayName, const std::string& avatar,
+                                           int grade, int xp, int score) {
   // Ids are the creation time; two profiles made within one millisecond get the next free one.
   std::int64_t ms = platform::Platform::current().clock().wallMillis();
   while (getProfileByID("user_" + std::to_string(ms))) ++ms;
@@ -428,14 +436,16 @@ ProfileRecord& UserData::createUserProfile(const std::string& displayName, const
 }
 
 void UserData::deleteActiveProfile() {
-  if (_active && *_active < _profiles.size()) _profiles.erase(_profiles.begin() + static_cast<long>(*_active));
+  if (_active && *_active < _profiles.size())
+    _profiles.erase(_profiles.begin() + static_cast<long>(*_active));
   _active.reset();
   storeProfileData();
 }
 
 bool UserData::getSoundEnabled() const {
   const Json& data = _store.data();
-  return data.contains("soundEnabled") && data["soundEnabled"].is_boolean() && data["soundEnabled"].get<bool>();
+  return data.contains("soundEnabled") && data["soundEnabled"].is_boolean() &&
+         data["soundEnabled"].get<bool>();
 }
 
 void UserData::setSoundEnabled(bool value) {
@@ -444,7 +454,9 @@ void UserData::setSoundEnabled(bool value) {
   applySoundSwitch(value);
 }
 
-void UserData::applySoundSwitch(bool value) { cobalt::utils::Sounds::sharedInstance().setSoundEnabled(value); }
+void UserData::applySoundSwitch(bool value) {
+  cobalt::utils::Sounds::sharedInstance().setSoundEnabled(value);
+}
 
 int UserData::getGrade() const {
   const ProfileRecord* a = active();
@@ -459,7 +471,8 @@ int UserData::getScore() const {
 bool UserData::hasPlayed(const std::string& id) const {
   const ProfileRecord* a = active();
   if (!a) return false;
-  return std::any_of(a->games.begin(), a->games.end(), [&](const GameRecord& g) { return g.id == id && g.plays > 0; });
+  return std::any_of(a->games.begin(), a->games.end(),
+                     [&](const GameRecord& g) { return g.id == id && g.plays > 0; });
 }
 
 int UserData::getDifficulty(const std::string& id) const {
@@ -510,7 +523,8 @@ std::vector<GameView> UserData::getGames() const {
     const GameText* t = gameText(g.id);
     if (g.enabled && t) out.push_back(viewOf(g, *t));
   }
-  std::stable_sort(out.begin(), out.end(), [](const GameView& x, const GameView& y) { return x.unlockXP < y.unlockXP; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const GameView& x, const GameView& y) { return x.unlockXP < y.unlockXP; });
   return out;
 }
 
@@ -606,10 +620,10 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   storeProfileData();
 
   const GameText* t = gameText(gameID);
-  analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned, plays,
-                                                       challengeID, completed);
-  return GameResultData(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal, bestMedal,
-                        std::move(unlocked), completed);
+  analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,
+                                                       plays, challengeID, completed);
+  return GameResultData(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal,
+                        bestMedal, std::move(unlocked), completed);
 }
 
 std::vector<std::string> UserData::getUnlockedGameIDs() {
@@ -701,8 +715,9 @@ void UserData::setNewChallenge() {
   // Each position swaps with a uniform position of the whole list.
   platform::Random& random = platform::Platform::current().random();
   const int n = static_cast<int>(candidates.size());
-  for (int i = 0; i < n; ++i) std::swap(candidates[static_cast<std::size_t>(i)],
-                                        candidates[static_cast<std::size_t>(random.nextInt(n))]);
+  for (int i = 0; i < n; ++i)
+    std::swap(candidates[static_cast<std::size_t>(i)],
+              candidates[static_cast<std::size_t>(random.nextInt(n))]);
   record.date = today;
   record.id = candidates.front().id();
   record.completed = false;
@@ -735,8 +750,9 @@ bool UserData::isChallengeCompleted(const std::optional<ChallengeData>& challeng
                                     const std::vector<StatRecord>& stats) const {
   if (!challenge) return false;
   if (challenge->type() == ChallengeData::TYPE_HIGHSCORE) return isNewBest;
-  auto stat = std::find_if(stats.begin(), stats.end(),
-                           [&](const StatRecord& s) { return s.challengeID && *s.challengeID == challenge->id(); });
+  auto stat = std::find_if(stats.begin(), stats.end(), [&](const StatRecord& s) {
+    return s.challengeID && *s.challengeID == challenge->id();
+  });
   if (stat == stats.end()) return false;
   std::optional<double> v = statNumber(stat->value);
   if (!v) return false;

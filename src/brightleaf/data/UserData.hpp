@@ -62,8 +62,8 @@ class UserData {
   ProfileRecord* getActiveUserProfile();
   ProfileRecord* getProfileByID(const std::string& id);
   void setActiveProfile(const std::string& id);
-  ProfileRecord& createUserProfile(const std::string& displayName, const std::string& avatar, int grade, int xp = 0,
-                                   int score = 0);
+  ProfileRecord& createUserProfile(const std::string& displayName, const std::string& avatar, int grade,
+                                   int xp = 0, int score = 0);
   void deleteActiveProfile();
 
   bool getSoundEnabled() const;
@@ -85,7 +85,8 @@ class UserData {
   void debugClear();
 
   // Scoring a finished game.
-  GameResultData gameComplete(const std::string& gameID, int gameScore, const std::vector<StatRecord>& gameStats);
+  GameResultData gameComplete(const std::string& gameID, int gameScore,
+                              const std::vector<StatRecord>& gameStats);
   std::optional<GameView> getNextGameToUnlock() const;
   std::vector<std::string> getUnlockedGameIDs();
 

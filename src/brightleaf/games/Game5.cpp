@@ -30,10 +30,15 @@ namespace {
 // Gentle sounds for a row that spells no word: a soft "not quite", never an alarm.
 const std::vector<std::string> kTryAgain = {"KT_ScienceLab_SFX_IncorrectSelectionOpt1",
                                             "KT_ScienceLab_SFX_IncorrectSelectionOpt2"};
-const std::vector<std::string> kPraise = {"Great!", "Well done!", "Super!", "Brilliant!", "Yes!", "Fantastic!"};
+const std::vector<std::string> kPraise = {"Great!",     "Well done!", "Super!",
+                                          "Brilliant!", "Yes!",       "Fantastic!"};
 
-cobalt::utils::Sounds& sounds() { return cobalt::utils::Sounds::sharedInstance(); }
-platform::art::ArtLibrary& art() { return platform::art::ArtLibrary::shared(); }
+cobalt::utils::Sounds& sounds() {
+  return cobalt::utils::Sounds::sharedInstance();
+}
+platform::art::ArtLibrary& art() {
+  return platform::art::ArtLibrary::shared();
+}
 
 ClipPtr layer(const ClipPtr& clip, const char* name) {
   auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
@@ -59,8 +64,9 @@ bool validWord(const std::string& w) {
 }  // namespace
 
 const std::vector<std::string>& Game5::builtInWords() {
-  static const std::vector<std::string> words{"cat", "dog", "sun", "hat", "bus", "cup", "fish", "frog",
-                                              "star", "cake", "ball", "tree", "apple", "happy", "smile", "train"};
+  static const std::vector<std::string> words{"cat",   "dog",   "sun",   "hat",  "bus",  "cup",
+                                              "fish",  "frog",  "star",  "cake", "ball", "tree",
+                                              "apple", "happy", "smile", "train"};
   return words;
 }
 
@@ -81,9 +87,12 @@ std::vector<std::string> Game5::loadWordList(const std::string& path) {
     if (b == std::string::npos || line[b] == '#') continue;
     const auto e = line.find_last_not_of(" \t\r");
     std::string w = line.substr(b, e - b + 1);
-    std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(w.begin(), w.end(), w.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (!validWord(w)) {
-      if (++skipped <= 5) platform::log::warn("Redodedarado: {} line {}: \"{}\" is not a word of 3 to 5 letters", path, lineNo, w);
+      if (++skipped <= 5)
+        platform::log::warn("Redodedarado: {} line {}: \"{}\" is not a word of 3 to 5 letters", path, lineNo,
+                            w);
       continue;
     }
     if (seen.insert(w).second) words.push_back(w);
@@ -105,7 +114,8 @@ std::pair<int, int> Game5::wordLengths(int difficulty) {
   return {5, 5};
 }
 
-Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff) : Game(screen, b, diff) {
+Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
+    : Game(screen, b, diff) {
   clip = art().create("Game5Clip");
   _slotLayer = layer(clip, "slotContainer");
   _tileLayer = layer(clip, "tileContainer");
@@ -211,7 +221,8 @@ void Game5::nextWord() {
     // The tiles pop in one after another.
     t.clip->setScaleX(0.2);
     t.clip->setScaleY(0.2);
-    tweenTo(t.clip, 0.25, TweenVars{}.to("scaleX", 1).to("scaleY", 1).withDelay(0.05 * i).withEase(Ease::backOut));
+    tweenTo(t.clip, 0.25,
+            TweenVars{}.to("scaleX", 1).to("scaleY", 1).withDelay(0.05 * i).withEase(Ease::backOut));
     _tiles.push_back(std::move(t));
   }
   _locked = false;
@@ -234,7 +245,8 @@ std::string Game5::spelled() const {
 
 void Game5::moveTile(Tile& t, double x, double y) {
   killTweensOf(t.clip);
-  tweenTo(t.clip, 0.15, TweenVars{}.to("x", x).to("y", y).to("scaleX", 1).to("scaleY", 1).withEase(Ease::sineOut));
+  tweenTo(t.clip, 0.15,
+          TweenVars{}.to("x", x).to("y", y).to("scaleX", 1).to("scaleY", 1).withEase(Ease::sineOut));
 }
 
 void Game5::placeInSlot(std::size_t index, int slot) {
@@ -320,7 +332,8 @@ void Game5::checkRow() {
     ++_wordsMade;
     ++_currentStreak;
     for (const auto& t : _tiles) showFace(t, "right");
-    addPoints(POINTS_PER_LETTER * static_cast<int>(row.size()) + POINTS_PER_DIFFICULTY * std::clamp(difficulty, 0, 13));
+    addPoints(POINTS_PER_LETTER * static_cast<int>(row.size()) +
+              POINTS_PER_DIFFICULTY * std::clamp(difficulty, 0, 13));
     sounds().playAny(data::AudioData::GENERAL_SUCCESS);
     if (controller) controller->showMessage(kPraise[MathUtils::randomIndex(kPraise.size())]);
     delayedCall(0.9, [this] {

@@ -22,22 +22,28 @@ using quokka::utils::TextFieldUtils;
 
 namespace {
 
-const std::vector<std::string> kLockerOpen = {"KT_LateForClass_SFX_LockerOpenOpt1", "KT_LateForClass_SFX_LockerOpenOpt2",
+const std::vector<std::string> kLockerOpen = {"KT_LateForClass_SFX_LockerOpenOpt1",
+                                              "KT_LateForClass_SFX_LockerOpenOpt2",
                                               "KT_LateForClass_SFX_LockerOpenOpt3"};
 const std::vector<std::string> kLockerClose = {"KT_LateForClass_SFX_LockerCloseOpt3",
                                                "KT_LateForClass_SFX_LockerCloseOpt4"};
 const std::vector<std::string> kRat = {"KT_LateForClass_SFX_RatSqueal", "KT_LateForClass_SFX_RatSqueak1",
                                        "KT_LateForClass_SFX_RatSqueak2"};
-const std::vector<std::string> kSandwich = {"KT_LateForClass_SFX_OldSandwhichFart3", "KT_LateForClass_SFX_OldSquealch2"};
+const std::vector<std::string> kSandwich = {"KT_LateForClass_SFX_OldSandwhichFart3",
+                                            "KT_LateForClass_SFX_OldSquealch2"};
 
-cobalt::utils::Sounds& sounds() { return cobalt::utils::Sounds::sharedInstance(); }
+cobalt::utils::Sounds& sounds() {
+  return cobalt::utils::Sounds::sharedInstance();
+}
 
 // The pattern covers more than half of a wall of that side.
 bool crowded(int patternCells, int side) {
   return side <= 0 || static_cast<double>(patternCells) / (static_cast<double>(side) * side) > 0.5;
 }
 
-std::string progress(int found, int size) { return std::to_string(found) + "/" + std::to_string(size); }
+std::string progress(int found, int size) {
+  return std::to_string(found) + "/" + std::to_string(size);
+}
 
 }  // namespace
 
@@ -51,12 +57,14 @@ double Game7::getSpeed(int d) {
   return kTimes[std::clamp(d, 0, 13)];
 }
 
-Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff) : Game(screen, b, diff) {
+Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
+    : Game(screen, b, diff) {
   clip = platform::art::ArtLibrary::shared().create("Game7Clip");
   if (controller) controller->showStrikes();
   _speedo = clip ? clip->childByName("speedo") : nullptr;
   _total = clip ? clip->childByName("total") : nullptr;
-  if (!_speedo || !_total) platform::log::error("Game7Clip lacks its speedo or total field; hints are not shown");
+  if (!_speedo || !_total)
+    platform::log::error("Game7Clip lacks its speedo or total field; hints are not shown");
   setText(_speedo, INSTRUCTION1);
   if (_speedo) _speedo->setAlpha(0);
   if (_total) _total->setAlpha(0);
@@ -76,7 +84,8 @@ Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 
 void Game7::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {
   if (auto tf = std::dynamic_pointer_cast<TextField>(field)) {
-    TextFieldUtils::shrinkToFit(*tf, text, TextFieldUtils::AutoSize::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+    TextFieldUtils::shrinkToFit(*tf, text, TextFieldUtils::AutoSize::Center,
+                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   }
 }
 
@@ -97,7 +106,8 @@ void Game7::createGrid() {
       Cell cell;
       cell.clip = art.create("Game7_CellClip");
       cell.index = r * _gridSize + c;
-      if (auto contents = clipcontrollers::ClipController::childClip(cell.clip.get(), "contents")) contents->gotoAndStop(1);
+      if (auto contents = clipcontrollers::ClipController::childClip(cell.clip.get(), "contents"))
+        contents->gotoAndStop(1);
       cell.clip->setPosition(c * size, r * size);
       cell.clip->setScaleX(size / CELL_ART_SIZE);
       cell.clip->setScaleY(size / CELL_ART_SIZE);

@@ -27,8 +27,12 @@ namespace {
 
 constexpr double kDefenderX[] = {-80, 0, 80};
 
-cobalt::utils::Sounds& sounds() { return cobalt::utils::Sounds::sharedInstance(); }
-platform::art::ArtLibrary& art() { return platform::art::ArtLibrary::shared(); }
+cobalt::utils::Sounds& sounds() {
+  return cobalt::utils::Sounds::sharedInstance();
+}
+platform::art::ArtLibrary& art() {
+  return platform::art::ArtLibrary::shared();
+}
 
 ClipPtr layer(const ClipPtr& clip, const char* name) {
   auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
@@ -41,7 +45,9 @@ ClipPtr layer(const ClipPtr& clip, const char* name) {
   return c;
 }
 
-DisplayObjectPtr child(const ClipPtr& c, const char* path) { return c ? c->childByPath(path) : nullptr; }
+DisplayObjectPtr child(const ClipPtr& c, const char* path) {
+  return c ? c->childByPath(path) : nullptr;
+}
 
 void show(const ClipPtr& c, const std::string& label) {
   if (c) c->gotoAndStop(label);
@@ -57,7 +63,8 @@ bool intersects(const platform::display::Rect& a, const platform::display::Rect&
 
 }  // namespace
 
-Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff) : Game(screen, b, diff) {
+Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
+    : Game(screen, b, diff) {
   clip = art().create("Game8Clip");
   _speedo = clipcontrollers::ClipController::childClip(clip.get(), "speedo");
   _defenderLayer = layer(clip, "defenderContainer");
@@ -268,7 +275,8 @@ void Game8::speedStep() {
 void Game8::showFigureFrame(const Defender& d, const std::string& label) {
   show(d.figure, label);
   if (label == "throw") {
-    if (auto thrower = clipcontrollers::ClipController::childClip(d.figure.get(), "thrower")) thrower->gotoAndPlay(1);
+    if (auto thrower = clipcontrollers::ClipController::childClip(d.figure.get(), "thrower"))
+      thrower->gotoAndPlay(1);
   }
 }
 
@@ -289,36 +297,43 @@ void Game8::correctThrow(std::size_t index) {
   sounds().play("KT_Radiridir_SFX_BallThrowSwish");
   const double tx = target->clip->x(), ty = target->clip->y() + 20;
   const double flight = std::abs(target->clip->y() - ball->y()) < 200 ? 0.2 : 0.4;
-  tweenTo(ball, flight, TweenVars{}.to("x", tx).to("y", ty).withEase(Ease::sineOut).withOnComplete([this, d, target, ball] {
-    showFigureFrame(d, "idle");
-    target->isWalking = false;
-    target->watching = false;
-    showAndPlay(target->clip, "hit");
-    sounds().playAny(data::AudioData::BALL_HIT);
-    if (auto speech = child(target->clip, "speech")) tweenTo(speech, 0.3, TweenVars{}.to("alpha", 0));
-    for (const Defender& each : _defenders) {
-      if (auto label = child(each.clip, "answerLabel")) tweenTo(label, 0.3, TweenVars{}.to("alpha", 0));
-    }
-    const double awayX = target->clip->x() < 0 ? -bounds.width - 50 : bounds.width + 50;
-    std::weak_ptr<Clip> weakBall = ball;
-    tweenTo(ball, 1,
-            TweenVars{}.to("alpha", 0).to("y", -bounds.height / 2 - 50).to("x", awayX).withEase(Ease::sineOut).withOnComplete(
-                [weakBall] {
-                  if (auto b = weakBall.lock(); b && b->parent()) b->parent()->removeChild(b.get());
-                }));
-    tweenTo(target->clip, 0.3, TweenVars{}.to("alpha", 0).to("y", target->clip->y() - 20).withOnComplete([this, target] {
-      removeAttacker(target);
-      delayedCall(2, [this] { makeAttacker(); });
-      addPoints(POINTS_PER_ANSWER + _currentStreak * _streakMultiplier);
-      if (!_attackers.empty()) {
-        activateFrontAttacker();
-      } else {
-        makeAttacker();
-        activateFrontAttacker();
-      }
-      _selectionLocked = false;
-    }));
-  }));
+  tweenTo(ball, flight,
+          TweenVars{}.to("x", tx).to("y", ty).withEase(Ease::sineOut).withOnComplete([this, d, target, ball] {
+            showFigureFrame(d, "idle");
+            target->isWalking = false;
+            target->watching = false;
+            showAndPlay(target->clip, "hit");
+            sounds().playAny(data::AudioData::BALL_HIT);
+            if (auto speech = child(target->clip, "speech")) tweenTo(speech, 0.3, TweenVars{}.to("alpha", 0));
+            for (const Defender& each : _defenders) {
+              if (auto label = child(each.clip, "answerLabel"))
+                tweenTo(label, 0.3, TweenVars{}.to("alpha", 0));
+            }
+            const double awayX = target->clip->x() < 0 ? -bounds.width - 50 : bounds.width + 50;
+            std::weak_ptr<Clip> weakBall = ball;
+            tweenTo(ball, 1,
+                    TweenVars{}
+                        .to("alpha", 0)
+                        .to("y", -bounds.height / 2 - 50)
+                        .to("x", awayX)
+                        .withEase(Ease::sineOut)
+                        .withOnComplete([weakBall] {
+                          if (auto b = weakBall.lock(); b && b->parent()) b->parent()->removeChild(b.get());
+                        }));
+            tweenTo(target->clip, 0.3,
+                    TweenVars{}.to("alpha", 0).to("y", target->clip->y() - 20).withOnComplete([this, target] {
+                      removeAttacker(target);
+                      delayedCall(2, [this] { makeAttacker(); });
+                      addPoints(POINTS_PER_ANSWER + _currentStreak * _streakMultiplier);
+                      if (!_attackers.empty()) {
+                        activateFrontAttacker();
+                      } else {
+                        makeAttacker();
+                        activateFrontAttacker();
+                      }
+                      _selectionLocked = false;
+                    }));
+          }));
 }
 
 void Game8::wrongThrow(std::size_t index) {
@@ -346,11 +361,16 @@ void Game8::wrongThrow(std::size_t index) {
   // Only the ball of the last life ends the game when it lands; an earlier ball still in
   // the air must not end it early.
   const bool lastLife = _lives <= 0;
-  tweenTo(ball, 1, TweenVars{}.to("x", targetX).to("y", targetY).withEase(Ease::sineOut).withOnComplete([this, d, ball, lastLife] {
-    showFigureFrame(d, "idle");
-    ball->setAlpha(0);
-    if (lastLife) end();
-  }));
+  tweenTo(ball, 1,
+          TweenVars{}
+              .to("x", targetX)
+              .to("y", targetY)
+              .withEase(Ease::sineOut)
+              .withOnComplete([this, d, ball, lastLife] {
+                showFigureFrame(d, "idle");
+                ball->setAlpha(0);
+                if (lastLife) end();
+              }));
   delayedCall(0.5, [this] { _selectionLocked = false; });
   if (lastLife) {
     _gameOver = true;

@@ -10,14 +10,17 @@ namespace {
 
 using quokka::utils::MathUtils;
 
-int U(int a, int b) { return MathUtils::randomInt(a, b); }
+int U(int a, int b) {
+  return MathUtils::randomInt(a, b);
+}
 
 Equation make(int a, const char* op, int b, int answer) {
   return {std::to_string(a) + op + std::to_string(b) + EquationUtils::ENDING, answer};
 }
 
 Equation make3(int a, const char* op1, int b, const char* op2, int c, int answer) {
-  return {std::to_string(a) + op1 + std::to_string(b) + op2 + std::to_string(c) + EquationUtils::ENDING, answer};
+  return {std::to_string(a) + op1 + std::to_string(b) + op2 + std::to_string(c) + EquationUtils::ENDING,
+          answer};
 }
 
 // Keeps every product at or below 99: a second factor up to 12 while the first

@@ -17,7 +17,7 @@ class EquationUtils {
   static constexpr const char* PLUS = " + ";
   static constexpr const char* MINUS = " - ";
   static constexpr const char* TIMES = " x ";
-  static constexpr const char* STAR = " * ";  // multiplication at levels 4 and 5 only
+  static constexpr const char* STAR = " * ";           // multiplication at levels 4 and 5 only
   static constexpr const char* DIVIDE = " \xC3\xB7 ";  // U+00F7 DIVISION SIGN
   static constexpr const char* ENDING = " = ?";
 

@@ -51,7 +51,9 @@ void Sounds::resetSharedInstance() {
   resolverSlot() = nullptr;
 }
 
-void Sounds::resolveNames(Resolver resolver) { resolverSlot() = std::move(resolver); }
+void Sounds::resolveNames(Resolver resolver) {
+  resolverSlot() = std::move(resolver);
+}
 
 std::string Sounds::nameOf(const SoundSource& sound) {
   if (auto* name = std::get_if<std::string>(&sound)) return *name;
@@ -99,8 +101,8 @@ Sounds::SoundPtr Sounds::load(const std::string& name, const std::string& addres
     std::string path = address.starts_with(kFile) ? address.substr(kFile.size()) : address;
     sound = platform::audio::loadSoundFile(name, path);
   } else {
-    platform::log::warn("Sounds: \"{}\": remote sound address {} is not supported; it will play nothing", name,
-                        address);
+    platform::log::warn("Sounds: \"{}\": remote sound address {} is not supported; it will play nothing",
+                        name, address);
   }
   if (!sound) sound = std::make_shared<platform::audio::Sound>(name, platform::audio::PcmData{});
   _sounds[name] = sound;
@@ -111,7 +113,9 @@ void Sounds::unload(const std::string& name) {
   if (auto it = _sounds.find(name); it != _sounds.end()) it->second = nullptr;
 }
 
-Sounds::Handle Sounds::play(const std::string& name, double volume) { return playSound(name, name, volume); }
+Sounds::Handle Sounds::play(const std::string& name, double volume) {
+  return playSound(name, name, volume);
+}
 
 Sounds::Handle Sounds::playAny(const std::vector<std::string>& names, double volume) {
   if (names.empty()) return nullptr;
@@ -132,8 +136,8 @@ Sounds::Handle Sounds::playAnyOf(const std::string& base, int count, double volu
   return playSound(name, name, volume);
 }
 
-Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::string> channelName, double volume,
-                                 bool repeat) {
+Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::string> channelName,
+                                 double volume, bool repeat) {
   std::string channelKey = channelName ? *channelName : nameOf(sound);
   clearChannel(channelKey);
   if (!_soundsEnabled) return nullptr;
@@ -159,7 +163,8 @@ Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::st
 }
 
 void Sounds::setVolume(const std::string& channelName, double volume) {
-  if (auto it = _channels.find(channelName); it != _channels.end() && it->second) it->second->setVolume(volume);
+  if (auto it = _channels.find(channelName); it != _channels.end() && it->second)
+    it->second->setVolume(volume);
 }
 
 void Sounds::setMusicVolume(double volume) {

@@ -1,7 +1,5 @@
 #include "platform/art/ArtLibrary.hpp"
 
-#include <pugixml.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 #include <unordered_map>
@@ -92,8 +91,9 @@ double ease(const std::string& name, double t) {
 }
 
 bool knownEase(const std::string& name) {
-  static const std::set<std::string> k{"linear",  "sineIn",   "sineOut", "sineInOut", "quadIn",     "quadOut",
-                                       "quadInOut", "cubicIn", "cubicOut", "backIn",  "backOut", "elasticOut"};
+  static const std::set<std::string> k{"linear",   "sineIn",  "sineOut",   "sineInOut",
+                                       "quadIn",   "quadOut", "quadInOut", "cubicIn",
+                                       "cubicOut", "backIn",  "backOut",   "elasticOut"};
   return k.count(name) > 0;
 }
 
@@ -137,7 +137,6 @@ struct TextFieldDef {
   int maxChars = 0;
 };
 
-
 // What the instance factories share with the library; it lives as long as any clip
 // that may still build frames, even when the library itself is gone.
 struct Slot {
@@ -171,8 +170,10 @@ struct Instancing {
     if (depth == 0) made = 0;
     if (depth >= kMaxNesting || made >= kMaxObjectsPerCreate) {
       if (reported.insert("limit:" + name).second) {
-        error("art: symbol '{}' nests too deeply or too widely (a symbol inside itself?); an empty clip stands in",
-              name);
+        error(
+            "art: symbol '{}' nests too deeply or too widely (a symbol inside itself?); an empty clip stands "
+            "in",
+            name);
       }
       return placeholder(name);
     }
@@ -271,8 +272,8 @@ struct ArtLibrary::Impl {
         error("art: {}:{}: symbol '{}' contains itself (directly or through other symbols); it is left empty",
               slot->file, slot->line, name);
       } else if (w > kMaxObjectsPerCreate) {
-        error("art: {}:{}: symbol '{}' would make {} objects per instance (at most {}); it is left empty", slot->file,
-              slot->line, name, static_cast<long long>(w), kMaxObjectsPerCreate);
+        error("art: {}:{}: symbol '{}' would make {} objects per instance (at most {}); it is left empty",
+              slot->file, slot->line, name, static_cast<long long>(w), kMaxObjectsPerCreate);
       } else {
         sizeChecked.insert(name);
         continue;
@@ -306,7 +307,8 @@ class FileLoader {
         doc.load_buffer(_text.data(), _text.size(), pugi::parse_default | pugi::parse_ws_pcdata_single);
     if (!res) {
       _lib.error("art: {}:{}: malformed SVG ({}); nothing from this file is loaded", _file,
-                 lineAt(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, res.offset))), res.description());
+                 lineAt(static_cast<std::size_t>(std::max<std::ptrdiff_t>(0, res.offset))),
+                 res.description());
       return;
     }
     const pugi::xml_node root = doc.document_element();
@@ -320,7 +322,9 @@ class FileLoader {
 
  private:
   int lineAt(std::size_t offset) const {
-    return static_cast<int>(std::lower_bound(_newlines.begin(), _newlines.end(), offset) - _newlines.begin()) + 1;
+    return static_cast<int>(std::lower_bound(_newlines.begin(), _newlines.end(), offset) -
+                            _newlines.begin()) +
+           1;
   }
   int lineOf(const pugi::xml_node& n) const {
     const std::ptrdiff_t off = n.offset_debug();
@@ -392,14 +396,17 @@ class FileLoader {
     if (const char* t = find("gradientTransform")) g.transform = parseTransform(t);
     if (const char* s = find("spreadMethod")) {
       const std::string_view sv = s;
-      g.spread = sv == "reflect" ? Paint::Spread::Reflect : sv == "repeat" ? Paint::Spread::Repeat : Paint::Spread::Pad;
+      g.spread = sv == "reflect"  ? Paint::Spread::Reflect
+                 : sv == "repeat" ? Paint::Spread::Repeat
+                                  : Paint::Spread::Pad;
     }
     for (const auto& n : chain) {
       double last = 0;
       for (const pugi::xml_node& st : n.children()) {
         if (localName(st) != "stop") continue;
         display::GradientStop stop;
-        if (const char* o = attr(st, "offset")) stop.offset = std::clamp(parseNumber(o).value_or(0), 0.0, 1.0);
+        if (const char* o = attr(st, "offset"))
+          stop.offset = std::clamp(parseNumber(o).value_or(0), 0.0, 1.0);
         stop.offset = std::max(stop.offset, last);
         last = stop.offset;
         std::string color = attr(st, "stop-color") ? attr(st, "stop-color") : "#000";
@@ -494,9 +501,13 @@ class FileLoader {
       } else if (k == "stroke-width") {
         s.strokeWidth = std::max(0.0, parseNumber(val).value_or(1));
       } else if (k == "stroke-linecap") {
-        s.cap = val == "round" ? PathItem::Cap::Round : val == "square" ? PathItem::Cap::Square : PathItem::Cap::Butt;
+        s.cap = val == "round"    ? PathItem::Cap::Round
+                : val == "square" ? PathItem::Cap::Square
+                                  : PathItem::Cap::Butt;
       } else if (k == "stroke-linejoin") {
-        s.join = val == "round" ? PathItem::Join::Round : val == "bevel" ? PathItem::Join::Bevel : PathItem::Join::Miter;
+        s.join = val == "round"   ? PathItem::Join::Round
+                 : val == "bevel" ? PathItem::Join::Bevel
+                                  : PathItem::Join::Miter;
       } else if (k == "stroke-miterlimit") {
         s.miterLimit = std::max(1.0, parseNumber(val).value_or(4));
       } else if (k == "fill-rule") {
@@ -519,10 +530,11 @@ class FileLoader {
         s.hidden = s.hidden || val == "hidden" || val == "collapse";
       }
     };
-    static const char* kProps[] = {"fill",          "stroke",         "fill-opacity",     "stroke-opacity",
-                                   "opacity",       "stroke-width",   "stroke-linecap",   "stroke-linejoin",
-                                   "stroke-miterlimit", "fill-rule",  "font-size",        "font-weight",
-                                   "text-anchor",   "font-family",    "display",          "visibility"};
+    static const char* kProps[] = {
+        "fill",         "stroke",         "fill-opacity",    "stroke-opacity",    "opacity",
+        "stroke-width", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "fill-rule",
+        "font-size",    "font-weight",    "text-anchor",     "font-family",       "display",
+        "visibility"};
     for (const char* p : kProps)
       if (const char* v = attr(n, p)) apply(p, v);
     if (const char* st = attr(n, "style"))
@@ -552,8 +564,8 @@ class FileLoader {
     }
     auto slot = _lib.slot(name);
     if (slot->timeline) {
-      _lib.error("art: {}:{}: symbol '{}' is defined again (first at {}:{}); the second one is ignored", _file, line,
-                 name, slot->file, slot->line);
+      _lib.error("art: {}:{}: symbol '{}' is defined again (first at {}:{}); the second one is ignored",
+                 _file, line, name, slot->file, slot->line);
       return;
     }
     Style st = inherit(parentStyle, n);
@@ -582,8 +594,8 @@ class FileLoader {
   static bool isFrame(const pugi::xml_node& n) { return hasBl(n, "frame"); }
 
   static bool isDrawing(std::string_view ln) {
-    return ln == "path" || ln == "rect" || ln == "circle" || ln == "ellipse" || ln == "line" || ln == "polyline" ||
-           ln == "polygon";
+    return ln == "path" || ln == "rect" || ln == "circle" || ln == "ellipse" || ln == "line" ||
+           ln == "polyline" || ln == "polygon";
   }
 
   static bool skipElement(std::string_view ln) {
@@ -605,8 +617,9 @@ class FileLoader {
     return false;
   }
 
-  std::shared_ptr<Timeline> buildTimeline(const pugi::xml_node& n, const Style& st, const std::string& symbolName,
-                                          const std::string& owner, int depth) {
+  std::shared_ptr<Timeline> buildTimeline(const pugi::xml_node& n, const Style& st,
+                                          const std::string& symbolName, const std::string& owner,
+                                          int depth) {
     Scope scope;
     scope.tl = std::make_shared<Timeline>();
     scope.tl->symbol = symbolName;
@@ -653,23 +666,23 @@ class FileLoader {
       if (!dur.empty()) {
         const double d = parseNumber(dur).value_or(1);
         if (!(d >= 1) || d > kMaxFrameDuration) {
-          _lib.error("art: {}:{}: symbol '{}': frame duration '{}' is not 1..{}; 1 is used", _file, k.line, owner,
-                     dur, kMaxFrameDuration);
+          _lib.error("art: {}:{}: symbol '{}': frame duration '{}' is not 1..{}; 1 is used", _file, k.line,
+                     owner, dur, kMaxFrameDuration);
         } else {
           k.duration = static_cast<int>(d);
         }
       }
       if (total + k.duration > kMaxTotalFrames) {
-        _lib.error("art: {}:{}: symbol '{}' has more than {} frames; the rest are dropped", _file, k.line, owner,
-                   kMaxTotalFrames);
+        _lib.error("art: {}:{}: symbol '{}' has more than {} frames; the rest are dropped", _file, k.line,
+                   owner, kMaxTotalFrames);
         break;
       }
       total += k.duration;
       const std::string label = blAttr(f, "label");
       if (!label.empty()) {
         if (scope.tl->frameOfLabel(label) > 0) {
-          _lib.error("art: {}:{}: symbol '{}': frame label '{}' is used twice; the first one counts", _file, k.line,
-                     owner, label);
+          _lib.error("art: {}:{}: symbol '{}': frame label '{}' is used twice; the first one counts", _file,
+                     k.line, owner, label);
         } else {
           scope.tl->labels.push_back({label, k.start});
         }
@@ -686,8 +699,8 @@ class FileLoader {
         } else if ((verb == "goto" || verb == "gotoAndStop") && !target.empty()) {
           k.action = {FrameAction::Kind::GotoAndStop, target};
         } else {
-          _lib.error("art: {}:{}: symbol '{}': frame action '{}' is not stop, play:LABEL or goto:LABEL", _file,
-                     k.line, owner, act);
+          _lib.error("art: {}:{}: symbol '{}': frame action '{}' is not stop, play:LABEL or goto:LABEL",
+                     _file, k.line, owner, act);
         }
       }
       const Style fs = inherit(st, f);
@@ -700,13 +713,14 @@ class FileLoader {
     }
     // Frame actions may only name frames that exist.
     for (Key& k : keys) {
-      if (k.action.kind != FrameAction::Kind::GotoAndPlay && k.action.kind != FrameAction::Kind::GotoAndStop) continue;
+      if (k.action.kind != FrameAction::Kind::GotoAndPlay && k.action.kind != FrameAction::Kind::GotoAndStop)
+        continue;
       int fr = 0;
       const std::string& l = k.action.label;
       const bool numeric = std::from_chars(l.data(), l.data() + l.size(), fr).ptr == l.data() + l.size();
       if (scope.tl->frameOfLabel(l) == 0 && !(numeric && fr >= 1 && fr <= total)) {
-        _lib.error("art: {}:{}: symbol '{}': frame action goes to '{}', which is no label or frame of it", _file,
-                   k.line, owner, l);
+        _lib.error("art: {}:{}: symbol '{}': frame action goes to '{}', which is no label or frame of it",
+                   _file, k.line, owner, l);
         k.action = {};
       }
     }
@@ -784,13 +798,14 @@ class FileLoader {
   }
 
   void compileNode(const pugi::xml_node& n, const Matrix& parentM, const Style& parentStyle, double opacity,
-                   Scope& scope, std::vector<Placed>& out, Run& run, std::map<std::string, int>& seen, int depth) {
+                   Scope& scope, std::vector<Placed>& out, Run& run, std::map<std::string, int>& seen,
+                   int depth) {
     if (n.type() != pugi::node_element || depth > kMaxNesting) return;
     const std::string_view ln = localName(n);
     if (skipElement(ln)) return;
     if (isFrame(n)) {
-      _lib.error("art: {}:{}: symbol '{}': a frame must be a direct child of its symbol or clip; skipped", _file,
-                 lineOf(n), scope.symbol);
+      _lib.error("art: {}:{}: symbol '{}': a frame must be a direct child of its symbol or clip; skipped",
+                 _file, lineOf(n), scope.symbol);
       return;
     }
     if (hasBl(n, "symbol")) return;  // a symbol inside another stands on its own
@@ -814,7 +829,8 @@ class FileLoader {
           symbolRef = blAttr(it->second, "symbol");
         } else {
           // A clone of plain drawing in this file (as the editor makes them): drawn in place.
-          cloneInPlace(n, it->second, m * Matrix::translation(ux, uy), st, opacity, scope, out, run, seen, depth);
+          cloneInPlace(n, it->second, m * Matrix::translation(ux, uy), st, opacity, scope, out, run, seen,
+                       depth);
           return;
         }
       }
@@ -829,7 +845,8 @@ class FileLoader {
         _lib.references.push_back({slot, _file, lineOf(n), scope.symbol});
         std::shared_ptr<Instancing> inst = _lib.inst;
         _lib.childRefs[scope.tl.get()].push_back({slot, nullptr});
-        scope.tl->children[p.key] = {name, [inst, slot]() -> DisplayObjectPtr { return inst->instantiate(*slot); }};
+        scope.tl->children[p.key] = {name,
+                                     [inst, slot]() -> DisplayObjectPtr { return inst->instantiate(*slot); }};
       }
       out.push_back(p);
       return;
@@ -856,7 +873,8 @@ class FileLoader {
         std::shared_ptr<const Timeline> tl = buildTimeline(n, inner, sub, scope.symbol, scope.depth + 1);
         std::shared_ptr<Instancing> inst = _lib.inst;
         _lib.childRefs[scope.tl.get()].push_back({nullptr, tl});
-        scope.tl->children[p.key] = {name, [inst, tl, sub]() -> DisplayObjectPtr { return inst->make(tl, sub); }};
+        scope.tl->children[p.key] = {name,
+                                     [inst, tl, sub]() -> DisplayObjectPtr { return inst->make(tl, sub); }};
       }
       out.push_back(p);
       return;
@@ -872,11 +890,15 @@ class FileLoader {
     if (item.cmds.empty()) return;
     const bool open = ln == "line" || ln == "polyline";
     item.fill = open ? Paint::none() : resolvePaint(st.fill, st.fillRef, item.cmds);
-    if (item.fill.type == Paint::Type::Solid) item.fill.alpha *= st.fillOpacity;
-    else scaleStops(item.fill, st.fillOpacity);
+    if (item.fill.type == Paint::Type::Solid)
+      item.fill.alpha *= st.fillOpacity;
+    else
+      scaleStops(item.fill, st.fillOpacity);
     item.stroke = resolvePaint(st.stroke, st.strokeRef, item.cmds);
-    if (item.stroke.type == Paint::Type::Solid) item.stroke.alpha *= st.strokeOpacity;
-    else scaleStops(item.stroke, st.strokeOpacity);
+    if (item.stroke.type == Paint::Type::Solid)
+      item.stroke.alpha *= st.strokeOpacity;
+    else
+      scaleStops(item.stroke, st.strokeOpacity);
     if (st.strokeWidth <= 0) item.stroke = Paint::none();
     item.strokeWidth = st.strokeWidth;
     item.cap = st.cap;
@@ -907,12 +929,12 @@ class FileLoader {
   }
 
   void cloneInPlace(const pugi::xml_node& use, const pugi::xml_node& target, const Matrix& m, const Style& st,
-                    double opacity, Scope& scope, std::vector<Placed>& out, Run& run, std::map<std::string, int>& seen,
-                    int depth) {
+                    double opacity, Scope& scope, std::vector<Placed>& out, Run& run,
+                    std::map<std::string, int>& seen, int depth) {
     const std::string id = attr(target, "id");
     if (_cloning.count(id) || ++_clones > kMaxClones) {
-      _lib.error("art: {}:{}: symbol '{}': the clone of '{}' {}; skipped", _file, lineOf(use), scope.symbol, id,
-                 _cloning.count(id) ? "contains itself" : "is one clone too many");
+      _lib.error("art: {}:{}: symbol '{}': the clone of '{}' {}; skipped", _file, lineOf(use), scope.symbol,
+                 id, _cloning.count(id) ? "contains itself" : "is one clone too many");
       return;
     }
     _cloning.insert(id);
@@ -931,13 +953,15 @@ class FileLoader {
     if (e.empty()) return e;
     if (e == "true" || e == "yes") e = "linear";
     if (!knownEase(e)) {
-      _lib.error("art: {}:{}: symbol '{}': unknown easing '{}'; linear is used", _file, lineOf(n), scope.symbol, e);
+      _lib.error("art: {}:{}: symbol '{}': unknown easing '{}'; linear is used", _file, lineOf(n),
+                 scope.symbol, e);
       e = "linear";
     }
     return e;
   }
 
-  static void shapeCommands(const pugi::xml_node& n, std::string_view ln, std::vector<display::PathCmd>& cmds) {
+  static void shapeCommands(const pugi::xml_node& n, std::string_view ln,
+                            std::vector<display::PathCmd>& cmds) {
     using display::PathCmd;
     if (ln == "path") {
       if (const char* d = attr(n, "d")) parsePathData(d, cmds);
@@ -966,8 +990,9 @@ class FileLoader {
 
   // Text: <text> with its lines as <tspan>s. The box is bl:width x bl:height; the
   // SVG position is the first line's baseline at the anchor.
-  void compileText(const pugi::xml_node& n, const Matrix& m, const Style& st, double opacity, const std::string& name,
-                   Scope& scope, std::vector<Placed>& out, std::map<std::string, int>& seen) {
+  void compileText(const pugi::xml_node& n, const Matrix& m, const Style& st, double opacity,
+                   const std::string& name, Scope& scope, std::vector<Placed>& out,
+                   std::map<std::string, int>& seen) {
     TextFieldDef field;
     std::vector<std::string> lines;
     std::string loose;
@@ -1007,7 +1032,8 @@ class FileLoader {
     field.wordWrap = blAttr(n, "wordwrap") == "true";
     if (field.wordWrap) field.multiline = true;
     field.input = blAttr(n, "type") == "input";
-    field.maxChars = static_cast<int>(std::clamp(parseNumber(blAttr(n, "maxchars")).value_or(0), 0.0, 10000.0));
+    field.maxChars =
+        static_cast<int>(std::clamp(parseNumber(blAttr(n, "maxchars")).value_or(0), 0.0, 10000.0));
     const auto [ascent, lineShare] = fontMetrics(f);
     const double lineH = f.size * lineShare;
     const double guessW = std::max(20.0, static_cast<double>(field.text.size()) * f.size * 0.6) + 4;
@@ -1015,8 +1041,9 @@ class FileLoader {
     field.boxH = std::clamp(parseNumber(blAttr(n, "height")).value_or(nLines * lineH + 4), 1.0, 10000.0);
     field.fixed = name.empty();
     const double left = f.align == platform::text::Align::Center ? x - field.boxW / 2
-                        : f.align == platform::text::Align::Right ? x - field.boxW + display::TextField::kGutter
-                                                                   : x - display::TextField::kGutter;
+                        : f.align == platform::text::Align::Right
+                            ? x - field.boxW + display::TextField::kGutter
+                            : x - display::TextField::kGutter;
     const double top = y - f.size * ascent - display::TextField::kGutter;
     Placed p;
     p.key = keyFor(scope, name, seen);
@@ -1095,7 +1122,9 @@ ArtLibrary& ArtLibrary::shared() {
   return *lib;
 }
 
-void ArtLibrary::resetShared() { sharedSlot().reset(); }
+void ArtLibrary::resetShared() {
+  sharedSlot().reset();
+}
 
 void ArtLibrary::loadFile(const std::string& path) {
   std::error_code ec;
@@ -1179,6 +1208,8 @@ std::string ArtLibrary::sourceOf(const std::string& symbol) const {
   return it->second->file + ":" + std::to_string(it->second->line);
 }
 
-int ArtLibrary::errorCount() const { return _impl->inst->errors; }
+int ArtLibrary::errorCount() const {
+  return _impl->inst->errors;
+}
 
 }  // namespace platform::art

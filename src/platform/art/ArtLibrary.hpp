@@ -47,7 +47,7 @@ class ArtLibrary {
   // Errors written while loading (and by create for unknown symbols) so far.
   int errorCount() const;
 
- // Opaque state, declared here so the loader's helpers can reach it.
+  // Opaque state, declared here so the loader's helpers can reach it.
   struct Impl;
 
  private:

@@ -12,9 +12,13 @@ using display::PathCmd;
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
-double finiteOr(double v, double fallback = 0) { return std::isfinite(v) ? v : fallback; }
+double finiteOr(double v, double fallback = 0) {
+  return std::isfinite(v) ? v : fallback;
+}
 
 // A cursor over number lists as SVG writes them: "1.5-2e3,.5.5".
 struct Scanner {
@@ -122,11 +126,12 @@ struct NamedColor {
   std::uint32_t rgb;
 };
 constexpr std::array<NamedColor, 24> kNamedColors{{
-    {"black", 0x000000},  {"white", 0xFFFFFF},   {"red", 0xFF0000},    {"green", 0x008000}, {"blue", 0x0000FF},
-    {"yellow", 0xFFFF00}, {"orange", 0xFFA500},  {"purple", 0x800080}, {"pink", 0xFFC0CB}, {"gray", 0x808080},
-    {"grey", 0x808080},   {"brown", 0xA52A2A},   {"cyan", 0x00FFFF},   {"magenta", 0xFF00FF}, {"lime", 0x00FF00},
-    {"navy", 0x000080},   {"teal", 0x008080},    {"maroon", 0x800000}, {"olive", 0x808000}, {"silver", 0xC0C0C0},
-    {"gold", 0xFFD700},   {"skyblue", 0x87CEEB}, {"salmon", 0xFA8072}, {"coral", 0xFF7F50},
+    {"black", 0x000000}, {"white", 0xFFFFFF},   {"red", 0xFF0000},    {"green", 0x008000},
+    {"blue", 0x0000FF},  {"yellow", 0xFFFF00},  {"orange", 0xFFA500}, {"purple", 0x800080},
+    {"pink", 0xFFC0CB},  {"gray", 0x808080},    {"grey", 0x808080},   {"brown", 0xA52A2A},
+    {"cyan", 0x00FFFF},  {"magenta", 0xFF00FF}, {"lime", 0x00FF00},   {"navy", 0x000080},
+    {"teal", 0x008080},  {"maroon", 0x800000},  {"olive", 0x808000},  {"silver", 0xC0C0C0},
+    {"gold", 0xFFD700},  {"skyblue", 0x87CEEB}, {"salmon", 0xFA8072}, {"coral", 0xFF7F50},
 }};
 
 int hexDigit(char c) {
@@ -212,9 +217,9 @@ Matrix parseTransform(std::string_view s) {
 void parsePathData(std::string_view d, std::vector<PathCmd>& out) {
   Scanner sc{d};
   char cmd = 0;
-  double cx = 0, cy = 0;        // current point
-  double sx = 0, sy = 0;        // subpath start
-  double lcx = 0, lcy = 0;      // last control point (for S and T)
+  double cx = 0, cy = 0;    // current point
+  double sx = 0, sy = 0;    // subpath start
+  double lcx = 0, lcy = 0;  // last control point (for S and T)
   char lastCmd = 0;
   while (true) {
     sc.skipSep();
@@ -269,7 +274,8 @@ void parsePathData(std::string_view d, std::vector<PathCmd>& out) {
       case 'C':
         for (int k = 0; k < 6; ++k)
           if (!sc.number(a[k])) return;
-        out.push_back({PathCmd::Op::Cubic, {ox + a[0], oy + a[1], ox + a[2], oy + a[3], ox + a[4], oy + a[5]}});
+        out.push_back(
+            {PathCmd::Op::Cubic, {ox + a[0], oy + a[1], ox + a[2], oy + a[3], ox + a[4], oy + a[5]}});
         lcx = ox + a[2];
         lcy = oy + a[3];
         cx = ox + a[4];
@@ -350,7 +356,8 @@ std::optional<Color> parseColor(std::string_view s) {
   }
   if (s.rfind("rgb", 0) == 0) {
     const std::size_t open = s.find('('), close = s.find(')');
-    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+      return std::nullopt;
     std::string_view inner = s.substr(open + 1, close - open - 1);
     std::vector<double> parts;
     std::size_t start = 0;

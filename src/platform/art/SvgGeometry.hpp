@@ -38,7 +38,8 @@ std::vector<std::pair<std::string, std::string>> parseStyle(std::string_view s);
 std::vector<double> parseNumberList(std::string_view s);
 
 // Shapes as path commands.
-void rectPath(double x, double y, double w, double h, double rx, double ry, std::vector<display::PathCmd>& out);
+void rectPath(double x, double y, double w, double h, double rx, double ry,
+              std::vector<display::PathCmd>& out);
 void ellipsePath(double cx, double cy, double rx, double ry, std::vector<display::PathCmd>& out);
 
 // Splits a matrix into the timeline's x, y, scale and rotation (skew is dropped).

@@ -43,17 +43,27 @@ PlaybackPtr Sound::play(const PlayRequest& request) {
   return backend().play(self, request);
 }
 
-Backend& backend() { return *installed(); }
-std::shared_ptr<Backend> backendPtr() { return installed(); }
+Backend& backend() {
+  return *installed();
+}
+std::shared_ptr<Backend> backendPtr() {
+  return installed();
+}
 
 void setBackend(std::shared_ptr<Backend> b) {
   if (installed()) installed()->stopAll();
   installed() = b ? std::move(b) : std::make_shared<SilentBackend>();
 }
 
-const std::string& soundDir() { return dirSetting(); }
-void setSoundDir(std::string dir) { dirSetting() = std::move(dir); }
-std::string soundAssetPath(const std::string& name) { return dirSetting() + "/" + name + ".wav"; }
+const std::string& soundDir() {
+  return dirSetting();
+}
+void setSoundDir(std::string dir) {
+  dirSetting() = std::move(dir);
+}
+std::string soundAssetPath(const std::string& name) {
+  return dirSetting() + "/" + name + ".wav";
+}
 
 SoundPtr loadSoundFile(const std::string& name, const std::string& path) {
   std::string why;
@@ -66,7 +76,8 @@ SoundPtr loadSoundFile(const std::string& name, const std::string& path) {
 }
 
 SoundPtr loadSoundAsset(const std::string& name) {
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+      name.find("..") != std::string::npos) {
     log::error("sound \"{}\": not a valid asset name", name);
     return nullptr;
   }

@@ -32,9 +32,9 @@ using SoundPtr = std::shared_ptr<Sound>;
 
 // What a backend is asked to start.
 struct PlayRequest {
-  int repeat = 0;        // extra plays after the first (kRepeatForever to loop)
-  double volume = 1.0;   // starting volume
-  std::string channel;   // the player's channel name, kept for diagnostics and recordings
+  int repeat = 0;       // extra plays after the first (kRepeatForever to loop)
+  double volume = 1.0;  // starting volume
+  std::string channel;  // the player's channel name, kept for diagnostics and recordings
 };
 
 class Backend {

@@ -45,7 +45,8 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 }  // namespace
 
 std::optional<PcmData> decodeWav(std::span<const std::uint8_t> bytes, std::string* error) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return fail(error, "not a RIFF/WAVE file");
   std::size_t pos = 12;
   bool haveFormat = false;
@@ -101,8 +102,10 @@ std::optional<PcmData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
         } else if (bits == 16) {
           v = static_cast<std::int16_t>(u16(s));
         } else if (bits == 24) {
-          v = static_cast<std::int32_t>((static_cast<std::uint32_t>(s[0]) << 8) | (static_cast<std::uint32_t>(s[1]) << 16) |
-                                        (static_cast<std::uint32_t>(s[2]) << 24)) >> 16;
+          v = static_cast<std::int32_t>((static_cast<std::uint32_t>(s[0]) << 8) |
+                                        (static_cast<std::uint32_t>(s[1]) << 16) |
+                                        (static_cast<std::uint32_t>(s[2]) << 24)) >>
+              16;
         } else {
           v = static_cast<std::int32_t>(u32(s)) >> 16;
         }

@@ -17,7 +17,9 @@ using namespace platform::display;
 
 namespace {
 
-json error(const std::string& message) { return json{{"ok", false}, {"error", message}}; }
+json error(const std::string& message) {
+  return json{{"ok", false}, {"error", message}};
+}
 
 std::vector<std::string> splitPath(const std::string& path) {
   std::vector<std::string> parts;
@@ -65,7 +67,8 @@ bool readPoint(const json& v, double& x, double& y) {
 
 }  // namespace
 
-Driver::Driver(headless::HeadlessRuntime& runtime, DriverHooks hooks) : _rt(runtime), _hooks(std::move(hooks)) {}
+Driver::Driver(headless::HeadlessRuntime& runtime, DriverHooks hooks)
+    : _rt(runtime), _hooks(std::move(hooks)) {}
 
 json Driver::describe(const DisplayObject& obj) {
   json j;
@@ -95,7 +98,9 @@ DisplayObjectPtr Driver::find(const std::string& path) const {
   return findIn(_rt.stagePtr(), parts);
 }
 
-bool Driver::touchInput(const json& cmd) { return cmd.value("input", std::string("mouse")) == "touch"; }
+bool Driver::touchInput(const json& cmd) {
+  return cmd.value("input", std::string("mouse")) == "touch";
+}
 
 json Driver::tap(const json& cmd) {
   double x = 0, y = 0;
@@ -121,14 +126,17 @@ json Driver::tap(const json& cmd) {
 
 json Driver::drag(const json& cmd) {
   double fx, fy, tx, ty;
-  if (!cmd.contains("from") || !cmd.contains("to") || !readPoint(cmd["from"], fx, fy) || !readPoint(cmd["to"], tx, ty)) {
+  if (!cmd.contains("from") || !cmd.contains("to") || !readPoint(cmd["from"], fx, fy) ||
+      !readPoint(cmd["to"], tx, ty)) {
     return error("drag needs from and to as [x, y]");
   }
   const double seconds = cmd.value("seconds", 0.3);
   const bool touch = touchInput(cmd);
   const std::int32_t id = touch ? _nextTouchId++ : kMouseInputId;
   const double fps = _rt.platform().device().frameRate() > 0 ? _rt.platform().device().frameRate() : 30;
-  const int frames = std::max(1, static_cast<int>(std::lround((std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.3) * fps)));
+  const int frames = std::max(
+      1,
+      static_cast<int>(std::lround((std::isfinite(seconds) ? std::clamp(seconds, 0.0, 60.0) : 0.3) * fps)));
   _rt.stage().pointerDown(id, fx, fy, touch);
   for (int i = 1; i <= frames; ++i) {
     const double t = static_cast<double>(i) / frames;
@@ -192,11 +200,14 @@ json Driver::handle(const std::string& line) {
       }
       return json{{"ok", true}};
     }
-    if (name == "events") return json{{"ok", true}, {"events", _hooks.events ? _hooks.events() : json::array()}};
-    if (name == "sounds") return json{{"ok", true}, {"sounds", _hooks.sounds ? _hooks.sounds() : json::array()}};
+    if (name == "events")
+      return json{{"ok", true}, {"events", _hooks.events ? _hooks.events() : json::array()}};
+    if (name == "sounds")
+      return json{{"ok", true}, {"sounds", _hooks.sounds ? _hooks.sounds() : json::array()}};
     if (name == "log") {
       json lines = json::array();
-      for (const auto& l : log::recent()) lines.push_back({{"level", log::levelName(l.level)}, {"text", l.text}});
+      for (const auto& l : log::recent())
+        lines.push_back({{"level", log::levelName(l.level)}, {"text", l.text}});
       return json{{"ok", true}, {"lines", lines}};
     }
     if (name == "quit") {

@@ -3,9 +3,8 @@
 // from JSON commands, one per line, answering one JSON line each.
 #include <functional>
 #include <iosfwd>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/headless/HeadlessRuntime.hpp"
 

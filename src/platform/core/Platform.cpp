@@ -28,6 +28,8 @@ Platform& Platform::current() {
   return *g_current;
 }
 
-void Platform::setCurrent(Platform* platform) { g_current = platform; }
+void Platform::setCurrent(Platform* platform) {
+  g_current = platform;
+}
 
 }  // namespace platform

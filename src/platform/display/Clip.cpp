@@ -24,12 +24,15 @@ Clip::Clip() = default;
 Clip::Clip(std::shared_ptr<const Timeline> timeline) : _timeline(std::move(timeline)) {
   showFrame(1);
   // A clip of one frame has nothing to play; one with a stop on frame 1 stops at once.
-  if (_timeline && !_timeline->frames.empty() && _timeline->frames[0].action.kind == FrameAction::Kind::Stop) {
+  if (_timeline && !_timeline->frames.empty() &&
+      _timeline->frames[0].action.kind == FrameAction::Kind::Stop) {
     _playing = false;
   }
 }
 
-const std::string& Clip::symbol() const { return _timeline ? _timeline->symbol : kNoSymbol; }
+const std::string& Clip::symbol() const {
+  return _timeline ? _timeline->symbol : kNoSymbol;
+}
 
 std::string Clip::currentLabel() const {
   std::string best;
@@ -50,9 +53,13 @@ std::string Clip::currentFrameLabel() const {
   return {};
 }
 
-const std::vector<FrameLabel>& Clip::currentLabels() const { return _timeline ? _timeline->labels : kNoLabels; }
+const std::vector<FrameLabel>& Clip::currentLabels() const {
+  return _timeline ? _timeline->labels : kNoLabels;
+}
 
-bool Clip::hasLabel(const std::string& label) const { return _timeline && _timeline->frameOfLabel(label) > 0; }
+bool Clip::hasLabel(const std::string& label) const {
+  return _timeline && _timeline->frameOfLabel(label) > 0;
+}
 
 bool Clip::resolve(const std::string& label, int& frame) const {
   if (_timeline) {
@@ -108,7 +115,9 @@ void Clip::play() {
   _playing = true;
 }
 
-void Clip::stop() { _playing = false; }
+void Clip::stop() {
+  _playing = false;
+}
 
 void Clip::nextFrame() {
   _playing = false;
@@ -127,8 +136,11 @@ void Clip::enterFrame(int frame, bool runActions) {
     if (!runActions || !_timeline || _timeline->frames.empty()) return;
     const FrameAction& act = _timeline->frames[static_cast<std::size_t>(_frame - 1)].action;
     switch (act.kind) {
-      case FrameAction::Kind::None: return;
-      case FrameAction::Kind::Stop: _playing = false; return;
+      case FrameAction::Kind::None:
+        return;
+      case FrameAction::Kind::Stop:
+        _playing = false;
+        return;
       case FrameAction::Kind::GotoAndStop: {
         int f;
         _playing = false;

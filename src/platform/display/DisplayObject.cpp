@@ -12,20 +12,30 @@ std::uint64_t g_changeStamp = 1;
 std::uint64_t g_contentVersion = 1;
 }  // namespace
 
-std::uint64_t changeStamp() { return g_changeStamp; }
-void markChanged() { ++g_changeStamp; }
+std::uint64_t changeStamp() {
+  return g_changeStamp;
+}
+void markChanged() {
+  ++g_changeStamp;
+}
 
 DisplayObject::DisplayObject() : _contentVersion(g_contentVersion++) {}
 DisplayObject::~DisplayObject() = default;
 
 const char* DisplayObject::kindName() const {
   switch (kind()) {
-    case Kind::Shape: return "shape";
-    case Kind::Bitmap: return "bitmap";
-    case Kind::Text: return "text";
-    case Kind::Container: return "container";
-    case Kind::Clip: return "clip";
-    case Kind::Stage: return "stage";
+    case Kind::Shape:
+      return "shape";
+    case Kind::Bitmap:
+      return "bitmap";
+    case Kind::Text:
+      return "text";
+    case Kind::Container:
+      return "container";
+    case Kind::Clip:
+      return "clip";
+    case Kind::Stage:
+      return "stage";
   }
   return "?";
 }
@@ -38,10 +48,18 @@ void DisplayObject::setTransformField(double& field, double v) {
   markChanged();
 }
 
-void DisplayObject::setX(double v) { setTransformField(_x, v); }
-void DisplayObject::setY(double v) { setTransformField(_y, v); }
-void DisplayObject::setScaleX(double v) { setTransformField(_scaleX, v); }
-void DisplayObject::setScaleY(double v) { setTransformField(_scaleY, v); }
+void DisplayObject::setX(double v) {
+  setTransformField(_x, v);
+}
+void DisplayObject::setY(double v) {
+  setTransformField(_y, v);
+}
+void DisplayObject::setScaleX(double v) {
+  setTransformField(_scaleX, v);
+}
+void DisplayObject::setScaleY(double v) {
+  setTransformField(_scaleY, v);
+}
 
 void DisplayObject::setRotation(double degrees) {
   if (!std::isfinite(degrees)) return;
@@ -51,7 +69,9 @@ void DisplayObject::setRotation(double degrees) {
   setTransformField(_rotation, r);
 }
 
-void DisplayObject::setAlpha(double v) { setTransformField(_alpha, std::clamp(v, 0.0, 1.0)); }
+void DisplayObject::setAlpha(double v) {
+  setTransformField(_alpha, std::clamp(v, 0.0, 1.0));
+}
 
 void DisplayObject::setVisible(bool v) {
   if (_visible == v) return;
@@ -95,8 +115,12 @@ Stage* DisplayObject::stage() const {
   return nullptr;
 }
 
-double DisplayObject::width() const { return boundsUnder(matrix()).width; }
-double DisplayObject::height() const { return boundsUnder(matrix()).height; }
+double DisplayObject::width() const {
+  return boundsUnder(matrix()).width;
+}
+double DisplayObject::height() const {
+  return boundsUnder(matrix()).height;
+}
 
 void DisplayObject::setWidth(double w) {
   const Rect local = boundsUnder(Matrix{});
@@ -122,8 +146,12 @@ Rect DisplayObject::getBounds(const DisplayObject* target) const {
   return boundsUnder(toTarget);
 }
 
-Point DisplayObject::localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
-Point DisplayObject::globalToLocal(Point p) const { return concatenatedMatrix().inverted().apply(p); }
+Point DisplayObject::localToGlobal(Point p) const {
+  return concatenatedMatrix().apply(p);
+}
+Point DisplayObject::globalToLocal(Point p) const {
+  return concatenatedMatrix().inverted().apply(p);
+}
 
 // ---------------------------------------------------------------- Container
 
@@ -133,7 +161,9 @@ Container::~Container() {
   }
 }
 
-DisplayObjectPtr Container::addChild(DisplayObjectPtr child) { return addChildAt(std::move(child), numChildren()); }
+DisplayObjectPtr Container::addChild(DisplayObjectPtr child) {
+  return addChildAt(std::move(child), numChildren());
+}
 
 DisplayObjectPtr Container::addChildAt(DisplayObjectPtr child, int index) {
   if (!child || child.get() == this) return child;
@@ -158,7 +188,8 @@ DisplayObjectPtr Container::addChildAt(DisplayObjectPtr child, int index) {
 }
 
 void Container::detach(DisplayObject* child) {
-  auto it = std::find_if(_children.begin(), _children.end(), [child](const DisplayObjectPtr& c) { return c.get() == child; });
+  auto it = std::find_if(_children.begin(), _children.end(),
+                         [child](const DisplayObjectPtr& c) { return c.get() == child; });
   if (it == _children.end()) return;
   DisplayObjectPtr keep = *it;  // alive until the notifications are done
   const bool wasOnStage = onStage();
@@ -168,7 +199,9 @@ void Container::detach(DisplayObject* child) {
   if (wasOnStage) propagateStage(*keep, false);
 }
 
-void Container::removeChild(const DisplayObjectPtr& child) { removeChild(child.get()); }
+void Container::removeChild(const DisplayObjectPtr& child) {
+  removeChild(child.get());
+}
 
 void Container::removeChild(DisplayObject* child) {
   if (child && child->_parent == this) detach(child);
@@ -207,7 +240,8 @@ DisplayObjectPtr Container::childByPath(const std::string& path) const {
   std::size_t start = 0;
   while (start <= path.size()) {
     const std::size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    const std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!at) return nullptr;
     found = at->childByName(part);
     if (!found) return nullptr;
@@ -235,7 +269,9 @@ void Container::setChildIndex(const DisplayObject* child, int index) {
   markChanged();
 }
 
-void Container::bringToFront(const DisplayObject* child) { setChildIndex(child, numChildren()); }
+void Container::bringToFront(const DisplayObject* child) {
+  setChildIndex(child, numChildren());
+}
 
 Rect Container::boundsUnder(const Matrix& m) const {
   BoundsBuilder bb;

@@ -10,26 +10,46 @@ ListenerId g_nextListener = 1;
 
 const char* eventTypeName(EventType type) {
   switch (type) {
-    case EventType::MouseDown: return "mouseDown";
-    case EventType::MouseUp: return "mouseUp";
-    case EventType::MouseMove: return "mouseMove";
-    case EventType::MouseOver: return "mouseOver";
-    case EventType::MouseOut: return "mouseOut";
-    case EventType::TouchBegin: return "touchBegin";
-    case EventType::TouchEnd: return "touchEnd";
-    case EventType::TouchMove: return "touchMove";
-    case EventType::TouchOver: return "touchOver";
-    case EventType::TouchOut: return "touchOut";
-    case EventType::FocusIn: return "focusIn";
-    case EventType::FocusOut: return "focusOut";
-    case EventType::TextInput: return "textInput";
-    case EventType::Change: return "change";
-    case EventType::KeyDown: return "keyDown";
-    case EventType::Activate: return "activate";
-    case EventType::Deactivate: return "deactivate";
-    case EventType::BackKey: return "backKey";
-    case EventType::AddedToStage: return "addedToStage";
-    case EventType::RemovedFromStage: return "removedFromStage";
+    case EventType::MouseDown:
+      return "mouseDown";
+    case EventType::MouseUp:
+      return "mouseUp";
+    case EventType::MouseMove:
+      return "mouseMove";
+    case EventType::MouseOver:
+      return "mouseOver";
+    case EventType::MouseOut:
+      return "mouseOut";
+    case EventType::TouchBegin:
+      return "touchBegin";
+    case EventType::TouchEnd:
+      return "touchEnd";
+    case EventType::TouchMove:
+      return "touchMove";
+    case EventType::TouchOver:
+      return "touchOver";
+    case EventType::TouchOut:
+      return "touchOut";
+    case EventType::FocusIn:
+      return "focusIn";
+    case EventType::FocusOut:
+      return "focusOut";
+    case EventType::TextInput:
+      return "textInput";
+    case EventType::Change:
+      return "change";
+    case EventType::KeyDown:
+      return "keyDown";
+    case EventType::Activate:
+      return "activate";
+    case EventType::Deactivate:
+      return "deactivate";
+    case EventType::BackKey:
+      return "backKey";
+    case EventType::AddedToStage:
+      return "addedToStage";
+    case EventType::RemovedFromStage:
+      return "removedFromStage";
   }
   return "?";
 }
@@ -44,7 +64,9 @@ void EventDispatcher::removeEventListener(ListenerId id) {
   std::erase_if(_listeners, [id](const Entry& e) { return e.id == id; });
 }
 
-void EventDispatcher::removeAllEventListeners() { _listeners.clear(); }
+void EventDispatcher::removeAllEventListeners() {
+  _listeners.clear();
+}
 
 bool EventDispatcher::hasEventListener(EventType type) const {
   return std::any_of(_listeners.begin(), _listeners.end(), [type](const Entry& e) { return e.type == type; });

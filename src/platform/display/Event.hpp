@@ -13,11 +13,26 @@ namespace platform::display {
 class DisplayObject;
 
 enum class EventType {
-  MouseDown, MouseUp, MouseMove, MouseOver, MouseOut,
-  TouchBegin, TouchEnd, TouchMove, TouchOver, TouchOut,
-  FocusIn, FocusOut, TextInput, Change, KeyDown,
-  Activate, Deactivate, BackKey,
-  AddedToStage, RemovedFromStage,
+  MouseDown,
+  MouseUp,
+  MouseMove,
+  MouseOver,
+  MouseOut,
+  TouchBegin,
+  TouchEnd,
+  TouchMove,
+  TouchOver,
+  TouchOut,
+  FocusIn,
+  FocusOut,
+  TextInput,
+  Change,
+  KeyDown,
+  Activate,
+  Deactivate,
+  BackKey,
+  AddedToStage,
+  RemovedFromStage,
 };
 
 const char* eventTypeName(EventType type);

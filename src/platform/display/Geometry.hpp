@@ -23,7 +23,9 @@ struct Rect {
   double right() const { return x + width; }
   double bottom() const { return y + height; }
   bool isEmpty() const { return width <= 0 || height <= 0; }
-  bool contains(double px, double py) const { return px >= x && px < x + width && py >= y && py < y + height; }
+  bool contains(double px, double py) const {
+    return px >= x && px < x + width && py >= y && py < y + height;
+  }
   bool operator==(const Rect&) const = default;
 };
 
@@ -68,8 +70,8 @@ struct Matrix {
 
   // this * o : applies o first, then this.
   Matrix operator*(const Matrix& o) const {
-    return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
-            b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
   }
 
   Matrix inverted() const {

@@ -71,7 +71,9 @@ void Graphics::endFill() {
   _open = false;
 }
 
-void Graphics::moveTo(double x, double y) { current().cmds.push_back({PathCmd::Op::Move, {x, y}}); }
+void Graphics::moveTo(double x, double y) {
+  current().cmds.push_back({PathCmd::Op::Move, {x, y}});
+}
 void Graphics::lineTo(double x, double y) {
   PathItem& it = current();
   if (it.cmds.empty()) it.cmds.push_back({PathCmd::Op::Move, {0, 0}});
@@ -126,7 +128,9 @@ void Graphics::drawEllipse(double x, double y, double w, double h) {
   c.push_back({PathCmd::Op::Close, {}});
 }
 
-void Graphics::drawCircle(double cx, double cy, double r) { drawEllipse(cx - r, cy - r, 2 * r, 2 * r); }
+void Graphics::drawCircle(double cx, double cy, double r) {
+  drawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+}
 
 Rect Graphics::bounds() const {
   if (_boundsValid) return _bounds;
@@ -178,7 +182,8 @@ bool Graphics::hits(Point p) const {
   return false;
 }
 
-std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, const Matrix& m, double tolerance) {
+std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, const Matrix& m,
+                                            double tolerance) {
   std::vector<std::vector<Point>> out;
   std::vector<Point> cur;
   Point last{0, 0}, start{0, 0};
@@ -205,7 +210,8 @@ std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, co
         const int n = segs(std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y));
         for (int i = 1; i <= n; ++i) {
           const double t = static_cast<double>(i) / n, u = 1 - t;
-          cur.push_back(m.apply({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x, u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y}));
+          cur.push_back(m.apply({u * u * p0.x + 2 * u * t * p1.x + t * t * p2.x,
+                                 u * u * p0.y + 2 * u * t * p1.y + t * t * p2.y}));
         }
         last = p2;
         break;
@@ -218,7 +224,8 @@ std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, co
         for (int i = 1; i <= n; ++i) {
           const double t = static_cast<double>(i) / n, u = 1 - t;
           const double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-          cur.push_back(m.apply({b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x, b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y}));
+          cur.push_back(m.apply({b0 * p0.x + b1 * p1.x + b2 * p2.x + b3 * p3.x,
+                                 b0 * p0.y + b1 * p1.y + b2 * p2.y + b3 * p3.y}));
         }
         last = p3;
         break;

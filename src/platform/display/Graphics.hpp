@@ -103,6 +103,7 @@ class Graphics {
 };
 
 // Turns a path into polylines (one per subpath) with curves split into segments.
-std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, const Matrix& m, double tolerance = 0.5);
+std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, const Matrix& m,
+                                            double tolerance = 0.5);
 
 }  // namespace platform::display

@@ -40,7 +40,8 @@ Rect Bitmap::boundsUnder(const Matrix& m) const {
 }
 
 bool Bitmap::hitsContent(Point local) const {
-  return _data && Rect{0, 0, static_cast<double>(_data->width), static_cast<double>(_data->height)}.contains(local.x, local.y);
+  return _data && Rect{0, 0, static_cast<double>(_data->width), static_cast<double>(_data->height)}.contains(
+                      local.x, local.y);
 }
 
 }  // namespace platform::display

@@ -11,7 +11,8 @@ namespace platform::display {
 class Shape : public DisplayObject {
  public:
   Shape() : _graphics(std::make_shared<Graphics>()) {}
-  explicit Shape(std::shared_ptr<const Graphics> g) : _graphics(std::const_pointer_cast<Graphics>(std::move(g))) {}
+  explicit Shape(std::shared_ptr<const Graphics> g)
+      : _graphics(std::const_pointer_cast<Graphics>(std::move(g))) {}
   Kind kind() const override { return Kind::Shape; }
 
   const Graphics& graphics() const { return *_graphics; }

@@ -21,7 +21,8 @@ DisplayObjectPtr Stage::hitIn(DisplayObject& obj, Point stagePoint, const Matrix
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
       DisplayObject& k = **it;
       if (!k.visible()) continue;
-      const bool interactive = k.kind() == Kind::Container || k.kind() == Kind::Clip || k.kind() == Kind::Text;
+      const bool interactive =
+          k.kind() == Kind::Container || k.kind() == Kind::Clip || k.kind() == Kind::Text;
       if (interactive) {
         if (DisplayObjectPtr hit = hitIn(k, stagePoint, here)) return hit;
         continue;
@@ -70,7 +71,8 @@ void Stage::dispatch(Event& e, const DisplayObjectPtr& target) {
   e.target = target;
   std::vector<DisplayObjectPtr> path;
   for (DisplayObject* o = target.get(); o; o = o->parent()) path.push_back(o->shared_from_this());
-  if (path.back().get() != this) path.push_back(shared_from_this());  // detached target: still reaches the stage
+  if (path.back().get() != this)
+    path.push_back(shared_from_this());  // detached target: still reaches the stage
   const bool pointer = e.type <= EventType::TouchOut;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (i > 0 && !e.bubbles) break;
@@ -86,7 +88,8 @@ void Stage::dispatch(Event& e, const DisplayObjectPtr& target) {
   }
 }
 
-void Stage::dispatchPointer(EventType type, std::int32_t id, double x, double y, const DisplayObjectPtr& target) {
+void Stage::dispatchPointer(EventType type, std::int32_t id, double x, double y,
+                            const DisplayObjectPtr& target) {
   Event e{type};
   e.bubbles = true;
   e.inputId = id;
@@ -128,7 +131,8 @@ void Stage::pointerUp(std::int32_t id, double x, double y, bool touch) {
   dispatchPointer(touch ? EventType::TouchEnd : EventType::MouseUp, id, x, y, target);
   if (touch) {
     // A lifted finger is over nothing.
-    if (DisplayObjectPtr previous = _over[id].lock()) dispatchPointer(EventType::TouchOut, id, x, y, previous);
+    if (DisplayObjectPtr previous = _over[id].lock())
+      dispatchPointer(EventType::TouchOut, id, x, y, previous);
     _over.erase(id);
   }
 }

@@ -68,7 +68,9 @@ std::string u32ToUtf8(const std::u32string& s) {
   return out;
 }
 
-TextField::TextField() { setMouseEnabled(true); }
+TextField::TextField() {
+  setMouseEnabled(true);
+}
 
 void TextField::setText(const std::string& utf8) {
   // Invalid UTF-8 is dropped rather than handed to the font library.
@@ -78,7 +80,9 @@ void TextField::setText(const std::string& utf8) {
   relayout();
 }
 
-void TextField::appendText(const std::string& utf8) { setText(_text + utf8); }
+void TextField::appendText(const std::string& utf8) {
+  setText(_text + utf8);
+}
 
 void TextField::setDefaultTextFormat(const text::TextFormat& f) {
   if (f == _format) return;
@@ -233,7 +237,9 @@ void TextField::setHeight(double h) {
   if (_autoSize == AutoSize::None) contentChanged();
 }
 
-Rect TextField::boundsUnder(const Matrix& m) const { return m.applyToRect(Rect{0, 0, _boxW, _boxH}); }
+Rect TextField::boundsUnder(const Matrix& m) const {
+  return m.applyToRect(Rect{0, 0, _boxW, _boxH});
+}
 
 bool TextField::hitsContent(Point local) const {
   // Only input fields catch presses; other text lets them through to what lies below.

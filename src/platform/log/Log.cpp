@@ -25,10 +25,14 @@ State& state() {
 
 std::string_view levelName(Level level) {
   switch (level) {
-    case Level::Debug: return "debug";
-    case Level::Info: return "info";
-    case Level::Warn: return "warn";
-    case Level::Error: return "error";
+    case Level::Debug:
+      return "debug";
+    case Level::Info:
+      return "info";
+    case Level::Warn:
+      return "warn";
+    case Level::Error:
+      return "error";
   }
   return "?";
 }
@@ -51,8 +55,12 @@ void write(Level level, std::string_view message) {
   while (s.kept.size() > s.capacity) s.kept.pop_front();
 }
 
-void setMinLevel(Level level) { state().minLevel = level; }
-void setStderr(bool enabled) { state().toStderr = enabled; }
+void setMinLevel(Level level) {
+  state().minLevel = level;
+}
+void setStderr(bool enabled) {
+  state().toStderr = enabled;
+}
 
 bool setFile(const std::string& path) {
   State& s = state();
@@ -67,7 +75,9 @@ std::vector<Line> recent() {
   return {s.kept.begin(), s.kept.end()};
 }
 
-void clearRecent() { state().kept.clear(); }
+void clearRecent() {
+  state().kept.clear();
+}
 
 void setCapacity(std::size_t capacity) {
   State& s = state();

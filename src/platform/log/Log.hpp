@@ -1,8 +1,9 @@
 #pragma once
 // The one debug log of the app: levelled lines to stderr, optionally to a file,
 // and kept in memory so tests and the automation driver can read them back.
-#include <cstddef>
 #include <fmt/format.h>
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

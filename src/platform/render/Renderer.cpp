@@ -17,7 +17,8 @@ using namespace platform::display;
 namespace {
 
 void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
+                        alpha);
 }
 
 cairo_matrix_t toCairo(const Matrix& m) {
@@ -44,7 +45,8 @@ void buildPath(cairo_t* cr, const std::vector<PathCmd>& cmds) {
       case PathCmd::Op::Quad: {
         // Quadratic to cubic.
         const double c1x = lx + 2.0 / 3.0 * (c.p[0] - lx), c1y = ly + 2.0 / 3.0 * (c.p[1] - ly);
-        const double c2x = c.p[2] + 2.0 / 3.0 * (c.p[0] - c.p[2]), c2y = c.p[3] + 2.0 / 3.0 * (c.p[1] - c.p[3]);
+        const double c2x = c.p[2] + 2.0 / 3.0 * (c.p[0] - c.p[2]),
+                     c2y = c.p[3] + 2.0 / 3.0 * (c.p[1] - c.p[3]);
         cairo_curve_to(cr, c1x, c1y, c2x, c2y, c.p[2], c.p[3]);
         lx = c.p[2];
         ly = c.p[3];
@@ -67,11 +69,13 @@ void setPaint(cairo_t* cr, const Paint& p, double opacity) {
     setRgb(cr, p.rgb, p.alpha * opacity);
     return;
   }
-  cairo_pattern_t* pat = p.type == Paint::Type::Linear ? cairo_pattern_create_linear(p.x1, p.y1, p.x2, p.y2)
-                                                       : cairo_pattern_create_radial(p.fx, p.fy, 0, p.cx, p.cy, p.r);
+  cairo_pattern_t* pat = p.type == Paint::Type::Linear
+                             ? cairo_pattern_create_linear(p.x1, p.y1, p.x2, p.y2)
+                             : cairo_pattern_create_radial(p.fx, p.fy, 0, p.cx, p.cy, p.r);
   for (const GradientStop& s : p.stops) {
-    cairo_pattern_add_color_stop_rgba(pat, s.offset, ((s.rgb >> 16) & 0xFF) / 255.0, ((s.rgb >> 8) & 0xFF) / 255.0,
-                                      (s.rgb & 0xFF) / 255.0, s.alpha * p.alpha * opacity);
+    cairo_pattern_add_color_stop_rgba(pat, s.offset, ((s.rgb >> 16) & 0xFF) / 255.0,
+                                      ((s.rgb >> 8) & 0xFF) / 255.0, (s.rgb & 0xFF) / 255.0,
+                                      s.alpha * p.alpha * opacity);
   }
   cairo_matrix_t gm = toCairo(p.gradientTransform);
   if (cairo_matrix_invert(&gm) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pat, &gm);
@@ -105,7 +109,7 @@ void paintGraphics(cairo_t* cr, const Graphics& g) {
       cairo_set_line_cap(cr, it.cap == PathItem::Cap::Round    ? CAIRO_LINE_CAP_ROUND
                              : it.cap == PathItem::Cap::Square ? CAIRO_LINE_CAP_SQUARE
                                                                : CAIRO_LINE_CAP_BUTT);
-      cairo_set_line_join(cr, it.join == PathItem::Join::Round    ? CAIRO_LINE_JOIN_ROUND
+      cairo_set_line_join(cr, it.join == PathItem::Join::Round   ? CAIRO_LINE_JOIN_ROUND
                               : it.join == PathItem::Join::Bevel ? CAIRO_LINE_JOIN_BEVEL
                                                                  : CAIRO_LINE_JOIN_MITER);
       cairo_set_miter_limit(cr, it.miterLimit);
@@ -138,7 +142,9 @@ void Renderer::clear(std::uint32_t rgb) {
 
 namespace {
 
-bool sameRect(const Rect& a, const Rect& b) { return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height; }
+bool sameRect(const Rect& a, const Rect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
 
 Rect unite(const Rect& a, const Rect& b) {
   if (a.width <= 0 || a.height <= 0) return b;
@@ -185,7 +191,8 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
   const Rect dev = m.applyToRect(local);
   // Padded for antialiasing and for rasters placed at rounded positions.
   st.exact = dev;
-  st.device = Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
+  st.device =
+      Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
   st.content = content;
   st.alpha = a;
   st.below = out.empty() ? nullptr : out.back().first;
@@ -214,7 +221,8 @@ bool Renderer::renderStage(Stage& stage, bool force) {
         damage = unite(damage, st.device);
       } else {
         const LeafState& old = it->second;
-        if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha || old.below != st.below) {
+        if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha ||
+            old.below != st.below) {
           damage = unite(damage, unite(old.device, st.device));
         }
         it->second.frame = _frame;
@@ -234,7 +242,8 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   } else {
     // Clamp to the image.
     const double x0 = std::max(0.0, damage.x), y0 = std::max(0.0, damage.y);
-    const double x1 = std::min(screen.right(), damage.right()), y1 = std::min(screen.bottom(), damage.bottom());
+    const double x1 = std::min(screen.right(), damage.right()),
+                 y1 = std::min(screen.bottom(), damage.bottom());
     damage = (x1 > x0 && y1 > y0) ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
   }
   _lastDamage = damage;
@@ -271,10 +280,17 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
   switch (obj.kind()) {
-    case DisplayObject::Kind::Shape: drawShape(cr, static_cast<Shape&>(obj), m, alpha * obj.alpha()); return;
-    case DisplayObject::Kind::Bitmap: drawBitmap(cr, static_cast<Bitmap&>(obj), m, alpha * obj.alpha()); return;
-    case DisplayObject::Kind::Text: drawText(cr, static_cast<TextField&>(obj), m, alpha * obj.alpha()); return;
-    default: break;
+    case DisplayObject::Kind::Shape:
+      drawShape(cr, static_cast<Shape&>(obj), m, alpha * obj.alpha());
+      return;
+    case DisplayObject::Kind::Bitmap:
+      drawBitmap(cr, static_cast<Bitmap&>(obj), m, alpha * obj.alpha());
+      return;
+    case DisplayObject::Kind::Text:
+      drawText(cr, static_cast<TextField&>(obj), m, alpha * obj.alpha());
+      return;
+    default:
+      break;
   }
   auto& c = static_cast<Container&>(obj);
   if (obj.drawAsLayer() && obj.alpha() < 1) {
@@ -321,8 +337,9 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   // an object that grows a little every frame is not redrawn every frame.
   const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
   const double tol = 0.02 * size;
-  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol && std::abs(e.b - m.b) <= tol &&
-                          std::abs(e.c - m.c) <= tol && std::abs(e.d - m.d) <= tol;
+  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
+                          std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
+                          std::abs(e.d - m.d) <= tol;
   const bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
@@ -393,7 +410,8 @@ void Renderer::drawBitmap(cairo_t* cr, Bitmap& b, const Matrix& m, double alpha)
     const int stride = cairo_image_surface_get_stride(slot.second);
     for (int y = 0; y < data->height; ++y) {
       std::copy_n(data->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(data->width),
-                  data->width, reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride));
+                  data->width,
+                  reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride));
     }
     cairo_surface_mark_dirty(slot.second);
     slot.first = data->version;

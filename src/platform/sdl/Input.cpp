@@ -38,32 +38,45 @@ std::int32_t TouchIds::up(SDL_TouchID device, SDL_FingerID finger) {
 
 std::optional<display::Key> keyFor(SDL_Keycode code) {
   switch (code) {
-    case SDLK_AC_BACK: return display::Key::Back;
-    case SDLK_BACKSPACE: return display::Key::Backspace;
+    case SDLK_AC_BACK:
+      return display::Key::Back;
+    case SDLK_BACKSPACE:
+      return display::Key::Backspace;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return display::Key::Enter;
-    case SDLK_ESCAPE: return display::Key::Escape;
-    case SDLK_LEFT: return display::Key::Left;
-    case SDLK_RIGHT: return display::Key::Right;
-    default: return std::nullopt;
+    case SDLK_KP_ENTER:
+      return display::Key::Enter;
+    case SDLK_ESCAPE:
+      return display::Key::Escape;
+    case SDLK_LEFT:
+      return display::Key::Left;
+    case SDLK_RIGHT:
+      return display::Key::Right;
+    default:
+      return std::nullopt;
   }
 }
 
 std::optional<bool> Activity::frontFor(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_APP_WILLENTERBACKGROUND: return false;
-    case SDL_APP_DIDENTERFOREGROUND: return true;
+    case SDL_APP_WILLENTERBACKGROUND:
+      return false;
+    case SDL_APP_DIDENTERFOREGROUND:
+      return true;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN: return false;
+        case SDL_WINDOWEVENT_HIDDEN:
+          return false;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN: return true;
-        default: return std::nullopt;
+        case SDL_WINDOWEVENT_SHOWN:
+          return true;
+        default:
+          return std::nullopt;
       }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -78,7 +91,9 @@ void FramePacer::setRate(double fps) {
   _periodMs = 1000.0 / fps;
 }
 
-double FramePacer::waitMs(double nowMs) const { return _nextMs > nowMs ? _nextMs - nowMs : 0; }
+double FramePacer::waitMs(double nowMs) const {
+  return _nextMs > nowMs ? _nextMs - nowMs : 0;
+}
 
 void FramePacer::frameRun(double nowMs) {
   _nextMs += _periodMs;

@@ -1,8 +1,9 @@
 #include "platform/sdl/Options.hpp"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace platform::sdl {
 namespace {
@@ -31,7 +32,8 @@ bool parseWindowSize(const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
   if (x == std::string::npos) return false;
   long w = 0, h = 0;
-  if (!parseInt(std::string_view(text).substr(0, x), w) || !parseInt(std::string_view(text).substr(x + 1), h)) {
+  if (!parseInt(std::string_view(text).substr(0, x), w) ||
+      !parseInt(std::string_view(text).substr(x + 1), h)) {
     return false;
   }
   if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
@@ -102,7 +104,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       if (parseNumber(value, ms) && ms >= 0) {
         o.quitAfterMs = ms;
       } else {
-        out.problems.push_back(fmt::format("--quit-after-ms wants a number of milliseconds, got \"{}\"", value));
+        out.problems.push_back(
+            fmt::format("--quit-after-ms wants a number of milliseconds, got \"{}\"", value));
       }
     } else if (name == "--fps") {
       if (!takeValue()) continue;

@@ -13,10 +13,12 @@ namespace platform::sdl {
 bool isOpenableUrl(const std::string& url) {
   if (url.empty() || url.size() > 4096) return false;
   // No spaces or control characters: the address goes to another program.
-  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; })) return false;
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; }))
+    return false;
   std::string lower = url.substr(0, std::min<std::size_t>(url.size(), 8));
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  const bool web = (lower.rfind("http://", 0) == 0 && url.size() > 7) || (lower.rfind("https://", 0) == 0 && url.size() > 8);
+  const bool web = (lower.rfind("http://", 0) == 0 && url.size() > 7) ||
+                   (lower.rfind("https://", 0) == 0 && url.size() > 8);
   const bool mail = lower.rfind("mailto:", 0) == 0 && url.size() > 7;
   return web || mail;
 }
@@ -82,7 +84,8 @@ void SdlDevice::requestSoftKeyboard(bool show) {
 
 double SdlDevice::displayDpi(int displayIndex) {
   float ddpi = 0, hdpi = 0, vdpi = 0;
-  if (SDL_GetDisplayDPI(displayIndex, &ddpi, &hdpi, &vdpi) == 0 && std::isfinite(ddpi) && ddpi > 0) return ddpi;
+  if (SDL_GetDisplayDPI(displayIndex, &ddpi, &hdpi, &vdpi) == 0 && std::isfinite(ddpi) && ddpi > 0)
+    return ddpi;
   return 160;
 }
 

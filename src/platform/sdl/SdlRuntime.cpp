@@ -19,13 +19,20 @@ enum PointerKind { kDown, kMove, kUp };
 
 const char* windowEventName(Uint8 event) {
   switch (event) {
-    case SDL_WINDOWEVENT_FOCUS_LOST: return "focus lost";
-    case SDL_WINDOWEVENT_FOCUS_GAINED: return "focus gained";
-    case SDL_WINDOWEVENT_MINIMIZED: return "minimised";
-    case SDL_WINDOWEVENT_RESTORED: return "restored";
-    case SDL_WINDOWEVENT_HIDDEN: return "hidden";
-    case SDL_WINDOWEVENT_SHOWN: return "shown";
-    default: return "window event";
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      return "focus lost";
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      return "focus gained";
+    case SDL_WINDOWEVENT_MINIMIZED:
+      return "minimised";
+    case SDL_WINDOWEVENT_RESTORED:
+      return "restored";
+    case SDL_WINDOWEVENT_HIDDEN:
+      return "hidden";
+    case SDL_WINDOWEVENT_SHOWN:
+      return "shown";
+    default:
+      return "window event";
   }
 }
 
@@ -78,7 +85,8 @@ double millisSinceProcessStart() {
   return -1;
 }
 
-SdlRuntime::SdlRuntime(const RunOptions& options) : _options(options), _clock(std::make_shared<SystemClock>()) {
+SdlRuntime::SdlRuntime(const RunOptions& options)
+    : _options(options), _clock(std::make_shared<SystemClock>()) {
   _platform.setClock(_clock);
   _startMs = _clock->millis();
   // Fingers are reported as touches and also as the mouse; the mouse is never reported as a finger.
@@ -95,11 +103,13 @@ SdlRuntime::SdlRuntime(const RunOptions& options) : _options(options), _clock(st
     // Without a display SDL may pick a driver that draws nowhere; that only serves when asked for by name.
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
-    const bool invisible = driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+    const bool invisible =
+        driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
     if (invisible && !(chosen && *chosen)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       _sdlVideo = false;
-      log::error("no display found (only SDL's {} video driver is available); running without a window", driver);
+      log::error("no display found (only SDL's {} video driver is available); running without a window",
+                 driver);
     } else if (!openWindow(options, width, height)) {
       closeWindow();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -147,7 +157,8 @@ SdlRuntime::~SdlRuntime() {
 bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  _window = SDL_CreateWindow("Brightleaf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  _window = SDL_CreateWindow("Brightleaf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                             flags);
   if (!_window) {
     log::error("cannot create the window: {}", SDL_GetError());
     return false;
@@ -165,19 +176,22 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   if (SDL_GetRendererInfo(_sdlRenderer, &info) == 0) _vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   // The stage has the window's pixel size, fixed from here on.
   int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(_window, &w, &h);
+  if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
+    SDL_GetWindowSize(_window, &w, &h);
   if (w > 0 && h > 0) {
     width = w;
     height = h;
   }
-  _texture = SDL_CreateTexture(_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+  _texture =
+      SDL_CreateTexture(_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
   if (!_texture) {
     log::error("cannot create the frame texture: {}", SDL_GetError());
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  log::debug("window {}x{} on the {} video driver with the {} renderer, open {:.1f} ms after the runtime started",
-             width, height, driver ? driver : "?", info.name ? info.name : "?", _clock->millis() - _startMs);
+  log::debug(
+      "window {}x{} on the {} video driver with the {} renderer, open {:.1f} ms after the runtime started",
+      width, height, driver ? driver : "?", info.name ? info.name : "?", _clock->millis() - _startMs);
   return true;
 }
 
@@ -262,7 +276,8 @@ void SdlRuntime::present() {
   if (drawn) {
     cairo_surface_t* s = _renderer->surface();
     cairo_surface_flush(s);
-    if (SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(s), cairo_image_surface_get_stride(s)) != 0) {
+    if (SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(s),
+                          cairo_image_surface_get_stride(s)) != 0) {
       log::error("cannot update the frame texture: {}", SDL_GetError());
       return;
     }
@@ -274,8 +289,9 @@ void SdlRuntime::present() {
   ++_presented;
   _pacer.presented(_clock->millis());
   if (_presented == 1) {
-    log::info("first frame presented {:.1f} ms after the runtime started ({:.0f} ms after the process started)",
-              _clock->millis() - _startMs, millisSinceProcessStart());
+    log::info(
+        "first frame presented {:.1f} ms after the runtime started ({:.0f} ms after the process started)",
+        _clock->millis() - _startMs, millisSinceProcessStart());
   }
 }
 
@@ -309,7 +325,9 @@ void SdlRuntime::pointer(int kind, std::int32_t id, double x, double y, bool tou
       log::debug("pointer down {} {} at {:.0f},{:.0f}", touch ? "touch" : "mouse", id, x, y);
       _stage->pointerDown(id, x, y, touch);
       break;
-    case kMove: _stage->pointerMove(id, x, y, touch); break;
+    case kMove:
+      _stage->pointerMove(id, x, y, touch);
+      break;
     default:
       log::debug("pointer up {} {} at {:.0f},{:.0f}", touch ? "touch" : "mouse", id, x, y);
       _stage->pointerUp(id, x, y, touch);
@@ -325,7 +343,9 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
   }
   switch (e.type) {
     case SDL_QUIT:
-    case SDL_APP_TERMINATING: _quit = true; break;
+    case SDL_APP_TERMINATING:
+      _quit = true;
+      break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
@@ -377,7 +397,8 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
       _stage->keyDown(*key);
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 

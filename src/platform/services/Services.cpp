@@ -6,11 +6,16 @@ namespace platform::services {
 
 const char* pushEventName(PushEvent e) {
   switch (e) {
-    case PushEvent::AlertDismissed: return "alert dismissed";
-    case PushEvent::ForegroundNotification: return "notification in foreground";
-    case PushEvent::ResumedFromNotification: return "resumed from notification";
-    case PushEvent::TokenRegistered: return "token registered";
-    case PushEvent::TokenFailed: return "token registration failed";
+    case PushEvent::AlertDismissed:
+      return "alert dismissed";
+    case PushEvent::ForegroundNotification:
+      return "notification in foreground";
+    case PushEvent::ResumedFromNotification:
+      return "resumed from notification";
+    case PushEvent::TokenRegistered:
+      return "token registered";
+    case PushEvent::TokenFailed:
+      return "token registration failed";
   }
   return "?";
 }
@@ -46,9 +51,17 @@ std::shared_ptr<PushClient>& pushSlot() {
 
 }  // namespace
 
-InstallTracker& installTracker() { return *trackerSlot(); }
-PushClient& pushClient() { return *pushSlot(); }
-void setInstallTracker(std::shared_ptr<InstallTracker> t) { trackerSlot() = t ? std::move(t) : std::make_shared<DesktopTracker>(); }
-void setPushClient(std::shared_ptr<PushClient> p) { pushSlot() = p ? std::move(p) : std::make_shared<DesktopPush>(); }
+InstallTracker& installTracker() {
+  return *trackerSlot();
+}
+PushClient& pushClient() {
+  return *pushSlot();
+}
+void setInstallTracker(std::shared_ptr<InstallTracker> t) {
+  trackerSlot() = t ? std::move(t) : std::make_shared<DesktopTracker>();
+}
+void setPushClient(std::shared_ptr<PushClient> p) {
+  pushSlot() = p ? std::move(p) : std::make_shared<DesktopPush>();
+}
 
 }  // namespace platform::services

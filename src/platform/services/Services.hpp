@@ -17,7 +17,13 @@ class InstallTracker {
   virtual void measureVisit() = 0;
 };
 
-enum class PushEvent { AlertDismissed, ForegroundNotification, ResumedFromNotification, TokenRegistered, TokenFailed };
+enum class PushEvent {
+  AlertDismissed,
+  ForegroundNotification,
+  ResumedFromNotification,
+  TokenRegistered,
+  TokenFailed
+};
 const char* pushEventName(PushEvent e);
 
 class PushClient {

@@ -1,16 +1,19 @@
 #include "platform/store/FileOps.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
 
 namespace platform::store {
 namespace {
 
-int fail() { return errno ? -errno : -EIO; }
+int fail() {
+  return errno ? -errno : -EIO;
+}
 
 class PosixFileOps final : public FileOps {
  public:
@@ -65,9 +68,13 @@ FileOps& posixFileOps() {
   return ops;
 }
 
-FileOps& fileOps() { return g_ops ? *g_ops : posixFileOps(); }
+FileOps& fileOps() {
+  return g_ops ? *g_ops : posixFileOps();
+}
 
-void setFileOps(FileOps* ops) { g_ops = ops; }
+void setFileOps(FileOps* ops) {
+  g_ops = ops;
+}
 
 int writeAll(FileOps& ops, int fd, const char* data, std::size_t size) {
   std::size_t done = 0;

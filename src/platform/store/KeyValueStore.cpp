@@ -1,8 +1,9 @@
 #include "platform/store/KeyValueStore.hpp"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -10,11 +11,14 @@
 namespace platform::store {
 namespace {
 
-std::string errText(int negErrno) { return std::strerror(-negErrno); }
+std::string errText(int negErrno) {
+  return std::strerror(-negErrno);
+}
 
 }  // namespace
 
-KeyValueStore::KeyValueStore(std::string path, FileOps* ops) : _path(std::move(path)), _ops(ops ? ops : &fileOps()) {
+KeyValueStore::KeyValueStore(std::string path, FileOps* ops)
+    : _path(std::move(path)), _ops(ops ? ops : &fileOps()) {
   int r = _ops->readFile(_path, _loaded);
   if (r == -ENOENT) {
     _loaded.clear();
@@ -23,7 +27,8 @@ KeyValueStore::KeyValueStore(std::string path, FileOps* ops) : _path(std::move(p
   }
   if (r < 0) {
     // The file exists but cannot be read: never write over it this run.
-    log::error("store {}: cannot read ({}); starting empty and leaving the file untouched", _path, errText(r));
+    log::error("store {}: cannot read ({}); starting empty and leaving the file untouched", _path,
+               errText(r));
     _loaded.clear();
     _opened = Opened::Unreadable;
     _readOnly = true;
@@ -130,7 +135,8 @@ bool KeyValueStore::flush() {
     log::error("store {}: not saved, the file on disk could not be kept aside", _path);
     return false;
   }
-  return writeFile(_path, _data.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n", nullptr);
+  return writeFile(_path, _data.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
+                   nullptr);
 }
 
 bool KeyValueStore::keepCopyAside(const std::string& reason) {

@@ -48,7 +48,8 @@ PangoLayout* PangoTextEngine::makeLayout(const std::string& utf8, const TextForm
   pango_font_description_free(fd);
   if (format.letterSpacing != 0) {
     PangoAttrList* attrs = pango_attr_list_new();
-    pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(static_cast<int>(format.letterSpacing * PANGO_SCALE)));
+    pango_attr_list_insert(
+        attrs, pango_attr_letter_spacing_new(static_cast<int>(format.letterSpacing * PANGO_SCALE)));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
@@ -81,8 +82,8 @@ TextMetrics PangoTextEngine::measure(const std::string& utf8, const TextFormat& 
   return m;
 }
 
-void PangoTextEngine::caretAt(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline,
-                              std::size_t byteIndex, double& x, double& y, double& h) {
+void PangoTextEngine::caretAt(const std::string& utf8, const TextFormat& format, double wrapWidth,
+                              bool multiline, std::size_t byteIndex, double& x, double& y, double& h) {
   PangoLayout* layout = makeLayout(utf8, format, wrapWidth, multiline);
   PangoRectangle strong;
   const int index = static_cast<int>(std::min(byteIndex, utf8.size()));
@@ -109,7 +110,9 @@ TextEngine& engine() {
   return *g_engine;
 }
 
-void setEngine(std::shared_ptr<TextEngine> e) { g_engine = std::move(e); }
+void setEngine(std::shared_ptr<TextEngine> e) {
+  g_engine = std::move(e);
+}
 
 void registerFontDir(const std::string& dir) {
   if (dir.empty()) return;

@@ -16,12 +16,14 @@ class PangoTextEngine final : public TextEngine {
   PangoTextEngine(const PangoTextEngine&) = delete;
   PangoTextEngine& operator=(const PangoTextEngine&) = delete;
 
-  TextMetrics measure(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline) override;
+  TextMetrics measure(const std::string& utf8, const TextFormat& format, double wrapWidth,
+                      bool multiline) override;
   void caretAt(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline,
                std::size_t byteIndex, double& x, double& y, double& h) override;
 
   // A layout for drawing or measuring; the caller unrefs it.
-  PangoLayout* makeLayout(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline);
+  PangoLayout* makeLayout(const std::string& utf8, const TextFormat& format, double wrapWidth,
+                          bool multiline);
 
  private:
   PangoFontMap* _fontMap = nullptr;

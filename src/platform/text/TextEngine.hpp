@@ -33,7 +33,8 @@ class TextEngine {
  public:
   virtual ~TextEngine() = default;
   // wrapWidth <= 0: no wrapping (lines break only at newlines when multiline).
-  virtual TextMetrics measure(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline) = 0;
+  virtual TextMetrics measure(const std::string& utf8, const TextFormat& format, double wrapWidth,
+                              bool multiline) = 0;
   // Caret position after `byteIndex` bytes of the text (x, y of its top, and line height).
   virtual void caretAt(const std::string& utf8, const TextFormat& format, double wrapWidth, bool multiline,
                        std::size_t byteIndex, double& x, double& y, double& h) = 0;

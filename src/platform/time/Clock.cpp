@@ -22,7 +22,9 @@ LocalDate localDateOf(std::int64_t wallMillis) {
 
 SystemClock::SystemClock() : _startNanos(steadyNanos()) {}
 
-double SystemClock::millis() const { return static_cast<double>(steadyNanos() - _startNanos) / 1e6; }
+double SystemClock::millis() const {
+  return static_cast<double>(steadyNanos() - _startNanos) / 1e6;
+}
 
 std::int64_t SystemClock::wallMillis() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -30,8 +32,12 @@ std::int64_t SystemClock::wallMillis() const {
       .count();
 }
 
-LocalDate SystemClock::localDate() const { return localDateOf(wallMillis()); }
+LocalDate SystemClock::localDate() const {
+  return localDateOf(wallMillis());
+}
 
-LocalDate ManualClock::localDate() const { return localDateOf(wallMillis()); }
+LocalDate ManualClock::localDate() const {
+  return localDateOf(wallMillis());
+}
 
 }  // namespace platform

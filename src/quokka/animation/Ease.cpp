@@ -11,7 +11,9 @@ constexpr double kBack = 1.70158;
 constexpr double kBackInOut = kBack * 1.525;
 }  // namespace
 
-double Ease::linear(double t, double b, double c, double d) { return c * t / d + b; }
+double Ease::linear(double t, double b, double c, double d) {
+  return c * t / d + b;
+}
 
 double Ease::quadIn(double t, double b, double c, double d) {
   const double u = t / d;
@@ -73,9 +75,15 @@ double Ease::quintInOut(double t, double b, double c, double d) {
   return c / 2 * (w * w * w * w * w + 2) + b;
 }
 
-double Ease::sineIn(double t, double b, double c, double d) { return -c * std::cos(t / d * kHalfPi) + c + b; }
-double Ease::sineOut(double t, double b, double c, double d) { return c * std::sin(t / d * kHalfPi) + b; }
-double Ease::sineInOut(double t, double b, double c, double d) { return -c / 2 * (std::cos(kPi * t / d) - 1) + b; }
+double Ease::sineIn(double t, double b, double c, double d) {
+  return -c * std::cos(t / d * kHalfPi) + c + b;
+}
+double Ease::sineOut(double t, double b, double c, double d) {
+  return c * std::sin(t / d * kHalfPi) + b;
+}
+double Ease::sineInOut(double t, double b, double c, double d) {
+  return -c / 2 * (std::cos(kPi * t / d) - 1) + b;
+}
 
 double Ease::expoIn(double t, double b, double c, double d) {
   if (t == 0) return b;
@@ -150,8 +158,12 @@ double Ease::bounce(double t, double b, double c, double d) {
   const double w = u - 2.625 / 2.75;
   return c * (7.5625 * w * w + 0.984375) + b;
 }
-double Ease::bounceOut(double t, double b, double c, double d) { return bounce(t, b, c, d); }
-double Ease::bounceIn(double t, double b, double c, double d) { return c - bounce(d - t, 0, c, d) + b; }
+double Ease::bounceOut(double t, double b, double c, double d) {
+  return bounce(t, b, c, d);
+}
+double Ease::bounceIn(double t, double b, double c, double d) {
+  return c - bounce(d - t, 0, c, d) + b;
+}
 double Ease::bounceInOut(double t, double b, double c, double d) {
   if (t < d / 2) return bounceIn(t * 2, 0, c, d) * 0.5 + b;
   return bounce(t * 2 - d, 0, c, d) * 0.5 + c * 0.5 + b;

@@ -9,7 +9,9 @@ namespace quokka::animation {
 
 namespace {
 // Absent or non-numeric option values count as 0.
-double number(double v) { return std::isfinite(v) ? v : 0; }
+double number(double v) {
+  return std::isfinite(v) ? v : 0;
+}
 
 int wholePasses(double v) {
   if (!std::isfinite(v)) return 0;

@@ -40,15 +40,42 @@ struct TweenVars {
     props.emplace_back(std::move(name), value);
     return *this;
   }
-  TweenVars& withDelay(double s) { delay = s; return *this; }
-  TweenVars& withRepeat(double n) { repeat = n; return *this; }
-  TweenVars& withRepeatDelay(double s) { repeatDelay = s; return *this; }
-  TweenVars& withYoyo(bool v = true) { yoyo = v; return *this; }
-  TweenVars& withReverse(bool v = true) { reverse = v; return *this; }
-  TweenVars& withEase(EaseFunction e) { ease = e; return *this; }
-  TweenVars& withPaused(bool v = true) { paused = v; return *this; }
-  TweenVars& withOnUpdate(Callback cb) { onUpdate = std::move(cb); return *this; }
-  TweenVars& withOnComplete(Callback cb) { onComplete = std::move(cb); return *this; }
+  TweenVars& withDelay(double s) {
+    delay = s;
+    return *this;
+  }
+  TweenVars& withRepeat(double n) {
+    repeat = n;
+    return *this;
+  }
+  TweenVars& withRepeatDelay(double s) {
+    repeatDelay = s;
+    return *this;
+  }
+  TweenVars& withYoyo(bool v = true) {
+    yoyo = v;
+    return *this;
+  }
+  TweenVars& withReverse(bool v = true) {
+    reverse = v;
+    return *this;
+  }
+  TweenVars& withEase(EaseFunction e) {
+    ease = e;
+    return *this;
+  }
+  TweenVars& withPaused(bool v = true) {
+    paused = v;
+    return *this;
+  }
+  TweenVars& withOnUpdate(Callback cb) {
+    onUpdate = std::move(cb);
+    return *this;
+  }
+  TweenVars& withOnComplete(Callback cb) {
+    onComplete = std::move(cb);
+    return *this;
+  }
 };
 
 class Tween {

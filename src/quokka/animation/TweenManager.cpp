@@ -7,7 +7,9 @@
 
 namespace quokka::animation {
 
-TweenManager::~TweenManager() { destroy(); }
+TweenManager::~TweenManager() {
+  destroy();
+}
 
 void TweenManager::activate() {
   if (_tickId != 0) return;
@@ -51,7 +53,8 @@ void TweenManager::removeTween(Tween* tween) {
   _tweens.erase(it, _tweens.end());
 }
 
-Tween* TweenManager::tweenTo(const TweenTarget& object, double duration, const TweenVars& vars, TweenOptions options) {
+Tween* TweenManager::tweenTo(const TweenTarget& object, double duration, const TweenVars& vars,
+                             TweenOptions options) {
   if (_destroyed) return nullptr;
   if (options.kill || options.complete) killTweensOf(object, options.complete);
   return addTween(std::make_unique<Tween>(object, duration, vars));

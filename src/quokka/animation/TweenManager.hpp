@@ -33,9 +33,11 @@ class TweenManager {
   Tween* addTween(std::unique_ptr<Tween> tween);
   void removeTween(Tween* tween);
 
-  Tween* tweenTo(const TweenTarget& object, double duration, const TweenVars& vars, TweenOptions options = {});
+  Tween* tweenTo(const TweenTarget& object, double duration, const TweenVars& vars,
+                 TweenOptions options = {});
   // The target jumps to the given values now and animates back to where it was.
-  Tween* tweenFrom(const TweenTarget& object, double duration, const TweenVars& vars, TweenOptions options = {});
+  Tween* tweenFrom(const TweenTarget& object, double duration, const TweenVars& vars,
+                   TweenOptions options = {});
   void pauseTweensOf(const TweenTarget& object);
   void resumeTweensOf(const TweenTarget& object);
   void killTweensOf(const TweenTarget& object, bool complete = false);

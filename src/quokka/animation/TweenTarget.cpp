@@ -13,7 +13,8 @@ PropertyRecord& PropertyRecord::add(std::string name, double value) {
   return *this;
 }
 
-PropertyRecord& PropertyRecord::add(std::string name, std::function<double()> get, std::function<void(double)> set) {
+PropertyRecord& PropertyRecord::add(std::string name, std::function<double()> get,
+                                    std::function<void(double)> set) {
   if (Field* f = find(name)) {
     f->get = std::move(get);
     f->set = std::move(set);
@@ -45,28 +46,51 @@ void PropertyRecord::set(std::string_view name, double v) {
 
 double PropertySlot::get() const {
   switch (_kind) {
-    case Kind::X: return _obj->x();
-    case Kind::Y: return _obj->y();
-    case Kind::ScaleX: return _obj->scaleX();
-    case Kind::ScaleY: return _obj->scaleY();
-    case Kind::Alpha: return _obj->alpha();
-    case Kind::Rotation: return _obj->rotation();
-    case Kind::Field: return PropertyRecord::read(*_field);
-    case Kind::None: break;
+    case Kind::X:
+      return _obj->x();
+    case Kind::Y:
+      return _obj->y();
+    case Kind::ScaleX:
+      return _obj->scaleX();
+    case Kind::ScaleY:
+      return _obj->scaleY();
+    case Kind::Alpha:
+      return _obj->alpha();
+    case Kind::Rotation:
+      return _obj->rotation();
+    case Kind::Field:
+      return PropertyRecord::read(*_field);
+    case Kind::None:
+      break;
   }
   return 0;
 }
 
 void PropertySlot::set(double v) const {
   switch (_kind) {
-    case Kind::X: _obj->setX(v); break;
-    case Kind::Y: _obj->setY(v); break;
-    case Kind::ScaleX: _obj->setScaleX(v); break;
-    case Kind::ScaleY: _obj->setScaleY(v); break;
-    case Kind::Alpha: _obj->setAlpha(v); break;
-    case Kind::Rotation: _obj->setRotation(v); break;
-    case Kind::Field: PropertyRecord::write(*_field, v); break;
-    case Kind::None: break;
+    case Kind::X:
+      _obj->setX(v);
+      break;
+    case Kind::Y:
+      _obj->setY(v);
+      break;
+    case Kind::ScaleX:
+      _obj->setScaleX(v);
+      break;
+    case Kind::ScaleY:
+      _obj->setScaleY(v);
+      break;
+    case Kind::Alpha:
+      _obj->setAlpha(v);
+      break;
+    case Kind::Rotation:
+      _obj->setRotation(v);
+      break;
+    case Kind::Field:
+      PropertyRecord::write(*_field, v);
+      break;
+    case Kind::None:
+      break;
   }
 }
 

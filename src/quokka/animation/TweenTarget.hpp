@@ -71,12 +71,12 @@ class PropertySlot {
 
 class TweenTarget {
  public:
-  TweenTarget() = default;  // none: a delayed call
+  TweenTarget() = default;                                            // none: a delayed call
   TweenTarget(std::shared_ptr<platform::display::DisplayObject> obj)  // NOLINT(google-explicit-constructor)
       : _object(std::move(obj)) {}
   template <class T>
-    requires std::is_base_of_v<platform::display::DisplayObject, T>
-  TweenTarget(std::shared_ptr<T> obj)  // NOLINT(google-explicit-constructor)
+  requires std::is_base_of_v<platform::display::DisplayObject, T> TweenTarget(
+      std::shared_ptr<T> obj)  // NOLINT(google-explicit-constructor)
       : _object(std::move(obj)) {}
   TweenTarget(PropertyRecordPtr record)  // NOLINT(google-explicit-constructor)
       : _record(std::move(record)) {}

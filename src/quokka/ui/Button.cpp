@@ -19,15 +19,24 @@ std::string& upSoundName() {
   return name;
 }
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 }  // namespace
 
-void Button::setDownSound(std::string name) { downSoundName() = std::move(name); }
-void Button::setUpSound(std::string name) { upSoundName() = std::move(name); }
-const std::string& Button::downSound() { return downSoundName(); }
-const std::string& Button::upSound() { return upSoundName(); }
+void Button::setDownSound(std::string name) {
+  downSoundName() = std::move(name);
+}
+void Button::setUpSound(std::string name) {
+  upSoundName() = std::move(name);
+}
+const std::string& Button::downSound() {
+  return downSoundName();
+}
+const std::string& Button::upSound() {
+  return upSoundName();
+}
 
 std::function<void(const std::string&)>& Button::soundPlayer() {
   static std::function<void(const std::string&)> player;
@@ -146,8 +155,12 @@ void Button::validInputMove(double, double, double stageX, double stageY, std::i
   if (inches > 0.0999) weakHoldInput(id);
 }
 
-void Button::validInputOver(double, double, double, double, std::int32_t) { show(Down); }
+void Button::validInputOver(double, double, double, double, std::int32_t) {
+  show(Down);
+}
 
-void Button::validInputOut(double, double, double, double, std::int32_t) { show(Up); }
+void Button::validInputOut(double, double, double, double, std::int32_t) {
+  show(Up);
+}
 
 }  // namespace quokka::ui

@@ -15,8 +15,8 @@ class Callback {
   Callback() = default;
   Callback(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): "no callback"
   template <class F>
-    requires std::is_invocable_v<F&> && (!std::is_same_v<std::decay_t<F>, Callback>)
-  Callback(F&& fn, Key key = nullptr)  // NOLINT(google-explicit-constructor)
+  requires std::is_invocable_v<F&> &&(!std::is_same_v<std::decay_t<F>, Callback>)
+      Callback(F&& fn, Key key = nullptr)  // NOLINT(google-explicit-constructor)
       : _fn(std::forward<F>(fn)), _key(key) {}
   // A plain function keys itself, so delayed calls to it can be killed by naming it.
   Callback(void (*fn)())  // NOLINT(google-explicit-constructor)

@@ -10,7 +10,8 @@ namespace quokka::ui {
 using platform::display::Event;
 using platform::display::EventType;
 
-DragAndDrop::DragAndDrop(platform::display::DisplayObjectPtr obj, std::optional<Rect> b, bool bindToScreenArea)
+DragAndDrop::DragAndDrop(platform::display::DisplayObjectPtr obj, std::optional<Rect> b,
+                         bool bindToScreenArea)
     : object(std::move(obj)), bounds(b), bindToScreen(bindToScreenArea) {
   setEnabled(true);
 }
@@ -20,7 +21,9 @@ DragAndDrop::~DragAndDrop() {
   listenForPresses(false);
 }
 
-double DragAndDrop::dpi() { return platform::Platform::current().device().dpi(); }
+double DragAndDrop::dpi() {
+  return platform::Platform::current().device().dpi();
+}
 
 std::int64_t DragAndDrop::nowMillis() {
   return static_cast<std::int64_t>(std::floor(platform::Platform::current().clock().millis()));
@@ -76,7 +79,9 @@ DragAndDrop::Point DragAndDrop::toParent(double stageX, double stageY) const {
   return {stageX, stageY};
 }
 
-DragAndDrop::Rect DragAndDrop::extent() const { return object->boundsUnder(object->matrix()); }
+DragAndDrop::Rect DragAndDrop::extent() const {
+  return object->boundsUnder(object->matrix());
+}
 
 double DragAndDrop::inchesToLocal(double inches) const {
   if (!object) return 0;

@@ -8,13 +8,17 @@
 namespace quokka::ui {
 
 namespace {
-int sign(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int sign(double v) {
+  return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 }  // namespace
 
 Scroller::Scroller(platform::display::DisplayObjectPtr obj, std::optional<Rect> b, bool bindToScreenArea)
     : DragAndDrop(std::move(obj), b, bindToScreenArea) {}
 
-Scroller::~Scroller() { stopAnimation(); }
+Scroller::~Scroller() {
+  stopAnimation();
+}
 
 void Scroller::start(Mode mode) {
   _mode = mode;
@@ -178,10 +182,12 @@ void Scroller::destroy() {
 }
 
 bool VerticalScroller::shouldLoseStronHoldOnInput(std::int32_t id) {
-  return !_hasFullControl && strongHoldsInput(id) && std::abs(_currentDragStageX - _startDragStageX) / dpi() > 0.4999;
+  return !_hasFullControl && strongHoldsInput(id) &&
+         std::abs(_currentDragStageX - _startDragStageX) / dpi() > 0.4999;
 }
 
-void VerticalScroller::validInputDown(double localX, double localY, double stageX, double stageY, std::int32_t id) {
+void VerticalScroller::validInputDown(double localX, double localY, double stageX, double stageY,
+                                      std::int32_t id) {
   Scroller::validInputDown(localX, localY, stageX, stageY, id);
   _startDragStageX = stageX;
   _startDragStageY = stageY;
@@ -189,7 +195,8 @@ void VerticalScroller::validInputDown(double localX, double localY, double stage
   _hasFullControl = false;
 }
 
-void VerticalScroller::validInputMove(double localX, double localY, double stageX, double stageY, std::int32_t id) {
+void VerticalScroller::validInputMove(double localX, double localY, double stageX, double stageY,
+                                      std::int32_t id) {
   _currentDragStageX = stageX;
   Scroller::validInputMove(localX, localY, stageX, stageY, id);
   // Once it has gone 0.05 inch vertically the drag is the list's, whatever the sideways movement.

@@ -7,7 +7,9 @@ namespace quokka::ui {
 using platform::display::Event;
 using platform::display::EventType;
 
-TouchInput::TouchInput(platform::display::DisplayObjectPtr clip) : _clip(std::move(clip)) { setEnabled(true); }
+TouchInput::TouchInput(platform::display::DisplayObjectPtr clip) : _clip(std::move(clip)) {
+  setEnabled(true);
+}
 
 TouchInput::~TouchInput() {
   stopListening();
@@ -25,8 +27,10 @@ void TouchInput::listenForPresses(bool on) {
   for (auto id : _pressListeners) _clip->removeEventListener(id);
   _pressListeners.clear();
   if (!on) return;
-  _pressListeners.push_back(_clip->addEventListener(EventType::MouseDown, [this](Event& e) { inputDown(e); }));
-  _pressListeners.push_back(_clip->addEventListener(EventType::TouchBegin, [this](Event& e) { inputDown(e); }));
+  _pressListeners.push_back(
+      _clip->addEventListener(EventType::MouseDown, [this](Event& e) { inputDown(e); }));
+  _pressListeners.push_back(
+      _clip->addEventListener(EventType::TouchBegin, [this](Event& e) { inputDown(e); }));
 }
 
 void TouchInput::setEnabled(bool value) {
@@ -49,8 +53,10 @@ void TouchInput::startListening() {
   _clipListeners.push_back(c.addEventListener(EventType::TouchOut, [this](Event& e) { inputOut(e); }));
   if (platform::display::Stage* stage = c.stage()) {
     _stage = stage->shared_from_this();
-    _stageListeners.push_back(stage->addEventListener(EventType::MouseUp, [this](Event& e) { inputUp(e, false); }));
-    _stageListeners.push_back(stage->addEventListener(EventType::TouchEnd, [this](Event& e) { inputUp(e, false); }));
+    _stageListeners.push_back(
+        stage->addEventListener(EventType::MouseUp, [this](Event& e) { inputUp(e, false); }));
+    _stageListeners.push_back(
+        stage->addEventListener(EventType::TouchEnd, [this](Event& e) { inputUp(e, false); }));
   }
 }
 

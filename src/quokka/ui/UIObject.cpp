@@ -51,11 +51,17 @@ bool UIObject::strongHoldsInput(std::int32_t id) const {
   return h && h->strong;
 }
 
-bool UIObject::holdsInput(std::int32_t id) const { return getHeldInput(id) != nullptr; }
+bool UIObject::holdsInput(std::int32_t id) const {
+  return getHeldInput(id) != nullptr;
+}
 
-bool UIObject::holdsAnyInput() const { return !_heldInputs.empty(); }
+bool UIObject::holdsAnyInput() const {
+  return !_heldInputs.empty();
+}
 
-bool UIObject::canStrongHoldInput(std::int32_t id) const { return !_parent || !_parent->strongHoldsInput(id); }
+bool UIObject::canStrongHoldInput(std::int32_t id) const {
+  return !_parent || !_parent->strongHoldsInput(id);
+}
 
 void UIObject::setParent(UIObjectContainer* parent) {
   if (parent == _parent) return;
@@ -63,7 +69,9 @@ void UIObject::setParent(UIObjectContainer* parent) {
   if (parent) parent->addChild(this);
 }
 
-void UIObject::cancel() { _heldInputs.clear(); }
+void UIObject::cancel() {
+  _heldInputs.clear();
+}
 
 void UIObject::destroy() {
   cancel();
@@ -75,7 +83,9 @@ void UIObject::destroy() {
   }
 }
 
-UIObjectContainer::~UIObjectContainer() { removeAllChildren(); }
+UIObjectContainer::~UIObjectContainer() {
+  removeAllChildren();
+}
 
 void UIObjectContainer::addChild(UIObject* child) {
   if (!child || child == this) return;
@@ -117,7 +127,9 @@ bool UIObjectContainer::canStrongHoldInput(std::int32_t id) const {
   return UIObject::canStrongHoldInput(id);
 }
 
-void UIObjectContainer::cancel() { UIObject::cancel(); }
+void UIObjectContainer::cancel() {
+  UIObject::cancel();
+}
 
 void UIObjectContainer::destroy() {
   removeAllChildren();

@@ -5,7 +5,9 @@
 namespace quokka::utils {
 
 namespace {
-double uniform() { return platform::Platform::current().random().next(); }
+double uniform() {
+  return platform::Platform::current().random().next();
+}
 }  // namespace
 
 std::int32_t MathUtils::randomInt(std::int32_t min, std::int32_t max) {
@@ -13,7 +15,9 @@ std::int32_t MathUtils::randomInt(std::int32_t min, std::int32_t max) {
   return static_cast<std::int32_t>(static_cast<double>(min) + std::floor(uniform() * span));
 }
 
-double MathUtils::randomNumber(double min, double max) { return min + uniform() * (max - min); }
+double MathUtils::randomNumber(double min, double max) {
+  return min + uniform() * (max - min);
+}
 
 std::size_t MathUtils::randomIndex(std::size_t n) {
   if (n == 0) return 0;

@@ -16,13 +16,15 @@ class TextFieldUtils {
   static constexpr const char* VERTICAL_ALIGN_BOTTOM = "bottom";
 
   static void shrinkToFit(platform::display::TextField& field, const std::string& text,
-                          AutoSize autoSize = AutoSize::Left, const std::string& verticalAlign = VERTICAL_ALIGN_TOP);
+                          AutoSize autoSize = AutoSize::Left,
+                          const std::string& verticalAlign = VERTICAL_ALIGN_TOP);
   // width < 0: the field's present width. `height` is not used.
   static void sizeToFit(platform::display::TextField& field, const std::string& text, double width = -1,
                         double height = -1, AutoSize autoSize = AutoSize::Left);
   // Sizes of 0 or less: the field's present ones.
   static void truncate(platform::display::TextField& field, const std::string& text, double width = 0,
-                       double height = 0, AutoSize autoSize = AutoSize::Left, const std::string& truncation = "...");
+                       double height = 0, AutoSize autoSize = AutoSize::Left,
+                       const std::string& truncation = "...");
 };
 
 }  // namespace quokka::utils

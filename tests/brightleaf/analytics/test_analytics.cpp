@@ -1,11 +1,10 @@
 #include "../data/DataFixture.hpp"
-
 #include "platform/services/analytics/SocialNetworkClient.hpp"
 
 namespace {
 
-using brightleaf::analytics::Analytics;
 using bltest::Json;
+using brightleaf::analytics::Analytics;
 namespace fs = std::filesystem;
 namespace svc = platform::services;
 
@@ -29,16 +28,18 @@ TEST_F(AnalyticsTest, GameStartSendsBothEventsAndBothTimedEvents) {
   a.startTimedGame(Analytics::timedGameName(title), "3");
   a.stopTimedGame(Analytics::timedGameName(title), "3");
   EXPECT_EQ(eventNames(), (std::vector<std::string>{"game_started", "game_started_Davevi Riz Arodiv"}));
-  for (const Json& e : records("event")) EXPECT_EQ(e["params"], Json::parse(R"({"game":"Davevi Riz Arodiv","difficulty":3})"));
+  for (const Json& e : records("event"))
+    EXPECT_EQ(e["params"], Json::parse(R"({"game":"Davevi Riz Arodiv","difficulty":3})"));
   const std::vector<std::string> timed = {"duration_DaveviRizArodiv_difficulty3", "duration_DaveviRizArodiv"};
   EXPECT_EQ(names("timed_start"), timed);
   EXPECT_EQ(names("timed_stop"), timed);
 }
 
 TEST_F(AnalyticsTest, TimedNamesDropEverySpaceOnly) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"Davevi Riz Arodiv", "DaveviRizArodiv"}, {"Ruzo'z Iza Doroza", "Ruzo'zIzaDoroza"},
-      {"Radiridir", "Radiridir"}, {" Vuzeva  Dezi ", "VuzevaDezi"}};
+  const std::vector<std::pair<std::string, std::string>> cases = {{"Davevi Riz Arodiv", "DaveviRizArodiv"},
+                                                                  {"Ruzo'z Iza Doroza", "Ruzo'zIzaDoroza"},
+                                                                  {"Radiridir", "Radiridir"},
+                                                                  {" Vuzeva  Dezi ", "VuzevaDezi"}};
   for (const auto& [title, name] : cases) EXPECT_EQ(Analytics::timedGameName(title), name);
 }
 
@@ -55,7 +56,7 @@ TEST_F(AnalyticsTest, ProfileEventsCarryCountsAndIcons) {
   EXPECT_FALSE(ev[2].contains("params"));
   EXPECT_EQ(ev[3]["params"]["achievement"], "star");
   const std::vector<std::pair<std::string, std::string>> icons = {
-      {"Avatar01", "goldfish"}, {"Avatar02", "rat"},   {"Avatar03", "bird"},  {"Avatar04", "kitten"},
+      {"Avatar01", "goldfish"}, {"Avatar02", "rat"},  {"Avatar03", "bird"},  {"Avatar04", "kitten"},
       {"Avatar05", "toy-bird"}, {"Avatar06", "frog"}, {"Avatar07", "sheep"}, {"Avatar08", "puppy"}};
   for (const auto& [avatar, icon] : icons) EXPECT_EQ(Analytics::iconForAvatar(avatar), icon);
 }
@@ -72,7 +73,8 @@ struct FakeSocial : svc::SocialNetworkClient {
 
 TEST_F(AnalyticsTest, SocialClientIsCreatedOnceAndInitialisedAtEveryStart) {
   int created = 0, inits = 0;
-  svc::setSocialNetworkPlatform({[] { return true; }, [&] {
+  svc::setSocialNetworkPlatform({[] { return true; },
+                                 [&] {
                                    ++created;
                                    return std::unique_ptr<svc::SocialNetworkClient>(new FakeSocial(&inits));
                                  }});

@@ -103,7 +103,8 @@ TEST_F(AnnounceTest, TwoUnlockedGamesAreAnnouncedInTurn) {
 
 TEST_F(AnnounceTest, ASingleUnlockedGameNeverOffersNext) {
   start();
-  show(BrightleafApp::GAME_UNLOCKED_SCREEN, ScreenData{std::vector<GameView>{game("game3", "Davevi Riz Arodiv")}});
+  show(BrightleafApp::GAME_UNLOCKED_SCREEN,
+       ScreenData{std::vector<GameView>{game("game3", "Davevi Riz Arodiv")}});
   for (int i = 0; i < 90; ++i) {
     rt->frame();
     ASSERT_FALSE(nextShown()) << "frame " << i;
@@ -134,7 +135,8 @@ TEST_F(AnnounceTest, AnAnnouncementWithoutGamesGoesStraightHome) {
 TEST_F(AnnounceTest, NewGameStaysSilentForASecondThenSpinsIn) {
   start();
   // The new-game announcement is built by the home route; here it is routed by its controller directly.
-  auto s = std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(game("game10", "Zazarir Uro"));
+  auto s =
+      std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(game("game10", "Zazarir Uro"));
   app->activeScreenController->destroy();
   app->activeScreenController = s;
   app->addChild(s->clip);

@@ -18,7 +18,8 @@ using brightleaf::data::GameView;
 // Stands in for the game screen: remembers the game it was opened with.
 class GameScreenStub : public ScreenController {
  public:
-  explicit GameScreenStub(std::string& opened) : ScreenController(std::make_shared<platform::display::Clip>()), _opened(opened) {}
+  explicit GameScreenStub(std::string& opened)
+      : ScreenController(std::make_shared<platform::display::Clip>()), _opened(opened) {}
   brightleaf::data::RuleTable layoutData() const override { return {}; }
   void display(const ScreenData& d) override {
     ScreenController::display(d);
@@ -33,8 +34,9 @@ class HomeScreen : public ScreensTest {
  protected:
   void startWithProfile(int xp) {
     start();
-    app->registerController("GameScreenController",
-                            [this](const ScreenData&) { return std::make_shared<GameScreenStub>(openedGame); });
+    app->registerController("GameScreenController", [this](const ScreenData&) {
+      return std::make_shared<GameScreenStub>(openedGame);
+    });
     store().createUserProfile("Mia", "Avatar03", 0, xp);
     store().getUnlockedGameIDs();  // take the announcements out of the way
   }
@@ -46,11 +48,14 @@ class HomeScreen : public ScreensTest {
     std::vector<ClipPtr> out;
     auto list = screenChild("content_mc/list_mc");
     for (const auto& k : list->children()) {
-      if (k->name() == "game_list_item_mc") out.push_back(std::dynamic_pointer_cast<platform::display::Clip>(k));
+      if (k->name() == "game_list_item_mc")
+        out.push_back(std::dynamic_pointer_cast<platform::display::Clip>(k));
     }
     return out;
   }
-  static std::string subtitle(const ClipPtr& item) { return field(item.get(), "content_mc/subtitleField")->text(); }
+  static std::string subtitle(const ClipPtr& item) {
+    return field(item.get(), "content_mc/subtitleField")->text();
+  }
   static double drawnY(const std::string& path) {
     return platform::art::ArtLibrary::shared().create("HomeScreen")->childByPath(path)->y();
   }
@@ -70,21 +75,24 @@ TEST_F(HomeScreen, ANewProfileSeesNoPanelsAndTheGamesWithTheirLockStates) {
   EXPECT_EQ(list->childByName("challenge_mc"), nullptr);
   EXPECT_EQ(field(list.get(), "profile_mc/content_mc/name_txt")->text(), "Mia");
   EXPECT_EQ(field(list.get(), "profile_mc/content_mc/points_txt")->text(), "0 brain points");
-  EXPECT_EQ(std::dynamic_pointer_cast<platform::display::Clip>(list->childByPath("profile_mc/content_mc"))->currentLabel(),
+  EXPECT_EQ(std::dynamic_pointer_cast<platform::display::Clip>(list->childByPath("profile_mc/content_mc"))
+                ->currentLabel(),
             "Avatar03");
 
   const auto games = items();
   ASSERT_EQ(games.size(), 9u);
   const double firstY = drawnY("content_mc/list_mc/challenge_mc") - 170;
-  const std::vector<std::string> subtitles{"New!",   "New!",   "30 points to unlock", "Locked", "Locked",
-                                           "Locked", "Locked", "Locked",              "Locked"};
+  const std::vector<std::string> subtitles{
+      "New!", "New!", "30 points to unlock", "Locked", "Locked", "Locked", "Locked", "Locked", "Locked"};
   const auto views = store().getGames();
   for (std::size_t i = 0; i < games.size(); ++i) {
     SCOPED_TRACE(views[i].id);
     EXPECT_EQ(games[i]->symbol(), i % 2 == 0 ? "GameListItemOdd" : "GameListItemEven");
     EXPECT_EQ(field(games[i].get(), "content_mc/titleField")->text(), views[i].title);
     EXPECT_EQ(subtitle(games[i]), subtitles[i]);
-    EXPECT_EQ(std::dynamic_pointer_cast<platform::display::Clip>(games[i]->childByPath("content_mc/icon_mc"))->currentLabel(), views[i].id);
+    EXPECT_EQ(std::dynamic_pointer_cast<platform::display::Clip>(games[i]->childByPath("content_mc/icon_mc"))
+                  ->currentLabel(),
+              views[i].id);
     EXPECT_EQ(games[i]->childByPath("content_mc/locked_mc")->visible(), !views[i].unlocked);
     EXPECT_EQ(HomeListClipController::buttonOf(games[i].get())->enabled(), views[i].unlocked);
     EXPECT_TRUE(games[i]->drawAsLayer());
@@ -98,7 +106,8 @@ TEST_F(HomeScreen, ANewProfileSeesNoPanelsAndTheGamesWithTheirLockStates) {
     rt->advance(0);  // nothing moves yet
   }
   rt->advance(3);
-  for (std::size_t i = 0; i < games.size(); ++i) EXPECT_NEAR(games[i]->y(), firstY + 120.0 * static_cast<double>(i), 1e-9);
+  for (std::size_t i = 0; i < games.size(); ++i)
+    EXPECT_NEAR(games[i]->y(), firstY + 120.0 * static_cast<double>(i), 1e-9);
   EXPECT_NEAR(games[0]->x(), 0, 1e-9);
 }
 
@@ -234,7 +243,8 @@ TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   auto content = screenChild("content_mc");
   const double scrollHeight = std::min<double>(app->background()->height(), app->size.screenHeight);
   const double lowest = list->scroller()->bounds->y;
-  const double expectedY = std::trunc(std::max(-(target->y() - 10) * app->size.scale + scrollHeight / 3, lowest));
+  const double expectedY =
+      std::trunc(std::max(-(target->y() - 10) * app->size.scale + scrollHeight / 3, lowest));
   const auto* t = onlyTween(content);
   ASSERT_NE(t, nullptr);
   // 0.2 s after the last of the nine games starts: the unlock panel took 0.2, the games 0.4 to 2.0.

@@ -8,7 +8,9 @@ namespace {
 
 using brightleaf::clipcontrollers::MainMenuScreenController;
 
-std::string labelOf(const platform::display::ClipPtr& c) { return c ? c->currentLabel() : "(missing)"; }
+std::string labelOf(const platform::display::ClipPtr& c) {
+  return c ? c->currentLabel() : "(missing)";
+}
 
 bool contains(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -117,8 +119,9 @@ TEST_F(MenuTest, ConfirmingDeletesTheActiveProfileAndLeadsToTheProfilesRoute) {
     const char* next;
     const char* event;
   };
-  for (const Case& c : {Case{1, "StartScreenController", R"(player_profile_deleted {"profilesOnDevice":0})"},
-                        Case{3, "ProfilesScreenController", R"(player_profile_deleted {"profilesOnDevice":2})"}}) {
+  for (const Case& c :
+       {Case{1, "StartScreenController", R"(player_profile_deleted {"profilesOnDevice":0})"},
+        Case{3, "ProfilesScreenController", R"(player_profile_deleted {"profilesOnDevice":2})"}}) {
     SCOPED_TRACE(c.profiles);
     TearDown();
     SetUp();

@@ -52,7 +52,8 @@ class BannerTest : public MenuTest {
   int served() {
     int count = -1;
     platform::http::HttpClient client;
-    client.get("http://127.0.0.1:" + std::to_string(server.port()) + "/count", platform::http::Limits::linkText(),
+    client.get("http://127.0.0.1:" + std::to_string(server.port()) + "/count",
+               platform::http::Limits::linkText(),
                [&](platform::http::Response r) { count = r.ok ? std::stoi(r.body) : -2; });
     runUntil([&] { return count != -1; });
     return count;
@@ -233,7 +234,8 @@ TEST_F(BannerTest, TheBannerSitsOnScreenAtPhoneAndTabletSizes) {
     EXPECT_GE(pic.y, panel.y + panel.height) << "the banner sits below the menu";
     const std::string out = std::string(BL_BINARY_DIR) + "/screenshots";
     std::filesystem::create_directories(out);
-    EXPECT_TRUE(rt->screenshot(out + "/main_menu_banner_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
+    EXPECT_TRUE(
+        rt->screenshot(out + "/main_menu_banner_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
   }
 }
 

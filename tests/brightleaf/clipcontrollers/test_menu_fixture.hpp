@@ -93,7 +93,8 @@ class MenuTest : public ::testing::Test, public bltest::AppHarness {
     }
     for (const char* n : {"StartScreenController", "ProfilesScreenController", "HomeScreenController"}) {
       if (!app->hasController(n)) {
-        app->registerController(n, [this, n](const ScreenData&) { return std::make_shared<StandInScreen>(n, shown); });
+        app->registerController(
+            n, [this, n](const ScreenData&) { return std::make_shared<StandInScreen>(n, shown); });
       }
     }
     rt->stage().addChild(app);

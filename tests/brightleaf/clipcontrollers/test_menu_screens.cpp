@@ -24,7 +24,8 @@ bool shownInTree(const DisplayObject* o) {
 void collectButtons(const Container& c, std::vector<const DisplayObject*>& out) {
   for (const auto& k : c.children()) {
     const std::string& n = k->name();
-    if (n.size() > 4 && n.compare(n.size() - 4, 4, "_btn") == 0 && shownInTree(k.get())) out.push_back(k.get());
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, "_btn") == 0 && shownInTree(k.get()))
+      out.push_back(k.get());
     if (auto* kc = dynamic_cast<const Container*>(k.get())) collectButtons(*kc, out);
   }
 }
@@ -86,8 +87,7 @@ TEST_F(MenuScreensTest, EveryScreenFitsPhoneAndTablet) {
       {"game_unlocked",
        [](MenuTest& t) {
          t.show(BrightleafApp::GAME_UNLOCKED_SCREEN,
-                ScreenData{std::vector<brightleaf::data::GameView>{view("game7"),
-                                                                    view("game6")}});
+                ScreenData{std::vector<brightleaf::data::GameView>{view("game7"), view("game6")}});
          t.rt->advance(2.0);
        }},
       {"game_unlocked_last",
@@ -98,8 +98,7 @@ TEST_F(MenuScreensTest, EveryScreenFitsPhoneAndTablet) {
        }},
       {"new_game",
        [](MenuTest& t) {
-         auto s = std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(
-             view("game10"));
+         auto s = std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(view("game10"));
          t.app->activeScreenController->destroy();
          t.app->activeScreenController = s;
          t.app->addChild(s->clip);

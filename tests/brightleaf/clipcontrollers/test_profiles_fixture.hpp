@@ -52,10 +52,12 @@ class ScreensTest : public ::testing::Test, protected AppHarness {
 
   ClipPtr screenChild(const std::string& path) const {
     if (!app || !app->activeScreenController || !app->activeScreenController->clip) return nullptr;
-    return std::dynamic_pointer_cast<platform::display::Clip>(app->activeScreenController->clip->childByPath(path));
+    return std::dynamic_pointer_cast<platform::display::Clip>(
+        app->activeScreenController->clip->childByPath(path));
   }
 
-  static std::shared_ptr<TextField> field(const platform::display::Container* parent, const std::string& path) {
+  static std::shared_ptr<TextField> field(const platform::display::Container* parent,
+                                          const std::string& path) {
     return parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
   }
 
@@ -77,8 +79,8 @@ class ScreensTest : public ::testing::Test, protected AppHarness {
   }
 
   // The tweens of a manager that move `target`.
-  static std::vector<const quokka::animation::Tween*> tweensOf(const quokka::animation::TweenManager& m,
-                                                             const platform::display::DisplayObjectPtr& target) {
+  static std::vector<const quokka::animation::Tween*> tweensOf(
+      const quokka::animation::TweenManager& m, const platform::display::DisplayObjectPtr& target) {
     std::vector<const quokka::animation::Tween*> out;
     for (const auto& t : m.tweens()) {
       if (!t->dead && t->object.object() == target) out.push_back(t.get());

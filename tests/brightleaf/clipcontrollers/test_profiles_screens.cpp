@@ -59,7 +59,8 @@ TEST_F(ProfilesScreens, TheListIsSortedByBrainPointsInStepsOf120WithTheAddButton
     const char* avatar;
     const char* points;
   };
-  const Row rows[] = {{"Bob", "Avatar02", "200 brain points"}, {"Ann", "Avatar01", "50 brain points"},
+  const Row rows[] = {{"Bob", "Avatar02", "200 brain points"},
+                      {"Ann", "Avatar01", "50 brain points"},
                       {"Cat", "Avatar03", "0 brain points"}};
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(rows[i].name);
@@ -99,7 +100,8 @@ TEST_F(ProfilesScreens, AShortListDoesNotScrollAndALongOneScrollsWithItsButtons)
   auto content = screenChild("content_mc");
   const double ch = content->height();
   const double sh = std::min<double>(app->background()->height(), app->size.screenHeight);
-  EXPECT_NEAR(scroller->bounds->y + ch, app->size.screenHeight, 1e-6) << "the add button can be scrolled into view";
+  EXPECT_NEAR(scroller->bounds->y + ch, app->size.screenHeight, 1e-6)
+      << "the add button can be scrolled into view";
   ASSERT_TRUE(scroller->bounds);
   EXPECT_NEAR(scroller->bounds->y, content->y() - ch + sh, 1e-9);
   EXPECT_NEAR(scroller->bounds->y + scroller->bounds->height, content->y() + ch, 1e-9);
@@ -178,9 +180,10 @@ TEST_F(ProfilesScreens, TheNewProfileScreenStartsWithTheAvatarsAndShowsTheLatest
   EXPECT_TRUE(avatars->visible()) << "the avatar picture goes back to the choice";
 
   tap(*screenChild("profiles_btn"));
-  const std::vector<std::string> expected{"new_player_profile_step1icons_viewed", "new_player_profile_step2icons_viewed",
-                                          "new_player_profile_step1icons_viewed", "new_player_profile_step2icons_viewed",
-                                          "new_player_profile_step1icons_viewed", "new_player_profile_cancelled"};
+  const std::vector<std::string> expected{
+      "new_player_profile_step1icons_viewed", "new_player_profile_step2icons_viewed",
+      "new_player_profile_step1icons_viewed", "new_player_profile_step2icons_viewed",
+      "new_player_profile_step1icons_viewed", "new_player_profile_cancelled"};
   auto names = eventNames();
   names.erase(names.begin(), names.end() - static_cast<long>(expected.size()));
   EXPECT_EQ(names, expected);

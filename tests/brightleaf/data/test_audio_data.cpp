@@ -27,7 +27,8 @@ class AudioDataTest : public ::testing::Test {
     platform::audio::setBackend(nullptr);
     platform::log::setStderr(true);
   }
-  std::shared_ptr<platform::audio::RecordingBackend> backend = std::make_shared<platform::audio::RecordingBackend>();
+  std::shared_ptr<platform::audio::RecordingBackend> backend =
+      std::make_shared<platform::audio::RecordingBackend>();
 };
 
 TEST_F(AudioDataTest, EveryCataloguedNameResolvesToAPlayableSound) {
@@ -43,9 +44,10 @@ TEST_F(AudioDataTest, EveryCataloguedNameResolvesToAPlayableSound) {
 }
 
 TEST_F(AudioDataTest, ANameOneCharacterOffDoesNotResolve) {
-  for (const char* name : {"KT_UI_SFX_Button_Opt2PushDow", "KT_UI_SFX_Button_Opt2PushDownn", "kT_UI_SFX_Button_Opt2PushDown",
-                           "KT_UI_SFX_Button_Opt3PushDown", "SillyHighPitchedLaugh ", "KT_PackYourBag_SFX_BagPack7",
-                           "KT_UI_SFX_PersonalBest_AwardHarpBronze"}) {
+  for (const char* name :
+       {"KT_UI_SFX_Button_Opt2PushDow", "KT_UI_SFX_Button_Opt2PushDownn", "kT_UI_SFX_Button_Opt2PushDown",
+        "KT_UI_SFX_Button_Opt3PushDown", "SillyHighPitchedLaugh ", "KT_PackYourBag_SFX_BagPack7",
+        "KT_UI_SFX_PersonalBest_AwardHarpBronze"}) {
     platform::log::clearRecent();
     EXPECT_EQ(AudioData::create(name), nullptr) << name;
     EXPECT_EQ(Sounds::sharedInstance().play(name), nullptr) << name;

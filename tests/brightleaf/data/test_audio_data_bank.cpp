@@ -17,7 +17,9 @@ namespace {
 using brightleaf::data::AudioData;
 using platform::audio::PcmData;
 
-double db(double x) { return 20.0 * std::log10(std::max(x, 1e-12)); }
+double db(double x) {
+  return 20.0 * std::log10(std::max(x, 1e-12));
+}
 
 struct Stats {
   double rmsDb, peakDb;
@@ -34,7 +36,9 @@ Stats stats(const std::vector<std::int16_t>& s, std::size_t from = 0, std::size_
   return {db(std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, to - from)))), db(peak)};
 }
 
-bool isLoop(const std::string& name) { return name.ends_with("_LOOP") || name.ends_with("_loop"); }
+bool isLoop(const std::string& name) {
+  return name.ends_with("_LOOP") || name.ends_with("_loop");
+}
 
 // Zero crossings per second over a stretch: a rough pitch measure for tonal sounds.
 double crossingRate(const PcmData& pcm, double from, double to) {
@@ -99,7 +103,8 @@ TEST_F(SoundBank, LoopsJoinTheirEndToTheirStartWithoutAClick) {
 
 TEST_F(SoundBank, AllRecordingsAreDistinct) {
   std::set<std::vector<std::int16_t>> seen;
-  for (const auto& [name, pcm] : bank) EXPECT_TRUE(seen.insert(pcm.samples).second) << name << " duplicates another";
+  for (const auto& [name, pcm] : bank)
+    EXPECT_TRUE(seen.insert(pcm.samples).second) << name << " duplicates another";
 }
 
 TEST_F(SoundBank, SoundsFitTheirNames) {
@@ -110,8 +115,9 @@ TEST_F(SoundBank, SoundsFitTheirNames) {
     }
   }
   // Fails fall: the pitch at the end is lower than at the start.
-  for (const char* name : {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt3", "KT_PackYourBag_SFX_FailSound1",
-                           "KT_PackYourBag_SFX_FailSound3", "KT_ScienceLab_SFX_IncorrectSelectionOpt1"}) {
+  for (const char* name :
+       {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt3", "KT_PackYourBag_SFX_FailSound1",
+        "KT_PackYourBag_SFX_FailSound3", "KT_ScienceLab_SFX_IncorrectSelectionOpt1"}) {
     const PcmData& pcm = bank.at(name);
     double d = pcm.seconds();
     EXPECT_LT(crossingRate(pcm, d * 0.5, d * 0.7), crossingRate(pcm, 0.01, d * 0.2)) << name;

@@ -40,8 +40,8 @@ TEST_F(ChallengeTest, NoDrawUntilEveryUnlockedGameWithChallengesWasPlayed) {
 }
 
 TEST_F(ChallengeTest, DrawsAreFromThePlayedGamesAndRepeatWithTheSeed) {
-  const std::set<std::string> firstFour = {"radiridirHighScore", "radiridir30Correct", "redodedaradoHighScore",
-                                           "redodedarado30Correct"};
+  const std::set<std::string> firstFour = {"radiridirHighScore", "radiridir30Correct",
+                                           "redodedaradoHighScore", "redodedarado30Correct"};
   std::set<std::string> seen;
   std::vector<std::string> firstRun;
   for (int run = 0; run < 2; ++run) {
@@ -57,8 +57,7 @@ TEST_F(ChallengeTest, DrawsAreFromThePlayedGamesAndRepeatWithTheSeed) {
       seen.insert(c->id());
       if (run == 0) {
         firstRun.push_back(c->id());
-      }
-      else {
+      } else {
         EXPECT_EQ(firstRun[seed - 1], c->id()) << "seed " << seed;
       }
     }
@@ -122,7 +121,10 @@ TEST_F(ChallengeTest, CompletionChecks) {
       {"radiridir30Correct", "game8", 100, {stat("shortFuse30Correct", 40.0)}, false},
       {"radiridir30Correct", "game8", 100, {}, false},
       // The first stat naming the challenge decides.
-      {"radiridir30Correct", "game8", 100, {stat("radiridir30Correct", 3.0), stat("radiridir30Correct", 30.0)},
+      {"radiridir30Correct",
+       "game8",
+       100,
+       {stat("radiridir30Correct", 3.0), stat("radiridir30Correct", 30.0)},
        false},
       {"shortFuseAvoid5Bullies", "game4", 100, {stat("shortFuseAvoid5Bullies", std::string("5"))}, true},
       {"shortFuseAvoid5Bullies", "game4", 100, {stat("shortFuseAvoid5Bullies", std::string("4"))}, false},
@@ -148,8 +150,9 @@ TEST_F(ChallengeTest, CompletionChecks) {
     if (c.completed) {
       EXPECT_EQ(r.baseXP(), 30);  // not 30 + 15 for a new best
     }
-    EXPECT_EQ(bltest::Json::parse(fileText(storePath()))["userProfiles"].back()["activeChallenge"]["completed"],
-              c.completed);
+    EXPECT_EQ(
+        bltest::Json::parse(fileText(storePath()))["userProfiles"].back()["activeChallenge"]["completed"],
+        c.completed);
   }
 }
 
@@ -158,9 +161,13 @@ TEST_F(ChallengeTest, StatNumbers) {
     std::variant<double, std::string> value;
     std::optional<double> number;
   };
-  const std::vector<Case> cases = {{7.0, 7.0},         {std::string("12"), 12.0}, {std::string(" 12 "), 12.0},
-                                   {std::string("1.5"), 1.5}, {std::string("x1"), std::nullopt},
-                                   {std::string("2/4"), 0.5}, {std::string("2/x"), std::nullopt}};
+  const std::vector<Case> cases = {{7.0, 7.0},
+                                   {std::string("12"), 12.0},
+                                   {std::string(" 12 "), 12.0},
+                                   {std::string("1.5"), 1.5},
+                                   {std::string("x1"), std::nullopt},
+                                   {std::string("2/4"), 0.5},
+                                   {std::string("2/x"), std::nullopt}};
   for (const Case& c : cases) EXPECT_EQ(UserData::statNumber(c.value), c.number);
 }
 

@@ -1,12 +1,11 @@
 #include "DataFixture.hpp"
-
 #include "platform/store/MemoryFileOps.hpp"
 
 namespace {
 
+using bltest::Json;
 using brightleaf::data::StatRecord;
 using brightleaf::data::UserData;
-using bltest::Json;
 using platform::store::MemoryFileOps;
 
 const std::string kPath = "/data/BrightleafProfilesData.json";
@@ -38,7 +37,8 @@ std::string savedStore() {
   for (int p = 0; p < 2; ++p) {
     u.createUserProfile("Player " + std::to_string(p), "Avatar0" + std::to_string(p + 1), 0);
     u.gameComplete("game8", 1200 + p, {});
-    u.gameComplete("game5", 300, {StatRecord{std::string("redodedarado30Correct"), "", std::string("Words"), 4.0}});
+    u.gameComplete("game5", 300,
+                   {StatRecord{std::string("redodedarado30Correct"), "", std::string("Words"), 4.0}});
     u.setNewChallenge();
     u.setActiveProfile(u.getActiveUserProfile()->id);
   }
@@ -74,14 +74,17 @@ TEST_P(StoreDamage, EveryTruncationAndBitFlipLoadsAndNothingIsSilentlyOverwritte
   int kept = 0, readAsIs = 0, lost = 0;
   auto check = [&](const std::string& bytes, const std::string& what) {
     std::string how = tryDamaged(bytes);
-    if (how == "kept aside") ++kept;
-    else if (how == "read as it is") ++readAsIs;
+    if (how == "kept aside")
+      ++kept;
+    else if (how == "read as it is")
+      ++readAsIs;
     else {
       ++lost;
       ADD_FAILURE() << what;
     }
   };
-  for (std::size_t n = shard; n < good.size(); n += kShards) check(good.substr(0, n), "truncated to " + std::to_string(n));
+  for (std::size_t n = shard; n < good.size(); n += kShards)
+    check(good.substr(0, n), "truncated to " + std::to_string(n));
   for (std::size_t i = shard; i < good.size(); i += kShards) {
     for (int bit = 0; bit < 8; ++bit) {
       std::string b = good;
@@ -90,8 +93,9 @@ TEST_P(StoreDamage, EveryTruncationAndBitFlipLoadsAndNothingIsSilentlyOverwritte
       if (lost > 20) return;
     }
   }
-  std::printf("damaged stores of %zu bytes, shard %zu of %d: %d kept aside, %d still valid and kept in full\n",
-              good.size(), shard + 1, kShards, kept, readAsIs);
+  std::printf(
+      "damaged stores of %zu bytes, shard %zu of %d: %d kept aside, %d still valid and kept in full\n",
+      good.size(), shard + 1, kShards, kept, readAsIs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, StoreDamage, ::testing::Range(0, kShards));

@@ -2,10 +2,10 @@
 
 namespace {
 
+using bltest::Json;
 using brightleaf::data::GameView;
 using brightleaf::data::StatRecord;
 using brightleaf::data::UserData;
-using bltest::Json;
 
 class UserDataTest : public bltest::DataFixture {};
 
@@ -18,7 +18,8 @@ std::vector<std::string> keysOf(const Json& j) {
 TEST_F(UserDataTest, FirstLaunchWritesTheDefaultsAndNoMigration) {
   auto u = open();
   Json s = stored();
-  EXPECT_EQ(keysOf(s), (std::vector<std::string>{"version", "soundEnabled", "activeUserProfileID", "userProfiles"}));
+  EXPECT_EQ(keysOf(s),
+            (std::vector<std::string>{"version", "soundEnabled", "activeUserProfileID", "userProfiles"}));
   EXPECT_EQ(s["version"], brightleaf::appVersion());
   EXPECT_EQ(s["soundEnabled"], true);
   EXPECT_EQ(s["activeUserProfileID"], "");
@@ -38,18 +39,19 @@ TEST_F(UserDataTest, NewProfileIsBuiltStoredAndActive) {
   Json s = stored();
   EXPECT_EQ(s["activeUserProfileID"], p.id);
   const Json& rec = s["userProfiles"][0];
-  EXPECT_EQ(keysOf(rec), (std::vector<std::string>{"id", "displayName", "avatar", "grade", "xp", "xpLastUnlock",
-                                                     "score", "games", "activeChallenge"}));
+  EXPECT_EQ(keysOf(rec), (std::vector<std::string>{"id", "displayName", "avatar", "grade", "xp",
+                                                   "xpLastUnlock", "score", "games", "activeChallenge"}));
   EXPECT_EQ(rec["avatar"], "Avatar03");
   EXPECT_EQ(rec["xp"], 0);
   EXPECT_EQ(rec["score"], 0);
   EXPECT_EQ(rec["activeChallenge"], Json::parse(R"({"date":"","id":"","completed":false})"));
   std::vector<std::string> ids;
   for (const Json& g : rec["games"]) ids.push_back(g["id"]);
-  EXPECT_EQ(ids, (std::vector<std::string>{"game8", "game5", "game7", "game4", "game3", "game6", "game9", "game10",
-                                           "game11"}));
-  EXPECT_EQ(keysOf(rec["games"][0]), (std::vector<std::string>{"id", "enabled", "number", "unlocked", "unlockXP",
-                                                               "plays", "bestScore", "difficulty", "medal"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"game8", "game5", "game7", "game4", "game3", "game6", "game9",
+                                           "game10", "game11"}));
+  EXPECT_EQ(keysOf(rec["games"][0]),
+            (std::vector<std::string>{"id", "enabled", "number", "unlocked", "unlockXP", "plays", "bestScore",
+                                      "difficulty", "medal"}));
 
   // A second profile within the same millisecond still gets an id of its own.
   auto& q = u->createUserProfile("Ben", "Avatar01", 0);
@@ -78,9 +80,10 @@ TEST_F(UserDataTest, GamesAreListedByUnlockThreshold) {
                                                            {"Vuzeva Dezi", 1050}}));
   auto v = u->getGame("game3");
   ASSERT_TRUE(v);
-  EXPECT_EQ(v->instructions,
-            "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further ahead, so "
-            "remember where he\xE2\x80\x99s been!");
+  EXPECT_EQ(
+      v->instructions,
+      "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further ahead, so "
+      "remember where he\xE2\x80\x99s been!");
   EXPECT_EQ(v->bronze, 1000);
   EXPECT_EQ(v->silver, 1125);
   EXPECT_EQ(v->gold, 1250);
@@ -311,7 +314,7 @@ TEST_F(UserDataTest, AnUpdateAppendsNewGamesAndKeepsProgress) {
   EXPECT_EQ(games[0]["medal"], "gold");
   EXPECT_EQ(games[0]["difficulty"], 5);
   EXPECT_EQ(games[0]["stars"], 3);
-  EXPECT_EQ(games[1]["enabled"], true);   // from the table
+  EXPECT_EQ(games[1]["enabled"], true);  // from the table
   EXPECT_EQ(games[1]["plays"], 2);
   EXPECT_EQ(games[2]["unlockXP"], 30);    // from the table
   EXPECT_EQ(games[2]["unlocked"], true);  // kept

@@ -97,9 +97,9 @@ TEST_F(Game5Test, TappingTheRightLettersMakesTheWordAndScores) {
   tapLetters(g, first.substr(0, 2));
   EXPECT_EQ(g->spelled().substr(0, 2), first.substr(0, 2)) << "each tap fills the next free slot";
   // A tapped letter in the row goes back to the tray.
-  const std::size_t second = static_cast<std::size_t>(std::find_if(g->tiles().begin(), g->tiles().end(), [](const auto& t) {
-                                                        return t.slot == 1;
-                                                      }) - g->tiles().begin());
+  const std::size_t second = static_cast<std::size_t>(
+      std::find_if(g->tiles().begin(), g->tiles().end(), [](const auto& t) { return t.slot == 1; }) -
+      g->tiles().begin());
   tap(g->tiles()[second].face);
   EXPECT_EQ(g->tiles()[second].slot, -1);
   tapLetters(g, first.substr(1));
@@ -186,7 +186,8 @@ TEST_F(Game5Test, AWrongRowReturnsTheTilesAndScoresNothing) {
   EXPECT_EQ(g->score, 0);
   EXPECT_EQ(g->wordsMade(), 0);
   EXPECT_TRUE(g->locked());
-  EXPECT_EQ(soundsNamed("KT_ScienceLab_SFX_IncorrectSelectionOpt1") + soundsNamed("KT_ScienceLab_SFX_IncorrectSelectionOpt2"),
+  EXPECT_EQ(soundsNamed("KT_ScienceLab_SFX_IncorrectSelectionOpt1") +
+                soundsNamed("KT_ScienceLab_SFX_IncorrectSelectionOpt2"),
             1u);
   rt->advance(1);
   EXPECT_FALSE(g->locked());
@@ -261,7 +262,8 @@ TEST_F(Game5Test, TheWordListIsReadAndAMissingOrEmptyOneFallsBack) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Game5::loadWordList((lists / name).string()), Game5::builtInWords());
     bool logged = false;
-    for (const auto& l : platform::log::recent()) logged = logged || l.text.find((lists / name).string()) != std::string::npos;
+    for (const auto& l : platform::log::recent())
+      logged = logged || l.text.find((lists / name).string()) != std::string::npos;
     EXPECT_TRUE(logged);
   }
   std::filesystem::remove_all(lists);

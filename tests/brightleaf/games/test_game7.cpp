@@ -69,7 +69,7 @@ TEST_F(Game7Test, DifficultyDecidesTheWallAndRevealTime) {
   struct Case {
     int difficulty, side;
     double reveal;
-  } cases[] = {{0, 2, 3},   {1, 3, 2.5}, {2, 3, 2.5}, {3, 3, 2.2}, {4, 4, 2.2}, {5, 4, 2},   {6, 4, 1.8},
+  } cases[] = {{0, 2, 3},   {1, 3, 2.5}, {2, 3, 2.5}, {3, 3, 2.2}, {4, 4, 2.2}, {5, 4, 2}, {6, 4, 1.8},
                {7, 5, 1.8}, {8, 5, 1.6}, {9, 5, 1.4}, {10, 6, 1},  {12, 6, 1},  {13, 6, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.difficulty);
@@ -102,7 +102,8 @@ TEST_F(Game7Test, ThePatternOpensForTheRevealTimeThenTheLockersTakeTaps) {
   EXPECT_EQ(label(g, p), "highlighted");
   EXPECT_EQ(label(g, wrongCell(g)), "disabled");
   EXPECT_EQ(textAt(g->clip.get(), "speedo"), Game7::INSTRUCTION1);
-  EXPECT_EQ(soundsNamed("KT_LateForClass_SFX_LockerOpenOpt1") + soundsNamed("KT_LateForClass_SFX_LockerOpenOpt2") +
+  EXPECT_EQ(soundsNamed("KT_LateForClass_SFX_LockerOpenOpt1") +
+                soundsNamed("KT_LateForClass_SFX_LockerOpenOpt2") +
                 soundsNamed("KT_LateForClass_SFX_LockerOpenOpt3"),
             1u);
   for (const auto& s : recorder->started()) {
@@ -208,7 +209,8 @@ TEST_F(Game7Test, AWrongLockerShowsItsSurpriseCostsAStrikeAndRevealsThePattern) 
     EXPECT_EQ(g->strikeCount(), 1);
     EXPECT_FALSE(g->cellsActive());
     EXPECT_EQ(label(g, wrong), "open");
-    auto contents = ClipController::childClip(g->cells()[static_cast<std::size_t>(wrong)].clip.get(), "contents");
+    auto contents =
+        ClipController::childClip(g->cells()[static_cast<std::size_t>(wrong)].clip.get(), "contents");
     ASSERT_TRUE(contents);
     EXPECT_EQ(contents->currentFrameLabel(), surprise);
     const auto squeaks = [&] {
@@ -314,7 +316,8 @@ TEST_F(Game7Test, StatsCountCompletedPatternsAndLeaveOutTheLastOne) {
   EXPECT_EQ(std::get<double>(stats[1].value), 1) << "the failed pattern of two does not count";
   EXPECT_FALSE(stats[2].name);
   EXPECT_EQ(stats[2].honour, "game7_1");
-  EXPECT_EQ(std::get<double>(stats[2].value), 1 + 1 + 1 + 1) << "two patterns of one, two failed patterns' finds";
+  EXPECT_EQ(std::get<double>(stats[2].value), 1 + 1 + 1 + 1)
+      << "two patterns of one, two failed patterns' finds";
 }
 
 TEST_F(Game7Test, EveryPatternPicksDistinctLockersOfTheWall) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-using brightleaf::games::Game8;
 using brightleaf::data::UserData;
+using brightleaf::games::Game8;
 
 class Game8Test : public bltest::GameFixture {
  protected:
@@ -33,7 +33,8 @@ class Game8Test : public bltest::GameFixture {
 
   // Waits until the front attacker asks its question and the defenders show their answers.
   void waitForQuestion(Game8* g) {
-    for (int i = 0; i < 90 && (g->attackers().empty() || !g->attackers().front()->isWalking); ++i) rt->frame();
+    for (int i = 0; i < 90 && (g->attackers().empty() || !g->attackers().front()->isWalking); ++i)
+      rt->frame();
     rt->advance(0.4);
   }
 
@@ -173,7 +174,8 @@ TEST_F(Game8Test, TheThirdWrongAnswerLaughsFreezesAndEndsWhenTheBallLands) {
   std::vector<double> ys;
   for (const auto& a : g->attackers()) ys.push_back(a->clip->y());
   rt->advance(0.9);
-  for (std::size_t i = 0; i < ys.size(); ++i) EXPECT_DOUBLE_EQ(g->attackers()[i]->clip->y(), ys[i]) << "nothing moves";
+  for (std::size_t i = 0; i < ys.size(); ++i)
+    EXPECT_DOUBLE_EQ(g->attackers()[i]->clip->y(), ys[i]) << "nothing moves";
   EXPECT_FALSE(g->ended());
   rt->advance(0.2);
   EXPECT_TRUE(g->ended()) << "the game ends when the last ball lands";
@@ -224,7 +226,9 @@ namespace {
 TEST_F(Game8Test, ScreenshotsOfPlay) {
   const auto out = std::filesystem::path(BL_BINARY_DIR) / "screenshots";
   std::filesystem::create_directories(out);
-  auto shot = [&](const std::string& name) { EXPECT_TRUE(rt->screenshot((out / ("radiridir_" + name + ".png")).string())); };
+  auto shot = [&](const std::string& name) {
+    EXPECT_TRUE(rt->screenshot((out / ("radiridir_" + name + ".png")).string()));
+  };
   Game8* g = play(1, 3);
   ASSERT_TRUE(g);
   rt->advance(0.5);
@@ -240,8 +244,8 @@ TEST_F(Game8Test, ScreenshotsOfPlay) {
   front->clip->setY(40);
   std::size_t far = 0;
   for (std::size_t k = 0; k < g->defenders().size(); ++k) {
-    if (k != rightDefender(g) &&
-        std::abs(g->defenders()[k].clip->x() - front->clip->x()) > std::abs(g->defenders()[far].clip->x() - front->clip->x()))
+    if (k != rightDefender(g) && std::abs(g->defenders()[k].clip->x() - front->clip->x()) >
+                                     std::abs(g->defenders()[far].clip->x() - front->clip->x()))
       far = k;
   }
   if (far == rightDefender(g)) far = wrongDefender(g);

@@ -22,7 +22,9 @@ using Outcomes = std::map<std::string, int>;
 
 const std::string kDiv = " \u00F7 ";
 
-std::string q2(int a, const std::string& op, int b) { return std::to_string(a) + op + std::to_string(b) + " = ?"; }
+std::string q2(int a, const std::string& op, int b) {
+  return std::to_string(a) + op + std::to_string(b) + " = ?";
+}
 std::string q3(int a, const std::string& op1, int b, const std::string& op2, int c) {
   return std::to_string(a) + op1 + std::to_string(b) + op2 + std::to_string(c) + " = ?";
 }
@@ -99,12 +101,14 @@ std::vector<Outcomes> formsOfLevel(int level) {
 
 // Reads "a op b [op c] = ?" and works it out left to right, so the answer is
 // checked against what the question actually says.
-bool evaluate(const std::string& question, int& value, std::vector<std::string>& ops, std::vector<int>& numbers) {
+bool evaluate(const std::string& question, int& value, std::vector<std::string>& ops,
+              std::vector<int>& numbers) {
   std::istringstream in(question);
   std::string tok;
   std::vector<std::string> toks;
   while (in >> tok) toks.push_back(tok);
-  if (toks.size() < 5 || toks.size() % 2 == 0 || toks[toks.size() - 2] != "=" || toks.back() != "?") return false;
+  if (toks.size() < 5 || toks.size() % 2 == 0 || toks[toks.size() - 2] != "=" || toks.back() != "?")
+    return false;
   for (std::size_t i = 0; i + 2 < toks.size(); ++i) {
     if (i % 2 == 0) {
       if (toks[i].empty() || toks[i].find_first_not_of("0123456789") != std::string::npos) return false;
@@ -116,9 +120,12 @@ bool evaluate(const std::string& question, int& value, std::vector<std::string>&
   value = numbers[0];
   for (std::size_t i = 0; i < ops.size(); ++i) {
     const int n = numbers[i + 1];
-    if (ops[i] == "+") value += n;
-    else if (ops[i] == "-") value -= n;
-    else if (ops[i] == "x" || ops[i] == "*") value *= n;
+    if (ops[i] == "+")
+      value += n;
+    else if (ops[i] == "-")
+      value -= n;
+    else if (ops[i] == "x" || ops[i] == "*")
+      value *= n;
     else if (ops[i] == "\u00F7") {
       if (n == 0 || value % n != 0) return false;
       value /= n;
@@ -142,9 +149,9 @@ struct LevelCase {
 };
 
 TEST_F(EquationUtilsTest, EveryQuestionIsOneItsLevelCanDrawAndAnswersItself) {
-  const std::vector<LevelCase> cases{{0, 5000, true},    {1, 20000, true},   {2, 30000, true},
-                                     {3, 30000, true},   {4, 100000, true},  {5, 100000, true},
-                                     {6, 60000, false}, {7, 20000, false},  {13, 20000, false},
+  const std::vector<LevelCase> cases{{0, 5000, true},    {1, 20000, true},    {2, 30000, true},
+                                     {3, 30000, true},   {4, 100000, true},   {5, 100000, true},
+                                     {6, 60000, false},  {7, 20000, false},   {13, 20000, false},
                                      {-1, 20000, false}, {-50, 20000, false}, {100, 20000, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
@@ -202,9 +209,11 @@ TEST_F(EquationUtilsTest, TopLevelReachesEveryAnswerAndTheEdgesOfItsDraws) {
   EXPECT_EQ(*answers.rbegin(), 99);
   EXPECT_EQ(divisors.size(), 12u);
   // The largest products allowed for the big first factors, and the largest quotients.
-  for (const char* q : {"9 x 11 = ?", "10 x 9 = ?", "11 x 9 = ?", "12 x 8 = ?", "99 \u00F7 1 = ?", "96 \u00F7 12 = ?"})
+  for (const char* q :
+       {"9 x 11 = ?", "10 x 9 = ?", "11 x 9 = ?", "12 x 8 = ?", "99 \u00F7 1 = ?", "96 \u00F7 12 = ?"})
     EXPECT_TRUE(seen.count(q)) << q;
-  for (const char* q : {"12 x 9 = ?", "9 x 12 = ?", "100 \u00F7 1 = ?", "0 \u00F7 5 = ?"}) EXPECT_FALSE(seen.count(q)) << q;
+  for (const char* q : {"12 x 9 = ?", "9 x 12 = ?", "100 \u00F7 1 = ?", "0 \u00F7 5 = ?"})
+    EXPECT_FALSE(seen.count(q)) << q;
 }
 
 TEST_F(EquationUtilsTest, TheOperatorTextsAreExact) {
@@ -256,8 +265,10 @@ TEST_F(EquationUtilsTest, LevelsThatShareATableDrawAlike) {
       platform.random().reseed(99);
       std::vector<std::string> questions;
       for (int i = 0; i < 200; ++i) questions.push_back(EquationUtils::getEquation(level).question);
-      if (first.empty()) first = questions;
-      else EXPECT_EQ(questions, first) << "level " << level;
+      if (first.empty())
+        first = questions;
+      else
+        EXPECT_EQ(questions, first) << "level " << level;
     }
   }
 }

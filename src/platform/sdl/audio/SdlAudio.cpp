@@ -17,7 +17,9 @@ using platform::audio::PlaybackPtr;
 using platform::audio::PlayRequest;
 using platform::audio::SoundPtr;
 
-int mixVolume(double volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME)); }
+int mixVolume(double volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
+}
 
 // A sound's samples converted by the mixer, kept in the sound's native slot.
 struct Chunk {
@@ -32,7 +34,10 @@ class MixerBackend;
 class MixerPlayback : public platform::audio::Playback {
  public:
   MixerPlayback(std::shared_ptr<MixerBackend> owner, int channel, unsigned generation, double volume)
-      : _owner(std::move(owner)), _channel(channel), _generation(generation), _volume(std::clamp(volume, 0.0, 1.0)) {}
+      : _owner(std::move(owner)),
+        _channel(channel),
+        _generation(generation),
+        _volume(std::clamp(volume, 0.0, 1.0)) {}
   void stop() override;
   void setVolume(double volume) override;
   double volume() const override { return _volume; }
@@ -98,7 +103,9 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
   std::vector<unsigned> _generations;  // bumped on every start, so stale handles leave a reused channel alone
 };
 
-bool MixerPlayback::current() const { return _owner->owns(_channel, _generation); }
+bool MixerPlayback::current() const {
+  return _owner->owns(_channel, _generation);
+}
 
 void MixerPlayback::stop() {
   if (current()) Mix_HaltChannel(_channel);
@@ -109,7 +116,9 @@ void MixerPlayback::setVolume(double volume) {
   if (current()) Mix_Volume(_channel, mixVolume(_volume));
 }
 
-bool MixerPlayback::playing() const { return current() && Mix_Playing(_channel) != 0; }
+bool MixerPlayback::playing() const {
+  return current() && Mix_Playing(_channel) != 0;
+}
 
 }  // namespace
 
@@ -132,6 +141,8 @@ std::shared_ptr<platform::audio::Backend> createBackend() {
   return std::make_shared<MixerBackend>(ownsAudio);
 }
 
-void installBackend() { platform::audio::setBackend(createBackend()); }
+void installBackend() {
+  platform::audio::setBackend(createBackend());
+}
 
 }  // namespace platform::sdl::audio

@@ -1,8 +1,9 @@
 #include "platform/services/analytics/LocalAnalyticsClient.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <random>
-#include <sys/stat.h>
 
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -57,7 +58,8 @@ DeviceOs deviceOs() {
 #endif
 }
 
-LocalAnalyticsClient::LocalAnalyticsClient(std::string dir) : _dir(std::move(dir)), _session(newSessionId()) {}
+LocalAnalyticsClient::LocalAnalyticsClient(std::string dir)
+    : _dir(std::move(dir)), _session(newSessionId()) {}
 
 LocalAnalyticsClient::~LocalAnalyticsClient() {
   if (_file) std::fclose(_file);
@@ -105,7 +107,8 @@ bool LocalAnalyticsClient::append(nlohmann::ordered_json record) {
   for (auto& [k, v] : record.items()) line[k] = v;
   _records.push_back(line);
   while (_records.size() > kKeptInMemory) _records.pop_front();
-  if (_debug) log::debug("analytics: {}", line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  if (_debug)
+    log::debug("analytics: {}", line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 
   std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
   std::string path = filePath();

@@ -14,7 +14,9 @@ SocialNetworkPlatform& current() {
 
 }  // namespace
 
-SocialNetworkPlatform& socialNetworkPlatform() { return current(); }
+SocialNetworkPlatform& socialNetworkPlatform() {
+  return current();
+}
 
 void setSocialNetworkPlatform(SocialNetworkPlatform platform) {
   current() = platform.isSupported && platform.create ? std::move(platform) : desktop();
