@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "DataFixture.hpp"
+#include "platform/store/MemoryFileOps.hpp"
 
 namespace {
 
@@ -411,6 +412,24 @@ TEST_F(UserDataTest, AFieldMissingFromARecordIsDamageAndTheFileIsKept) {
     EXPECT_EQ(fileText(kept[0]), original) << c.what;
     EXPECT_TRUE(platform::log::contains("lacks its field")) << c.what;
   }
+}
+
+TEST_F(UserDataTest, APlayThatCouldNotBeSavedIsToldAndSavedByTheNextSave) {
+  platform::store::MemoryFileOps fs;
+  const std::string path = "/data/BrightleafProfilesData.json";
+  UserData u(path, &fs);
+  u.createUserProfile("Ada", "Avatar01", 0);
+  fs.beforeStep = [](platform::store::MemoryFileOps::Step st) {
+    return st == platform::store::MemoryFileOps::Step::Create ? -ENOSPC : 0;
+  };
+  auto lost = u.gameComplete("game8", 700, {});
+  EXPECT_FALSE(lost.saved());
+  EXPECT_TRUE(platform::log::contains("could not be saved"));
+  fs.beforeStep = nullptr;
+  auto next = u.gameComplete("game8", 300, {});
+  EXPECT_TRUE(next.saved());
+  auto stored = Json::parse(*fs.contents(path));
+  EXPECT_EQ(stored["userProfiles"][0]["score"], 1000) << "both plays reach the store";
 }
 
 TEST_F(UserDataTest, AStoreThatDoesNotParseIsKeptAsideAndTheAppStartsFresh) {
