@@ -161,12 +161,17 @@ TEST_F(SoundBank, EverySoundIsAtItsRolesLoudness) {
     const auto& [role, target] = it->second;
     EXPECT_NE(std::find(kRoles.begin(), kRoles.end(), role), kRoles.end()) << name << ": unknown role " << role;
     double lufs = integratedLoudness(pcm);
+    double bright = energyShareAbove(pcm, 8000.0);
     EXPECT_NEAR(lufs, target, 1.5) << name << " (" << role << ")";
+    // The loudest sounds must not be shrill.
+    if (role == "celebration") {
+      EXPECT_LE(bright, 0.05) << name;
+    }
     byRole[role].push_back(lufs);
     targets[role] = target;
     char row[160];
     std::snprintf(row, sizeof row, "%-62s %-12s %6.1f %8.1f %5.1f %5.2f%%\n", name.c_str(), role.c_str(), target,
-                  lufs, stats(pcm.samples).peakDb, 100.0 * energyShareAbove(pcm, 8000.0));
+                  lufs, stats(pcm.samples).peakDb, 100.0 * bright);
     table += row;
   }
   table += "\nrole         sounds target   min median   max (LUFS)\n";
@@ -200,7 +205,7 @@ TEST_F(SoundBank, MistakesAreSoftShortAndFalling) {
     ++mistakes;
     const PcmData& pcm = bank.at(name);
     // Soft: almost nothing above 8 kHz (no square-wave buzz, no hiss).
-    EXPECT_LE(energyShareAbove(pcm, 8000.0), 0.002) << name;
+    EXPECT_LE(energyShareAbove(pcm, 8000.0), 0.001) << name;
     EXPECT_LE(pcm.seconds(), 1.2) << name;
     // Falling: the pitch of the second half is lower than at the start.
     double d = pcm.seconds();
