@@ -213,7 +213,8 @@ struct Parser {
         auto [k, v] = split(tokens[2]);
         if (k != "loudness") die(file, line, "expected loudness=LUFS: " + tokens[2]);
         Role role{tokens[1], num(v)};
-        if (role.loudness > -6 || role.loudness < -50) die(file, line, "role loudness must lie between -50 and -6 LUFS");
+        if (role.loudness > -6 || role.loudness < -50)
+          die(file, line, "role loudness must lie between -50 and -6 LUFS");
         if (!roles.emplace(role.name, role).second) die(file, line, "role defined twice: " + role.name);
         continue;
       }
@@ -250,8 +251,7 @@ struct Parser {
         else if (k == "role") {
           if (!roles.count(v)) die(file, line, "unknown role (declare it with @role first): " + v);
           r.role = v;
-        }
-        else if (k == "loop")
+        } else if (k == "loop")
           r.loop = num(v) != 0;
         else if (k == "xf")
           r.xf = num(v);

@@ -104,7 +104,8 @@ double energyShareAbove(const PcmData& pcm, double hz) {
 }
 
 // The roles a sound can have, from quietest to loudest intent.
-const std::vector<std::string> kRoles = {"tap", "ambience", "movement", "wrong", "right", "end", "celebration"};
+const std::vector<std::string> kRoles = {"tap",   "ambience", "movement",   "wrong",
+                                         "right", "end",      "celebration"};
 
 struct Placement {
   std::string role;
@@ -153,13 +154,16 @@ TEST_F(SoundBank, EverySoundIsAtItsRolesLoudness) {
   ASSERT_EQ(bank.size(), 155u);
   std::map<std::string, std::vector<double>> byRole;
   std::map<std::string, double> targets;
-  std::string table =
-      "sound                                                          role         target measured  peak >8kHz\n";
+  char header[160];
+  std::snprintf(header, sizeof header, "%-62s %-12s %6s %8s %5s %6s\n", "sound", "role", "target", "measured",
+                "peak", ">8kHz");
+  std::string table = header;
   for (const auto& [name, pcm] : bank) {
     auto it = placed.find(name);
     ASSERT_NE(it, placed.end()) << name << " has no role";
     const auto& [role, target] = it->second;
-    EXPECT_NE(std::find(kRoles.begin(), kRoles.end(), role), kRoles.end()) << name << ": unknown role " << role;
+    EXPECT_NE(std::find(kRoles.begin(), kRoles.end(), role), kRoles.end())
+        << name << ": unknown role " << role;
     double lufs = integratedLoudness(pcm);
     double bright = energyShareAbove(pcm, 8000.0);
     EXPECT_NEAR(lufs, target, 1.5) << name << " (" << role << ")";
@@ -170,8 +174,8 @@ TEST_F(SoundBank, EverySoundIsAtItsRolesLoudness) {
     byRole[role].push_back(lufs);
     targets[role] = target;
     char row[160];
-    std::snprintf(row, sizeof row, "%-62s %-12s %6.1f %8.1f %5.1f %5.2f%%\n", name.c_str(), role.c_str(), target,
-                  lufs, stats(pcm.samples).peakDb, 100.0 * bright);
+    std::snprintf(row, sizeof row, "%-62s %-12s %6.1f %8.1f %5.1f %5.2f%%\n", name.c_str(), role.c_str(),
+                  target, lufs, stats(pcm.samples).peakDb, 100.0 * bright);
     table += row;
   }
   table += "\nrole         sounds target   min median   max (LUFS)\n";
@@ -180,8 +184,8 @@ TEST_F(SoundBank, EverySoundIsAtItsRolesLoudness) {
     if (v.empty()) continue;
     std::sort(v.begin(), v.end());
     char row[120];
-    std::snprintf(row, sizeof row, "%-12s %6zu %6.1f %5.1f %6.1f %5.1f\n", role.c_str(), v.size(), targets[role],
-                  v.front(), v[v.size() / 2], v.back());
+    std::snprintf(row, sizeof row, "%-12s %6zu %6.1f %5.1f %6.1f %5.1f\n", role.c_str(), v.size(),
+                  targets[role], v.front(), v[v.size() / 2], v.back());
     table += row;
   }
   std::printf("%s", table.c_str());
@@ -214,9 +218,10 @@ TEST_F(SoundBank, MistakesAreSoftShortAndFalling) {
   EXPECT_GT(mistakes, 0);
   // The sets the games play on a wrong answer are mistakes, held to these rules.
   auto placed = readManifest(manifestProblems);
-  for (const char* name : {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt2", "KT_UI_SFX_GeneralFailOpt3",
-                           "KT_PackYourBag_SFX_FailAlarmA", "KT_PackYourBag_SFX_FailAlarmB",
-                           "KT_PackYourBag_SFX_FailAlarmC", "KT_PackYourBag_SFX_FailAlarmD", "SillyHighPitchedLaugh"})
+  for (const char* name :
+       {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt2", "KT_UI_SFX_GeneralFailOpt3",
+        "KT_PackYourBag_SFX_FailAlarmA", "KT_PackYourBag_SFX_FailAlarmB", "KT_PackYourBag_SFX_FailAlarmC",
+        "KT_PackYourBag_SFX_FailAlarmD", "SillyHighPitchedLaugh"})
     EXPECT_EQ(placed[name].role, "wrong") << name;
 }
 
