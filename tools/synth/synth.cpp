@@ -210,9 +210,8 @@ struct Parser {
       };
       if (tokens[0] == "@role") {
         if (indented || tokens.size() != 3) die(file, line, "expected: @role NAME loudness=LUFS");
-        auto [k, v] = split(tokens[2]);
-        if (k != "loudness") die(file, line, "expected loudness=LUFS: " + tokens[2]);
-        Role role{tokens[1], num(v)};
+        if (!tokens[2].starts_with("loudness=")) die(file, line, "expected loudness=LUFS: " + tokens[2]);
+        Role role{tokens[1], num(tokens[2].substr(9))};
         if (role.loudness > -6 || role.loudness < -50)
           die(file, line, "role loudness must lie between -50 and -6 LUFS");
         if (!roles.emplace(role.name, role).second) die(file, line, "role defined twice: " + role.name);
