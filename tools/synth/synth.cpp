@@ -400,12 +400,14 @@ void renderVoice(const Layer& L, std::vector<double>& out, double startSec, doub
     double t = static_cast<double>(i) / kRate;
     double f = L.f;
     double envT = t;
+    double noteLeft = lenSec;  // time to the next restart of the envelope
     if (!L.arp.empty()) {
-      auto note = static_cast<std::size_t>(t / L.step);
-      if (L.arpLoop) note %= L.arp.size();
-      note = std::min(note, L.arp.size() - 1);
-      f *= std::pow(2.0, L.arp[note] / 12.0);
-      envT = t - static_cast<double>(note) * L.step;
+      auto step = static_cast<std::size_t>(t / L.step);
+      std::size_t last = L.arpLoop ? SIZE_MAX : L.arp.size() - 1;
+      step = std::min(step, last);
+      f *= std::pow(2.0, L.arp[step % L.arp.size()] / 12.0);
+      envT = t - static_cast<double>(step) * L.step;
+      if (step != last) noteLeft = L.step - envT;
     }
     if (L.to > 0) f *= std::pow(L.to / L.f, std::min(t / glide, 1.0));
     if (L.vibRate > 0) f *= std::pow(2.0, L.vibDepth / 12.0 * std::sin(kTwoPi * L.vibRate * t));
@@ -432,6 +434,8 @@ void renderVoice(const Layer& L, std::vector<double>& out, double startSec, doub
       double left = lenSec - t;
       if (left < kFade) e *= std::max(0.0, left / kFade);
     }
+    // Fade each arpeggio note out just before the envelope restarts, so the step does not click.
+    if (noteLeft < kFade) e *= std::max(0.0, noteLeft / kFade);
     out[static_cast<std::size_t>(idx)] += s * e * amp;
   }
 }
