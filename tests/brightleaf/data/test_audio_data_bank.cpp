@@ -165,17 +165,23 @@ TEST_F(SoundBank, EverySoundIsAtItsRolesLoudness) {
     EXPECT_NE(std::find(kRoles.begin(), kRoles.end(), role), kRoles.end())
         << name << ": unknown role " << role;
     double lufs = integratedLoudness(pcm);
-    double bright = energyShareAbove(pcm, 8000.0);
     EXPECT_NEAR(lufs, target, 1.5) << name << " (" << role << ")";
-    // The loudest sounds must not be shrill.
-    if (role == "celebration") {
-      EXPECT_LE(bright, 0.05) << name;
+    // The loudest sounds must not be shrill (mistakes have their own, stricter check below).
+    std::string bright = "-";
+    if (role == "celebration" || role == "wrong") {
+      double share = energyShareAbove(pcm, 8000.0);
+      if (role == "celebration") {
+        EXPECT_LE(share, 0.05) << name;
+      }
+      char pct[16];
+      std::snprintf(pct, sizeof pct, "%.2f%%", 100.0 * share);
+      bright = pct;
     }
     byRole[role].push_back(lufs);
     targets[role] = target;
     char row[160];
-    std::snprintf(row, sizeof row, "%-62s %-12s %6.1f %8.1f %5.1f %5.2f%%\n", name.c_str(), role.c_str(),
-                  target, lufs, stats(pcm.samples).peakDb, 100.0 * bright);
+    std::snprintf(row, sizeof row, "%-62s %-12s %6.1f %8.1f %5.1f %6s\n", name.c_str(), role.c_str(), target,
+                  lufs, stats(pcm.samples).peakDb, bright.c_str());
     table += row;
   }
   table += "\nrole         sounds target   min median   max (LUFS)\n";
