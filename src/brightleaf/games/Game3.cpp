@@ -351,6 +351,9 @@ void Game3::faceEachOther() {
 }
 
 void Game3::wrongTap(int index) {
+  // The leader laughs instead of talking; the bubble would hide the hints.
+  _bubble->setVisible(false);
+  ++_bubbleShow;
   faceEachOther();
   pose(_playerAnim, "fail");
   pose(_leaderAnim, _strikes + 1 >= MAX_STRIKES ? "cpu_win" : "laugh");
