@@ -115,6 +115,7 @@ void Game3::buildGrid() {
   const double cellW = GRID_SIZE / cols, cellH = GRID_SIZE / rows;
   std::vector<int> cells(static_cast<std::size_t>(rows * cols));
   for (std::size_t i = 0; i < cells.size(); ++i) cells[i] = static_cast<int>(i);
+  std::vector<int> pictures;
   for (int n = 0; n < count && !cells.empty(); ++n) {
     const auto k = MathUtils::randomIndex(cells.size());
     const int cell = cells[k];
@@ -123,8 +124,16 @@ void Game3::buildGrid() {
     s.index = n;
     s.clip = art.create("Game3_ShapeClip");
     s.clip->setName("shape" + std::to_string(n));
-    if (auto pic = ClipController::childClip(s.clip.get(), "shape_mc"); pic && pic->totalFrames() > 0)
-      pic->gotoAndStop(MathUtils::randomInt(1, pic->totalFrames()));
+    if (auto pic = ClipController::childClip(s.clip.get(), "shape_mc"); pic && pic->totalFrames() > 0) {
+      // Each shape takes a picture at random from those not yet on the grid (all again once used up),
+      // so the grid shows different pictures wherever the artwork has enough of them.
+      if (pictures.empty()) {
+        for (int frame = 1; frame <= pic->totalFrames(); ++frame) pictures.push_back(frame);
+      }
+      const auto k2 = MathUtils::randomIndex(pictures.size());
+      pic->gotoAndStop(pictures[k2]);
+      pictures.erase(pictures.begin() + static_cast<std::ptrdiff_t>(k2));
+    }
     if (auto hint = s.clip->childByName("hint_mc")) hint->setAlpha(0);
     if (auto num = s.clip->childByName("num_txt")) num->setVisible(false);
     s.clip->setPosition(GRID_LEFT + (cell % cols + 0.5) * cellW, GRID_TOP + (cell / cols + 0.5) * cellH);

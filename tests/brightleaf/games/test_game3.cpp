@@ -98,6 +98,10 @@ TEST_F(Game3Test, DifficultyDecidesTheGrid) {
       EXPECT_FALSE(s.clip->childByName("num_txt")->visible());
     }
     EXPECT_EQ(static_cast<int>(cells.size()), c.shapes) << "one shape per cell";
+    std::set<int> pictures;
+    for (const auto& s : g->shapes())
+      pictures.insert(ClipController::childClip(s.clip.get(), "shape_mc")->currentFrame());
+    EXPECT_EQ(static_cast<int>(pictures.size()), c.shapes) << "every shape its own picture";
     EXPECT_EQ(g->player()->x(), Game3::PLAYER_X);
     EXPECT_EQ(g->player()->scaleX(), -1) << "the player starts facing the leader";
     EXPECT_EQ(g->leader()->x(), Game3::LEADER_X);
