@@ -2,6 +2,7 @@
 
 // Game classes of this build (one include per game).
 #include "brightleaf/games/Game5.hpp"
+#include "brightleaf/games/Game6.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
 
@@ -10,6 +11,7 @@ namespace brightleaf::games {
 const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
       {5, makeGame<Game5>},
+      {6, makeGame<Game6>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
   };
