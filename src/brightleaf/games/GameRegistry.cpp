@@ -4,6 +4,7 @@
 #include "brightleaf/games/Game11.hpp"
 #include "brightleaf/games/Game3.hpp"
 #include "brightleaf/games/Game5.hpp"
+#include "brightleaf/games/Game6.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
 
@@ -13,6 +14,7 @@ const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
       {3, makeGame<Game3>},
       {5, makeGame<Game5>},
+      {6, makeGame<Game6>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
       {11, makeGame<Game11>},
