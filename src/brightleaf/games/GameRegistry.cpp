@@ -1,6 +1,7 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game10.hpp"
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
@@ -12,6 +13,7 @@ const std::map<int, GameMaker>& builtInGames() {
       {5, makeGame<Game5>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
+      {10, makeGame<Game10>},
   };
   return games;
 }
