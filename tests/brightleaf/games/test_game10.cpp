@@ -600,6 +600,7 @@ TEST_F(Game10Test, ScreenshotsOfPlay) {
     screen()->resumeGame();
     while (!g->ended()) {
       if (!waitAnswerable(g)) break;
+      clockAdvance(650);  // a child's pace, for the stats on the result
       answerRight(g);
     }
     rt->advance(0.5);
