@@ -1,6 +1,7 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game10.hpp"
 #include "brightleaf/games/Game11.hpp"
 #include "brightleaf/games/Game3.hpp"
 #include "brightleaf/games/Game5.hpp"
@@ -17,6 +18,7 @@ const std::map<int, GameMaker>& builtInGames() {
       {6, makeGame<Game6>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
+      {10, makeGame<Game10>},
       {11, makeGame<Game11>},
   };
   return games;
