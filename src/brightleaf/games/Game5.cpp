@@ -7,6 +7,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -62,6 +63,33 @@ bool validWord(const std::string& w) {
 }
 
 }  // namespace
+
+const GameDescriptor& game5Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 5,
+      .id = "game5",
+      .title = "Redodedarado",
+      .instructions =
+          "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!",
+      .tablePlace = 1,
+      .unlocked = true,
+      .unlockXP = 0,
+      .challenges =
+          {
+              {"redodedaradoHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best Redodedarado score"},
+              {"redodedarado30Correct", ChallengeData::TYPE_STAT_MINIMUM, "Solve 30 redodedarado", 30},
+          },
+      .statLabels = {"Words made"},
+      .sceneSymbol = "Game5Clip",
+      .instructionsSymbol = "Game5InstructionsClip",
+      .sounds = {"BL_Rerorevodazuv_SFX_Birds_loop", "BL_Rerorevodazuv_SFX_Birds_Success",
+                 "BL_Rerorevodazuv_SFX_Fish_loop", "BL_Rerorevodazuv_SFX_Fish_Success",
+                 "BL_Rerorevodazuv_SFX_Sheep_loop", "BL_Rerorevodazuv_SFX_Sheep_Success"},
+      .make = makeGame<Game5>,
+  };
+  return d;
+}
 
 const std::vector<std::string>& Game5::builtInWords() {
   static const std::vector<std::string> words{"cat",   "dog",   "sun",   "hat",  "bus",  "cup",

@@ -5,6 +5,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -62,6 +63,35 @@ bool intersects(const platform::display::Rect& a, const platform::display::Rect&
 }
 
 }  // namespace
+
+const GameDescriptor& game8Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 8,
+      .id = "game8",
+      .title = "Radiridir",
+      .instructions =
+          "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
+          "you\u2019re too slow, they beat you!",
+      .tablePlace = 0,
+      .unlocked = true,
+      .unlockXP = 0,
+      .challenges =
+          {
+              {"radiridirHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Radiridir"},
+              {"radiridir30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct answers in Radiridir", 30},
+          },
+      .statLabels = {"Correct answers"},
+      .sceneSymbol = "Game8Clip",
+      .instructionsSymbol = "Game8InstructionsClip",
+      .sounds = {"KT_Radiridir_SFX_BallHitOpt1", "KT_Radiridir_SFX_BallHitOpt2",
+                 "KT_Radiridir_SFX_BallHitOpt3", "KT_Radiridir_SFX_BallHitOpt4",
+                 "KT_Radiridir_SFX_BallThrowSwish", "KT_Radiridir_SFX_MathsSpeechBubbleOpt1",
+                 "KT_Radiridir_SFX_MathsSpeechBubbleOpt2"},
+      .make = makeGame<Game8>,
+  };
+  return d;
+}
 
 Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
