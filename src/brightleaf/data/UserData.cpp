@@ -19,14 +19,20 @@ using Json = nlohmann::ordered_json;
 namespace log = platform::log;
 
 std::unique_ptr<UserData>& slot() {
-  static std::unique_ptr<UserData> u;
-  return u;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<UserData> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 // A singleton discarded by debugClear() is kept until the next instance() call,
 // so the call that discarded it can still return through it.
 std::unique_ptr<UserData>& retired() {
-  static std::unique_ptr<UserData> u;
-  return u;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<UserData> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 // Reads typed fields of a stored record; a value of the wrong type reads as the

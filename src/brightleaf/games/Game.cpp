@@ -9,6 +9,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::games {
@@ -20,8 +21,11 @@ using platform::display::DisplayObject;
 namespace {
 // The `clip` field of dragged objects: which drag object moves them.
 std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>>& dragFields() {
-  static std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>> m;
-  return m;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 }  // namespace
 

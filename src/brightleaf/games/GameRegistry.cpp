@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Platform.hpp"
+
 namespace brightleaf::games {
 
 // Every game of the app, one line a game. Each descriptor is defined next to its
@@ -113,12 +115,12 @@ const GameMaker* GameRegistry::findMaker(int number) const {
 }
 
 GameRegistry& registry() {
-  static GameRegistry r = [] {
-    GameRegistry built;
-    addBuiltInGames(built);
-    return built;
-  }();
-  return r;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    GameRegistry value;
+    Slot() { addBuiltInGames(value); }
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 std::map<int, GameMaker> builtInGames() {
