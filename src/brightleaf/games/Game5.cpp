@@ -34,24 +34,6 @@ const std::vector<std::string> kTryAgain = {"KT_ScienceLab_SFX_IncorrectSelectio
 const std::vector<std::string> kPraise = {"Great!",     "Well done!", "Super!",
                                           "Brilliant!", "Yes!",       "Fantastic!"};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-platform::art::ArtLibrary& art() {
-  return platform::art::ArtLibrary::shared();
-}
-
-ClipPtr layer(const ClipPtr& clip, const char* name) {
-  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
-  if (!c) {
-    platform::log::error("Game5Clip has no {}; using an empty layer", name);
-    c = std::make_shared<Clip>();
-    c->setName(name);
-    if (clip) clip->addChild(c);
-  }
-  return c;
-}
-
 // The x of place i of n, centred.
 double rowX(std::size_t i, std::size_t n) {
   return (static_cast<double>(i) - (static_cast<double>(n) - 1) / 2) * Game5::TILE_SPACING;
@@ -144,9 +126,9 @@ std::pair<int, int> Game5::wordLengths(int difficulty) {
 
 Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = art().create("Game5Clip");
-  _slotLayer = layer(clip, "slotContainer");
-  _tileLayer = layer(clip, "tileContainer");
+  createScene(game5Descriptor().sceneSymbol);
+  _slotLayer = layer("slotContainer");
+  _tileLayer = layer("tileContainer");
   _words = loadWordList(platform::Platform::current().assetDir() + "/words/redodedarado.txt");
   _wordSet = std::set<std::string>(_words.begin(), _words.end());
 }

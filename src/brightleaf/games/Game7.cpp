@@ -33,10 +33,6 @@ const std::vector<std::string> kRat = {"KT_LateForClass_SFX_RatSqueal", "KT_Late
 const std::vector<std::string> kSandwich = {"KT_LateForClass_SFX_OldSandwhichFart3",
                                             "KT_LateForClass_SFX_OldSquealch2"};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-
 // The pattern covers more than half of a wall of that side.
 bool crowded(int patternCells, int side) {
   return side <= 0 || static_cast<double>(patternCells) / (static_cast<double>(side) * side) > 0.5;
@@ -95,7 +91,7 @@ double Game7::getSpeed(int d) {
 
 Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = platform::art::ArtLibrary::shared().create("Game7Clip");
+  createScene(game7Descriptor().sceneSymbol);
   if (controller) controller->showStrikes();
   _speedo = clip ? clip->childByName("speedo") : nullptr;
   _total = clip ? clip->childByName("total") : nullptr;

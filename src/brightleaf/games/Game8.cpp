@@ -28,24 +28,6 @@ namespace {
 
 constexpr double kDefenderX[] = {-80, 0, 80};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-platform::art::ArtLibrary& art() {
-  return platform::art::ArtLibrary::shared();
-}
-
-ClipPtr layer(const ClipPtr& clip, const char* name) {
-  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
-  if (!c) {
-    platform::log::error("Game8Clip has no {}; using an empty layer", name);
-    c = std::make_shared<Clip>();
-    c->setName(name);
-    if (clip) clip->addChild(c);
-  }
-  return c;
-}
-
 DisplayObjectPtr child(const ClipPtr& c, const char* path) {
   return c ? c->childByPath(path) : nullptr;
 }
@@ -95,12 +77,12 @@ const GameDescriptor& game8Descriptor() {
 
 Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = art().create("Game8Clip");
+  createScene(game8Descriptor().sceneSymbol);
   _speedo = clipcontrollers::ClipController::childClip(clip.get(), "speedo");
-  _defenderLayer = layer(clip, "defenderContainer");
-  _attackerLayer = layer(clip, "attackerContainer");
-  _activeLayer = layer(clip, "activeContainer");
-  _ballLayer = layer(clip, "ballContainer");
+  _defenderLayer = layer("defenderContainer");
+  _attackerLayer = layer("attackerContainer");
+  _activeLayer = layer("activeContainer");
+  _ballLayer = layer("ballContainer");
   if (_speedo) _speedo->setAlpha(0);
   if (controller) controller->showStrikes();
 
@@ -114,7 +96,7 @@ Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 }
 
 Game8::~Game8() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
+  stopTicking();
 }
 
 void Game8::begin() {
@@ -152,7 +134,7 @@ void Game8::begin() {
     if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
     activateFrontAttacker();
   });
-  _tick = platform::Platform::current().ticker().add([this](double) { tick(); });
+  startTicking();
 }
 
 void Game8::makeAttacker() {
@@ -230,7 +212,7 @@ void Game8::activateFrontAttacker() {
 }
 
 void Game8::tick() {
-  if (_gameOver || _paused) return;
+  if (_gameOver || paused()) return;
   // Walking attackers move together; any of them at the line ends the game.
   const std::deque<AttackerPtr> walking = _attackers;
   for (const AttackerPtr& a : walking) {
@@ -437,16 +419,6 @@ void Game8::end() {
   }
 }
 
-void Game8::pause() {
-  Game::pause();
-  _paused = true;
-}
-
-void Game8::resume() {
-  Game::resume();
-  _paused = false;
-}
-
 std::vector<data::StatRecord> Game8::getStats() {
   data::StatRecord s;
   s.challengeID = "radiridir30Correct";
@@ -456,8 +428,6 @@ std::vector<data::StatRecord> Game8::getStats() {
 }
 
 void Game8::destroy() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
-  _tick = 0;
   Game::destroy();
   _defenders.clear();
   _attackers.clear();
