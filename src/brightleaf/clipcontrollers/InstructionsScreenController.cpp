@@ -4,6 +4,7 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ClipUtils.hpp"
@@ -15,9 +16,9 @@ using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
 std::string InstructionsScreenController::animationSymbol(int gameNumber) {
-  // Games 1 and 2 share the animation of game 3.
-  const int n = gameNumber >= 1 && gameNumber <= 3 ? 3 : gameNumber;
-  return "Game" + std::to_string(n) + "InstructionsClip";
+  const games::GameDescriptor* game = games::registry().find(gameNumber);
+  if (game && !game->instructionsSymbol.empty()) return game->instructionsSymbol;
+  return "Game" + std::to_string(gameNumber) + "InstructionsClip";
 }
 
 InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
