@@ -4,6 +4,7 @@
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
+#include "brightleaf/games/Game9.hpp"
 
 namespace brightleaf::games {
 
@@ -12,6 +13,7 @@ const std::map<int, GameMaker>& builtInGames() {
       {5, makeGame<Game5>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
+      {9, makeGame<Game9>},
   };
   return games;
 }
