@@ -135,6 +135,10 @@ std::size_t Vocabulary::size() const {
   return _words->size();
 }
 
+std::size_t Vocabulary::bytes() const {
+  return _words->bytes() + _restricted->bytes();
+}
+
 std::size_t Vocabulary::restrictedSize() const {
   return _restricted->size();
 }

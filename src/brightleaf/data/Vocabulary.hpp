@@ -30,6 +30,8 @@ class Vocabulary {
 
   std::size_t size() const;
   std::size_t restrictedSize() const;
+  // Bytes held by both lists.
+  std::size_t bytes() const;
 
   // A set of short lower-case words, built once and then only read.
   class WordSet {
