@@ -142,6 +142,9 @@ std::string Game9::chooseLetter(const std::vector<std::string>& board) {
 }
 
 void Game9::scheduleThrow(double delay) {
+  // One throw is ever pending: two words solved within the 0.7 s of an outro throw twice, and
+  // without this each throw would go on scheduling its own next one at twice the rate.
+  killDelayedCallsTo(throwKey());
   delayedCall(delay, Callback([this] { addMarble(); }, throwKey()));
 }
 

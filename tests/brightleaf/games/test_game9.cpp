@@ -273,6 +273,25 @@ TEST_F(Game9Test, AnAcceptedWordClearsItsMarblesAndThrowsAnew) {
   EXPECT_EQ(std::get<double>(stats[1].value), 2);
 }
 
+TEST_F(Game9Test, TwoWordsWithinAnOutroLeaveOneThrowPending) {
+  Game9* g = play(0);
+  waitForMarbles(g, 8);
+  tapMarble(g, 0);
+  tapMarble(g, 1);
+  solve(g);
+  rt->advance(0.3);
+  tapMarble(g, 0);
+  tapMarble(g, 1);
+  solve(g);
+  EXPECT_EQ(g->wordsFound(), 2);
+  rt->advance(1.0);  // both outros have thrown
+  EXPECT_EQ(g->zedozuv().size(), 6u);
+  // From now on one throw every 4 s, not two.
+  const std::size_t before = g->zedozuv().size();
+  rt->advance(8.1);
+  EXPECT_EQ(g->zedozuv().size(), before + 2);
+}
+
 TEST_F(Game9Test, WordScores) {
   struct Case {
     const char* word;
