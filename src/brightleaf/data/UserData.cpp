@@ -219,7 +219,9 @@ const std::vector<GameText> UserData::GAME_TEXT = {
      "faster.\n\nKeep "
      "making words before the marbles fill the circle!"},
     {"game10", "Ruzo'z Iza Doroza", "Tap the button corresponding to the kind of matter that appears."},
-    {"game11", "Vuzeva Dezi", "Instructions for Vuzeva Dezi go here."},
+    {"game11", "Vuzeva Dezi",
+     "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that comes "
+     "next before the time runs out!"},
 };
 
 const GameText* UserData::gameText(const std::string& id) {

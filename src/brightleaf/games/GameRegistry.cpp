@@ -1,6 +1,7 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game11.hpp"
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
@@ -14,6 +15,7 @@ const std::map<int, GameMaker>& builtInGames() {
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
       {9, makeGame<Game9>},
+      {11, makeGame<Game11>},
   };
   return games;
 }
