@@ -1,6 +1,7 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game4.hpp"
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
@@ -9,6 +10,7 @@ namespace brightleaf::games {
 
 const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
+      {4, makeGame<Game4>},
       {5, makeGame<Game5>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
