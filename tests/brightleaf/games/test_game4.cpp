@@ -161,6 +161,15 @@ TEST_F(Game4Test, ACardTurnsOverFromTheDeckOntoThePileThenTakesTaps) {
   const bool bully = g->currentCardType() == Game4::BULLY_CARD;
   EXPECT_EQ(card->childByName("teacher_mc")->visible(), bully);
   EXPECT_EQ(textAt(card.get(), "value_txt"), bully ? "" : g->currentValue());
+  // The time line burns down over the card's time and goes when it is answered.
+  auto fuse = ClipController::childClip(g->clip.get(), "fuse_mc");
+  auto fill = ClipController::childClip(g->clip.get(), "fuse_mc/fill_mc");
+  ASSERT_TRUE(fuse && fill);
+  EXPECT_TRUE(fuse->visible());
+  rt->advance(1.5);
+  EXPECT_NEAR(fill->scaleX(), 0.5, 0.04);  // a frame ahead, like the expiry
+  g->letterTapped();
+  EXPECT_FALSE(fuse->visible());
 }
 
 TEST_F(Game4Test, StreakAndTimeBonusScoreEveryRightCard) {
@@ -503,6 +512,7 @@ TEST_F(Game4Test, ScreenshotsOfPlay) {
       answerRight(g);
       waitReveal(g);
     }
+    rt->advance(0.5);
     tap(wrongButton(g));
     rt->advance(0.04);
     shot("wrong");
