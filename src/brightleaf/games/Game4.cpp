@@ -88,7 +88,7 @@ Game4::Game4(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   _explosion->gotoAndStop(1);
   _fuse = ClipController::childClip(clip.get(), "fuse_mc");
   _fuseFill = ClipController::childClip(clip.get(), "fuse_mc/fill_mc");
-  stopFuse(true);
+  hideFuse();
   _letterBtn = part(clip, "letter_btn");
   _numberBtn = part(clip, "number_btn");
   createButton(_letterBtn, [this] { letterTapped(); });
@@ -186,6 +186,11 @@ void Game4::dealCard() {
 
 void Game4::reveal() {
   if (ended()) return;
+  // Cards buried under the top few cannot be seen (each lies exactly on the one below):
+  // they leave the display, so that drawing and a blow-up stay cheap however high the pile.
+  for (std::size_t i = 0; i + VISIBLE_PILE < _pile.size(); ++i) {
+    if (_pile[i]->parent()) _pile[i]->parent()->removeChild(_pile[i].get());
+  }
   _revealedAt = nowMs();
   _awaiting = true;
   setButtonsEnabled(true);
@@ -201,7 +206,7 @@ void Game4::expire() {
   if (!_awaiting) return;
   _awaiting = false;
   setButtonsEnabled(false);
-  stopFuse(true);
+  hideFuse();
   if (_cardType == BULLY_CARD) {
     ++_bulliesCorrectCount;
     ++_cardsCorrectCount;
@@ -217,7 +222,7 @@ void Game4::buttonTapped(int type) {
   _awaiting = false;
   setButtonsEnabled(false);
   killDelayedCallsTo(&_expiryKey);
-  stopFuse(false);
+  hideFuse();
   const auto responseMs = static_cast<std::int64_t>(std::llround(nowMs() - _revealedAt));
   _totalResponseMs += responseMs;
   _fastestResponseMs = std::min(_fastestResponseMs, responseMs);
@@ -273,6 +278,7 @@ void Game4::blowUpPile() {
     const double y = x > -300 ? -410 : rnd.next() * -450;
     const double rotation = rnd.next() * 720 - 360;
     const double duration = 0.3 + rnd.next() * 0.2;
+    if (!card->parent()) continue;  // buried, already off the display
     _flying.push_back(card);
     std::weak_ptr<Clip> weak = card;
     tweenTo(card, duration,
@@ -292,9 +298,9 @@ void Game4::setButtonsEnabled(bool enabled) {
   }
 }
 
-void Game4::stopFuse(bool hide) {
+void Game4::hideFuse() {
   if (_fuseFill) killTweensOf(_fuseFill);
-  if (hide && _fuse) _fuse->setVisible(false);
+  if (_fuse) _fuse->setVisible(false);
 }
 
 void Game4::end() {
@@ -311,7 +317,7 @@ void Game4::end() {
   const std::vector<ClipPtr> flying = _flying;
   for (const ClipPtr& card : flying) killTweensOf(card, true);
   killAllTweens();
-  stopFuse(true);
+  hideFuse();
 }
 
 std::vector<data::StatRecord> Game4::getStats() {

@@ -4,6 +4,7 @@
 // button, each before the card's time runs out, and a bully must be left alone.
 // Quick right taps earn time bonuses and a streak raises the points; tapping a
 // bully blows up the pile and costs one of three lives.
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -30,6 +31,8 @@ class Game4 : public Game {
   static constexpr double NEXT_AFTER_CORRECT = 0.05;
   static constexpr double NEXT_AFTER_WRONG = 0.1;
   static constexpr double END_DELAY = 0.35;
+  // Cards of the pile kept on the display; those under them are hidden by them anyway.
+  static constexpr std::size_t VISIBLE_PILE = 3;
 
   Game4(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
 
@@ -76,7 +79,7 @@ class Game4 : public Game {
   void penalty();
   void blowUpPile();
   void setButtonsEnabled(bool enabled);
-  void stopFuse(bool hide);
+  void hideFuse();
   std::string takeLetter();
   std::string takeNumber();
 

@@ -340,6 +340,13 @@ TEST_F(Game4Test, AGameWithoutTapsDealsAllThirtyCardsAndReportsNoTimes) {
       EXPECT_LE(n, 9);
     }
     EXPECT_EQ(deck->visible(), i < 29);
+    int shownCards = 0;
+    for (const auto& child : g->clip->children()) {
+      auto c = std::dynamic_pointer_cast<platform::display::Clip>(child);
+      shownCards += c && c->symbol() == "CardClip" ? 1 : 0;
+    }
+    EXPECT_EQ(shownCards, std::min(i + 1, 3)) << "cards buried under the top three leave the display";
+    EXPECT_EQ(g->pile().size(), static_cast<std::size_t>(i + 1)) << "the pile keeps them all";
     rt->advance(3.0);
   }
   EXPECT_EQ(std::set<std::string>(firstLetters.begin(), firstLetters.end()).size(), firstLetters.size())
