@@ -51,9 +51,9 @@ TEST(GameDescriptors, EveryGameHasOneAndTheTablesFollowThem) {
   for (const std::string& name : r.soundNames())
     EXPECT_TRUE(brightleaf::data::AudioData::classes().count(name));
   EXPECT_EQ(brightleaf::data::AudioData::classes().size(), 155u);
-  // Games 1 and 2 show the instruction pages of game 3.
-  EXPECT_EQ(r.find(1)->instructionsSymbol, "Game3InstructionsClip");
-  EXPECT_EQ(r.find(2)->instructionsSymbol, "Game3InstructionsClip");
+  // Games 1 and 2 show instruction pages of their own.
+  EXPECT_EQ(r.find(1)->instructionsSymbol, "Game1InstructionsClip");
+  EXPECT_EQ(r.find(2)->instructionsSymbol, "Game2InstructionsClip");
 }
 
 // A store written before the game tables moved into the descriptors reads back and
@@ -169,6 +169,9 @@ TEST_F(GameDescriptorStats, TheGamesNameTheirStatsAsDeclared) {
   start();
   for (const GameDescriptor& d : brightleaf::games::registry().games()) {
     if (!d.make) continue;
+    // Games outside the default table are switched on for the child first.
+    if (d.tablePlace == GameDescriptor::NOT_LISTED)
+      UserData::instance().setExtraGameEnabled(UserData::instance().getActiveUserProfile()->id, d.id, true);
     auto* gs = showGame(d.id, true);
     ASSERT_TRUE(gs && gs->game) << d.id;
     std::vector<std::string> names;
