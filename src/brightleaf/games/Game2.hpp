@@ -37,6 +37,8 @@ class Game2 : public SequenceGame {
 
   // The tap on a card (what its button does on release).
   void onCardSelected(int index);
+  // A new pair: both cards numbered anew and slid in.
+  void resetCards();
   // The range card numbers are drawn from at a difficulty.
   static std::pair<int, int> cardRangeFor(int difficulty);
 
@@ -61,7 +63,6 @@ class Game2 : public SequenceGame {
   void sequenceCardsOut();
   void answerCorrect(Card& card);
   void answerIncorrect(Card& card);
-  void resetCards();
   void startBagPhase();
   void rightItem(Item& item) override;
   void itemPlaced(bool) override {}

@@ -137,6 +137,7 @@ void SequenceGame::answerCorrect(std::size_t index) {
   const int p = ++_placed;
   ++_totalItemsCorrect;
   _mostItemsCorrect = std::max(_mostItemsCorrect, _placed);
+  if (p >= _slotCount) _answering = false;  // the last item: no more taps in this sequence
   ClipPtr c = _stimulus[index].clip;
   _placedClips.push_back(c);
   addPoints(_pointsPerItem);
@@ -151,7 +152,6 @@ void SequenceGame::answerCorrect(std::size_t index) {
     _slotContainer->addChild(c);
     tweenTo(c, PLACE_TIME, TweenVars{}.to("scaleX", PLACED_SCALE).to("scaleY", PLACED_SCALE));
     if (p >= _slotCount) {
-      _answering = false;
       checkLevelUp();
       ++_totalSequencesCorrect;
       itemPlaced(true);

@@ -1,0 +1,77 @@
+#pragma once
+// A real sequence game (Zazarir Uro or Vevi Dova Rez) switched on for the child
+// and opened, with helpers that answer its shelf as a player would.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "brightleaf/games/GameFixture.hpp"
+#include "brightleaf/games/SequenceGame.hpp"
+
+namespace bltest {
+
+template <class G>
+class SequenceGameFixture : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    brightleaf::games::clearGameOverrides();  // the real games
+  }
+
+  G* play(const std::string& id, int difficulty, std::uint64_t seed = 1, bool skipInstructions = true) {
+    rt->platform().random().reseed(seed);
+    start();
+    auto& ud = UserData::instance();
+    ud.setExtraGameEnabled(ud.getActiveUserProfile()->id, id, true);
+    for (int i = 0; i < difficulty; ++i) ud.increaseDifficulty(id);
+    auto* gs = showGame(id, skipInstructions);
+    EXPECT_TRUE(gs);
+    auto* g = gs ? dynamic_cast<G*>(gs->game.get()) : nullptr;
+    EXPECT_TRUE(g) << "the factory makes the game for " << id;
+    return g;
+  }
+
+  // Runs frames until the items are laid out and taps are taken (false: the game ended first).
+  bool waitAnswering(brightleaf::games::SequenceGame* g, int frames = 2400) {
+    for (int i = 0; i < frames && !g->answering() && !g->ended(); ++i) rt->frame();
+    return g->answering();
+  }
+
+  // Index in the laid-out items of the next right one, or of a wrong one not tapped yet.
+  static std::size_t rightIndex(const brightleaf::games::SequenceGame* g) {
+    const auto order = g->sequence();
+    const auto& items = g->stimulus();
+    for (std::size_t k = 0; k < items.size(); ++k)
+      if (items[k].name == order[static_cast<std::size_t>(g->placedCount())]) return k;
+    ADD_FAILURE() << "no right item laid out";
+    return 0;
+  }
+  static std::size_t wrongIndex(const brightleaf::games::SequenceGame* g) {
+    const auto order = g->sequence();
+    const auto& items = g->stimulus();
+    for (std::size_t k = 0; k < items.size(); ++k)
+      if (!items[k].hasBeenPressed && items[k].name != order[static_cast<std::size_t>(g->placedCount())])
+        return k;
+    ADD_FAILURE() << "no wrong item laid out";
+    return 0;
+  }
+  void tapRight(brightleaf::games::SequenceGame* g) { tap(g->stimulus()[rightIndex(g)].clip); }
+  void tapWrong(brightleaf::games::SequenceGame* g) { tap(g->stimulus()[wrongIndex(g)].clip); }
+  // Answers the whole laid-out sequence right, waiting for each item to land.
+  void answerSequence(brightleaf::games::SequenceGame* g) {
+    ASSERT_TRUE(waitAnswering(g));
+    const int n = g->slotCount();
+    for (int i = 0; i < n; ++i) {
+      ASSERT_TRUE(waitAnswering(g, 60)) << "item " << i;
+      tapRight(g);
+    }
+  }
+  std::size_t soundsOf(const std::vector<std::string>& names) const {
+    std::size_t n = 0;
+    for (const auto& name : names) n += soundsNamed(name);
+    return n;
+  }
+  double scoreOf(const brightleaf::games::SequenceGame* g) const { return g->score; }
+};
+
+}  // namespace bltest
