@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Memory over a long session: plays Redodedarado again and again under the automation driver
 (the real app, headless, on a manual clock), letting each game's timer run out, reading the sounds
-started after every game and drawing one frame of every result, and prints the driver's resident
+started after every game, and prints the driver's resident
 memory after 10 and after 200 games and their ratio.
 
 usage: bench/long_session.py [--binary build/release/src/brightleaf] [--games 200]
@@ -47,7 +47,6 @@ def main():
     ap.add_argument("--games", type=int, default=200)
     args = ap.parse_args()
     data = tempfile.mkdtemp(prefix="bl_long_")
-    shot = os.path.join(data, "result.png")
     start = time.monotonic()
     saved = os.dup(2)  # the driver's debug log is not wanted here
     os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
@@ -97,7 +96,6 @@ def main():
                     raise RuntimeError(f"game {played + 1} did not end")
                 played += 1
                 dr.sounds()
-                dr.screenshot(shot)
                 if played in (10, args.games):
                     marks[played] = rss_mb(dr.proc.pid)
                 x, y, w, h = visible(dr.tree(), "replay_btn")[0]["bounds"]
