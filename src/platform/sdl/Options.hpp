@@ -17,6 +17,7 @@ struct RunOptions {
   double quitAfterMs = -1;  // quit after this much time since start; negative: never
   double frameRate = 30;
   bool help = false;
+  std::string appName = "app";  // the window title and the per-user folder's name (the app's)
 };
 
 struct ParsedOptions {
