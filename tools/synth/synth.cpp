@@ -1,6 +1,9 @@
 // Renders the app's sound bank: reads a recipe file (one block per sound, see
 // docs/sound.md) and writes one 16-bit mono WAV per sound into an output folder,
-// plus a manifest listing what was written.
+// plus a manifest listing what was written with each sound's role and loudness target.
+// Every sound is brought to the integrated loudness (EBU R128) of its role.
+#include <ebur128.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +23,8 @@ namespace {
 constexpr int kRate = 22050;
 constexpr double kMaxSeconds = 3.0;  // longest one-shot sound
 constexpr double kMaxPeakDb = -1.0;  // headroom kept on every sound
+// How far under its role's loudness a sound may stay when its peak ceiling holds it back.
+constexpr double kPeakShortfallLu = 1.0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
 enum class Wave { Sine, Triangle, Square, Saw, Pulse, Noise };
@@ -46,9 +51,16 @@ struct Layer {
   int line = 0;
 };
 
+// What a sound is for decides how loud it is: every sound of one role has the same loudness.
+struct Role {
+  std::string name;
+  double loudness = 0;  // LUFS
+};
+
 struct Recipe {
   std::string name;
-  double dur = 0.5, peak = -3, xf = 0.25, pitch = 0;
+  std::string role;
+  double dur = 0.5, peak = kMaxPeakDb, xf = 0.25, pitch = 0;
   bool loop = false;
   std::uint64_t seed = 0;
   std::vector<Layer> layers;
@@ -82,6 +94,7 @@ std::uint64_t hashName(const std::string& s) {
 struct Parser {
   std::string file;
   int line = 0;
+  std::map<std::string, Role> roles;
 
   double num(const std::string& v) {
     char* end = nullptr;
@@ -195,6 +208,15 @@ struct Parser {
         if (eq == std::string::npos || eq == 0) die(file, line, "expected key=value: " + t);
         return std::pair{t.substr(0, eq), t.substr(eq + 1)};
       };
+      if (tokens[0] == "@role") {
+        if (indented || tokens.size() != 3) die(file, line, "expected: @role NAME loudness=LUFS");
+        if (!tokens[2].starts_with("loudness=")) die(file, line, "expected loudness=LUFS: " + tokens[2]);
+        Role role{tokens[1], num(tokens[2].substr(9))};
+        if (role.loudness > -6 || role.loudness < -50)
+          die(file, line, "role loudness must lie between -50 and -6 LUFS");
+        if (!roles.emplace(role.name, role).second) die(file, line, "role defined twice: " + role.name);
+        continue;
+      }
       if (indented) {
         if (recipes.empty()) die(file, line, "layer before any sound");
         Layer L;
@@ -225,7 +247,10 @@ struct Parser {
           r.dur = num(v);
         else if (k == "peak")
           r.peak = num(v);
-        else if (k == "loop")
+        else if (k == "role") {
+          if (!roles.count(v)) die(file, line, "unknown role (declare it with @role first): " + v);
+          r.role = v;
+        } else if (k == "loop")
           r.loop = num(v) != 0;
         else if (k == "xf")
           r.xf = num(v);
@@ -237,6 +262,8 @@ struct Parser {
           die(file, line, "unknown sound key: " + k);
       }
       r.pitch += extraPitch;
+      if (r.role.empty()) die(file, line, "sound without role=: " + r.name);
+      if (r.peak > kMaxPeakDb) die(file, line, "peak must not exceed -1 dBFS");
       if (r.dur <= 0) die(file, line, "dur must be positive");
       if (!r.loop && r.dur > kMaxSeconds) die(file, line, "one-shot sounds last at most 3 s");
       if (r.loop && (r.xf <= 0 || r.xf >= r.dur)) die(file, line, "xf must lie between 0 and dur");
@@ -331,6 +358,30 @@ double envelope(const Layer& L, double t) {
   return std::exp(-6.9 * (t - L.h) / L.d);
 }
 
+// Integrated loudness (EBU R128, LUFS) of a mono buffer. A sound shorter than one 400 ms
+// gating block is measured as that block, padded with silence.
+double integratedLoudness(const std::vector<double>& buf, const std::string& name) {
+  ebur128_state* st = ebur128_init(1, kRate, EBUR128_MODE_I);
+  if (!st) {
+    std::fprintf(stderr, "synth: cannot start the loudness meter\n");
+    std::exit(1);
+  }
+  ebur128_add_frames_double(st, buf.data(), buf.size());
+  const auto block = static_cast<std::size_t>(kRate * 4 / 10);
+  if (buf.size() < block) {
+    std::vector<double> pad(block - buf.size(), 0.0);
+    ebur128_add_frames_double(st, pad.data(), pad.size());
+  }
+  double lufs = -HUGE_VAL;
+  ebur128_loudness_global(st, &lufs);
+  ebur128_destroy(&st);
+  if (!std::isfinite(lufs)) {
+    std::fprintf(stderr, "synth: %s is too quiet to measure\n", name.c_str());
+    std::exit(1);
+  }
+  return lufs;
+}
+
 // One voice of a layer into `out`, from sample `start`.
 void renderVoice(const Layer& L, std::vector<double>& out, double startSec, double lenSec, double pitchSt,
                  double gainDb, bool openEnd, Rng& rng) {
@@ -349,12 +400,14 @@ void renderVoice(const Layer& L, std::vector<double>& out, double startSec, doub
     double t = static_cast<double>(i) / kRate;
     double f = L.f;
     double envT = t;
+    double noteLeft = lenSec;  // time to the next restart of the envelope
     if (!L.arp.empty()) {
-      auto note = static_cast<std::size_t>(t / L.step);
-      if (L.arpLoop) note %= L.arp.size();
-      note = std::min(note, L.arp.size() - 1);
-      f *= std::pow(2.0, L.arp[note] / 12.0);
-      envT = t - static_cast<double>(note) * L.step;
+      auto step = static_cast<std::size_t>(t / L.step);
+      std::size_t last = L.arpLoop ? SIZE_MAX : L.arp.size() - 1;
+      step = std::min(step, last);
+      f *= std::pow(2.0, L.arp[step % L.arp.size()] / 12.0);
+      envT = t - static_cast<double>(step) * L.step;
+      if (step != last) noteLeft = L.step - envT;
     }
     if (L.to > 0) f *= std::pow(L.to / L.f, std::min(t / glide, 1.0));
     if (L.vibRate > 0) f *= std::pow(2.0, L.vibDepth / 12.0 * std::sin(kTwoPi * L.vibRate * t));
@@ -381,11 +434,13 @@ void renderVoice(const Layer& L, std::vector<double>& out, double startSec, doub
       double left = lenSec - t;
       if (left < kFade) e *= std::max(0.0, left / kFade);
     }
+    // Fade each arpeggio note out just before the envelope restarts, so the step does not click.
+    if (noteLeft < kFade) e *= std::max(0.0, noteLeft / kFade);
     out[static_cast<std::size_t>(idx)] += s * e * amp;
   }
 }
 
-std::vector<std::int16_t> render(const Recipe& r) {
+std::vector<std::int16_t> render(const Recipe& r, double loudness) {
   double total = r.loop ? r.dur + r.xf : r.dur;
   std::vector<double> buf(static_cast<std::size_t>(std::lround(total * kRate)), 0.0);
   Rng master(r.seed ? r.seed : hashName(r.name));
@@ -422,11 +477,31 @@ std::vector<std::int16_t> render(const Recipe& r) {
     std::fprintf(stderr, "synth: %s renders silence\n", r.name.c_str());
     std::exit(1);
   }
-  double target = std::pow(10.0, std::min(r.peak, kMaxPeakDb) / 20.0);
-  double scale = target / peak * 32767.0;
+  // Bring the sound to its role's loudness; its peak must stay under the recipe's ceiling.
+  // The meter's absolute gate depends on the level, so measure again at the new level until it settles.
+  double scale = 1.0 / peak;
+  std::vector<double> scaled(n);
+  for (int pass = 0; pass < 4; ++pass) {
+    for (std::size_t i = 0; i < n; ++i) scaled[i] = buf[i] * scale;
+    double error = loudness - integratedLoudness(scaled, r.name);
+    scale *= std::pow(10.0, error / 20.0);
+    if (std::abs(error) < 0.02) break;
+  }
+  double ceiling = std::pow(10.0, r.peak / 20.0);
+  if (peak * scale > ceiling) {
+    double over = 20.0 * std::log10(peak * scale / ceiling);
+    if (over > kPeakShortfallLu) {
+      std::fprintf(stderr,
+                   "synth: %s: at %.1f LUFS its peak would reach %.1f dBFS, above its ceiling of %.1f dBFS; "
+                   "give it a softer attack or a fuller body\n",
+                   r.name.c_str(), loudness, r.peak + over, r.peak);
+      return {};
+    }
+    scale = ceiling / peak;
+  }
   std::vector<std::int16_t> pcm(n);
   for (std::size_t i = 0; i < n; ++i)
-    pcm[i] = static_cast<std::int16_t>(std::clamp(std::lround(buf[i] * scale), -32767L, 32767L));
+    pcm[i] = static_cast<std::int16_t>(std::clamp(std::lround(buf[i] * scale * 32767.0), -32767L, 32767L));
   return pcm;
 }
 
@@ -466,20 +541,30 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "synth: cannot read %s\n", argv[1]);
     return 1;
   }
-  Parser parser{argv[1]};
+  Parser parser{argv[1], 0, {}};
   auto recipes = parser.parse(in);
   std::filesystem::path dir(argv[2]);
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   std::string manifest;
+  bool failed = false;
   for (const auto& r : recipes) {
     auto path = dir / (r.name + ".wav");
-    if (!writeWav(path, render(r))) {
+    const Role& role = parser.roles.at(r.role);
+    auto pcm = render(r, role.loudness);
+    if (pcm.empty()) {
+      failed = true;
+      continue;
+    }
+    if (!writeWav(path, pcm)) {
       std::fprintf(stderr, "synth: cannot write %s\n", path.c_str());
       return 1;
     }
-    manifest += r.name + "\n";
+    char target[32];
+    std::snprintf(target, sizeof target, "%.1f", role.loudness);
+    manifest += r.name + " role=" + r.role + " loudness=" + target + "\n";
   }
+  if (failed) return 1;
   std::ofstream(dir / "manifest.txt") << manifest;
   std::printf("synth: %zu sounds written to %s\n", recipes.size(), dir.c_str());
   return 0;
