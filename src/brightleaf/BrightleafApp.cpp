@@ -29,6 +29,7 @@ BrightleafApp* g_instance = nullptr;
 
 BrightleafApp::BrightleafApp() {
   g_instance = this;
+  platform::Platform::current().setAppName(NAME);
   addEventListener(EventType::AddedToStage, [this](Event&) {
     if (!_initialised) initialise();
   });

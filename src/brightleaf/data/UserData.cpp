@@ -564,8 +564,8 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   const GameText* t = gameText(gameID);
   analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,
                                                        plays, challengeID, completed);
-  GameResultData result(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal, bestMedal,
-                        std::move(unlocked), completed);
+  GameResultData result(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal,
+                        bestMedal, std::move(unlocked), completed);
   result.setSaved(_store.lastFlushOk());
   if (!result.saved()) log::error("profile store: this play could not be saved; the next save tries again");
   return result;

@@ -58,6 +58,35 @@ ShadowPlace shadowFor(int n) {
 
 }  // namespace
 
+const GameDescriptor& game6Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 6,
+      .id = "game6",
+      .title = "Dedi Zazudeve",
+      .instructions =
+          "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
+          "appears "
+          "once horizontally and vertically.",
+      .tablePlace = 5,
+      .unlocked = false,
+      .unlockXP = 450,
+      .challenges =
+          {
+              {"bandTogetherHighScore", ChallengeData::TYPE_HIGHSCORE,
+               "Beat your best score in Dedi Zazudeve"},
+              {"bandTogetherAllCorrect", ChallengeData::TYPE_STAT_MINIMUM, "100% correct in Dedi Zazudeve",
+               1},
+          },
+      .statLabels = {"Patterns completed"},
+      .sceneSymbol = "Game6Clip",
+      .instructionsSymbol = "Game6InstructionsClip",
+      .sounds = {},
+      .make = makeGame<Game6>,
+  };
+  return d;
+}
+
 const std::vector<std::string>& Game6::instrumentNames() {
   static const std::vector<std::string> names = {"drum",    "guitar",   "trumpet",
                                                  "maracas", "triangle", "xylophone"};

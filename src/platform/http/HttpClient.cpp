@@ -151,7 +151,7 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     set(CURLOPT_FAILONERROR, 1L);
     // The loopback address never goes through a proxy.
     set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    const std::string agent = fmt::format("Brightleaf/{}", build_config::kVersion);
+    const std::string agent = fmt::format("{}/{}", Platform::current().appName(), build_config::kVersion);
     set(CURLOPT_USERAGENT, agent.c_str());
     set(CURLOPT_WRITEFUNCTION, &State::onWrite);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));

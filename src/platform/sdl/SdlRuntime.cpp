@@ -45,7 +45,7 @@ const char* whyFor(const SDL_Event& e) {
   return "event";
 }
 
-std::string resolveDataDir(const std::string& chosen) {
+std::string resolveDataDir(const std::string& chosen, const std::string& appName) {
   namespace fs = std::filesystem;
   if (!chosen.empty()) {
     std::error_code ec;
@@ -53,7 +53,7 @@ std::string resolveDataDir(const std::string& chosen) {
     if (ec) log::error("cannot create the data directory {}: {}", chosen, ec.message());
     return chosen;
   }
-  if (char* pref = SDL_GetPrefPath("Brightleaf", "Brightleaf")) {
+  if (char* pref = SDL_GetPrefPath(appName.c_str(), appName.c_str())) {
     std::string dir = pref;
     SDL_free(pref);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -140,7 +140,8 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   if (_window) _renderer = std::make_unique<render::Renderer>(width, height);
   _platform.setDevice(_device);
   _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ SDL_GetPerformanceCounter());
-  _platform.setDataDir(resolveDataDir(options.dataDir));
+  _platform.setAppName(options.appName);
+  _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
   _platform.setStage(_stage.get());
   _scope = std::make_unique<ScopedPlatform>(_platform);
   log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", width, height, _device->dpi(), _device->frameRate(),
@@ -161,8 +162,8 @@ SdlRuntime::~SdlRuntime() {
 bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  _window = SDL_CreateWindow("Brightleaf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                             flags);
+  _window = SDL_CreateWindow(o.appName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
   if (!_window) {
     log::error("cannot create the window: {}", SDL_GetError());
     return false;
