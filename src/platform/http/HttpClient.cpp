@@ -1,6 +1,5 @@
 #include "platform/http/HttpClient.hpp"
 
-
 #include <map>
 #include <mutex>
 #include <vector>
@@ -208,7 +207,8 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
       t.response.contentType = type;
     release(t);
 
-    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
+    const std::string detail =
+        t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
     switch (code) {
       case CURLE_OK:
         if (status >= 200 && status < 300) {

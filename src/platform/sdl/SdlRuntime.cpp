@@ -176,9 +176,10 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
       width = _windowSurface->w;
       height = _windowSurface->h;
       const char* driver = SDL_GetCurrentVideoDriver();
-      log::debug("window {}x{} on the {} video driver with its window surface, open {:.1f} ms after the runtime "
-                 "started",
-                 width, height, driver ? driver : "?", _clock->millis() - _startMs);
+      log::debug(
+          "window {}x{} on the {} video driver with its window surface, open {:.1f} ms after the runtime "
+          "started",
+          width, height, driver ? driver : "?", _clock->millis() - _startMs);
       return true;
     }
     log::warn("no window surface ({}); presenting through SDL's renderer instead", SDL_GetError());
@@ -302,7 +303,8 @@ void SdlRuntime::present() {
   if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
   const bool drawn = _renderer->renderStage(*_stage);
   if (!drawn && !_exposed && !_surfaceStale) return;
-  const bool shown = _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
+  const bool shown =
+      _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
   if (!shown) return;
   _exposed = false;
   ++_presented;
@@ -332,9 +334,9 @@ bool SdlRuntime::presentToSurface(bool drawn) {
   cairo_surface_flush(s);
   if (!_frameImage) {
     // The cairo image seen as an SDL surface (no copy); its pixels stay put for the renderer's life.
-    _frameImage = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(s), _renderer->width(),
-                                                     _renderer->height(), 32, cairo_image_surface_get_stride(s),
-                                                     SDL_PIXELFORMAT_ARGB8888);
+    _frameImage = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(s), _renderer->width(), _renderer->height(), 32,
+        cairo_image_surface_get_stride(s), SDL_PIXELFORMAT_ARGB8888);
     if (!_frameImage) {
       log::error("cannot wrap the frame image: {}", SDL_GetError());
       return false;
@@ -367,8 +369,8 @@ bool SdlRuntime::presentToSurface(bool drawn) {
     }
     _presentedRects.push_back(r);
   }
-  if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(), static_cast<int>(_presentedRects.size())) !=
-      0) {
+  if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(),
+                                   static_cast<int>(_presentedRects.size())) != 0) {
     log::error("cannot update the window: {}", SDL_GetError());
     // The surface may have gone with a size change; the next present takes a new one.
     _surfaceStale = true;
