@@ -108,35 +108,6 @@ int Game6::getQuestionsPerGame(int difficulty) {
   return 25;
 }
 
-const GameDescriptor& game6Descriptor() {
-  using data::ChallengeData;
-  static const GameDescriptor d{
-      .number = 6,
-      .id = "game6",
-      .title = "Dedi Zazudeve",
-      .instructions =
-          "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
-          "appears "
-          "once horizontally and vertically.",
-      .tablePlace = 5,
-      .unlocked = false,
-      .unlockXP = 450,
-      .challenges =
-          {
-              {"bandTogetherHighScore", ChallengeData::TYPE_HIGHSCORE,
-               "Beat your best score in Dedi Zazudeve"},
-              {"bandTogetherAllCorrect", ChallengeData::TYPE_STAT_MINIMUM, "100% correct in Dedi Zazudeve",
-               1},
-          },
-      .statLabels = {"Patterns completed"},
-      .sceneSymbol = "Game6Clip",
-      .instructionsSymbol = "Game6InstructionsClip",
-      .sounds = {},
-      .make = makeGame<Game6>,
-  };
-  return d;
-}
-
 Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
   clip = art().create("Game6Clip");
