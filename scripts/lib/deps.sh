@@ -6,7 +6,7 @@ BL_PACKAGES=(
   build-essential g++ cmake ninja-build pkg-config git
   libfmt-dev libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev
   libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libpugixml-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev espeak-ng
   fonts-sil-andika python3 xvfb xdotool x11-utils x11-apps librsvg2-bin
 )
 
