@@ -4,6 +4,8 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ClipUtils.hpp"
@@ -11,6 +13,8 @@
 
 namespace brightleaf::clipcontrollers {
 
+using brightleaf::data::VoiceData;
+using cobalt::utils::Sounds;
 using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
@@ -22,7 +26,7 @@ std::string InstructionsScreenController::animationSymbol(int gameNumber) {
 
 InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
                                                            const data::GameView& gameData)
-    : ScreenController("InstructionsScreen"), gameController(gc) {
+    : ScreenController("InstructionsScreen"), gameController(gc), _gameId(gameData.id) {
   _content = childClip(clip.get(), "content_mc");
   if (auto title =
           std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("title_txt") : nullptr)) {
@@ -66,13 +70,38 @@ void InstructionsScreenController::display(bool hideIt) {
   createButton(childClip(_content.get(), "play_btn"), [this] { playSelected(); });
   createButton(childClip(_content.get(), "next_btn"), [this] { nextPage(); });
   createButton(childClip(_content.get(), "prev_btn"), [this] { prevPage(); });
+  createButton(childClip(_content.get(), "speaker_btn"), [this] { speakPage(); });
+  listenForTap("title_txt", VoiceData::titleKey(_gameId));
+  listenForTap("instructions_txt", VoiceData::instructionsKey(_gameId));
   goToPage(1);
   if (hideIt) {
     setInGameMode();
     hide();
   } else {
     setStartMode();
+    VoiceData::readAloud(pageVoiceKey());
   }
+}
+
+void InstructionsScreenController::listenForTap(const char* name, const std::string& key) {
+  auto field = _content ? _content->childByName(name) : nullptr;
+  if (!field) return;
+  // A tap on the text reads it; a second event of the same tap does not start it again.
+  auto speak = [key](platform::display::Event&) {
+    auto& sounds = Sounds::sharedInstance();
+    if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
+    sounds.playVoice(key);
+  };
+  _textTaps.push_back({field, field->addEventListener(platform::display::EventType::MouseUp, speak)});
+  _textTaps.push_back({field, field->addEventListener(platform::display::EventType::TouchEnd, speak)});
+}
+
+std::string InstructionsScreenController::pageVoiceKey() const {
+  return VoiceData::pageKey(_gameId, page());
+}
+
+void InstructionsScreenController::speakPage() {
+  Sounds::sharedInstance().playVoice(pageVoiceKey());
 }
 
 void InstructionsScreenController::showButton(const char* name, bool on) {
@@ -99,13 +128,18 @@ void InstructionsScreenController::setInGameMode() {
 void InstructionsScreenController::show() {
   goToPage(1);
   if (clip) clip->setVisible(true);
+  VoiceData::readAloud(pageVoiceKey());
 }
 
 void InstructionsScreenController::hide() {
   if (clip) clip->setVisible(false);
+  Sounds::sharedInstance().stopVoice();
 }
 
 void InstructionsScreenController::destroy() {
+  Sounds::sharedInstance().stopVoice();
+  for (auto& [field, id] : _textTaps) field->removeEventListener(id);
+  _textTaps.clear();
   gameController = nullptr;
   ScreenController::destroy();
 }
@@ -126,12 +160,21 @@ void InstructionsScreenController::goToPage(int p) {
   showButton("prev_btn", p > 1);
 }
 
+void InstructionsScreenController::turnPage(int by) {
+  const int before = page();
+  goToPage(before + by);
+  if (page() == before) return;
+  // The voice of the page turned away from stops; the new page is read when read-aloud is on.
+  Sounds::sharedInstance().stopVoice();
+  VoiceData::readAloud(pageVoiceKey());
+}
+
 void InstructionsScreenController::nextPage() {
-  goToPage(page() + 1);
+  turnPage(1);
 }
 
 void InstructionsScreenController::prevPage() {
-  goToPage(page() - 1);
+  turnPage(-1);
 }
 
 void InstructionsScreenController::backSelected() {
