@@ -42,11 +42,11 @@ using platform::audio::PcmData;
 constexpr double kCeilingDb = -1.5;    // a little under the -1 dBFS the bank allows, for rounding
 constexpr double kSilence = 0.004;     // about -48 dBFS: quieter than this at the ends is cut
 constexpr double kLeadSeconds = 0.03;  // kept before the first sound and after the last
-constexpr double kTailSeconds = 0.08;
+constexpr double kTailSeconds = 0.05;
 
 struct Settings {
   std::string voice = "en-gb+f4";
-  int speed = 135;
+  int speed = 140;
   int pitch = 58;
   int gap = 2;
   double loudness = -18;

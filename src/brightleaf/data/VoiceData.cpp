@@ -52,6 +52,14 @@ void collectTexts(const Container& c, std::vector<const TextField*>& out) {
   }
 }
 
+bool hasLetter(const std::string& text) {
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalpha(u) || u >= 0xC0) return true;
+  }
+  return false;
+}
+
 bool validKey(const std::string& key) {
   if (key.empty() || key.front() == '.') return false;
   for (char ch : key) {
@@ -101,6 +109,7 @@ std::string VoiceData::caption(const Container& clip) {
   int bestWords = 0;
   for (const TextField* t : texts) {
     if (t->name() == "caption_txt") return t->text();
+    if (!hasLetter(t->text())) continue;  // numbers and signs of the picture
     const int w = spokenWords(t->text());
     if (w > bestWords) {
       best = t;

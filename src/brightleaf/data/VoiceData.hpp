@@ -44,7 +44,8 @@ class VoiceData {
 
   // The caption of a drawn clip, as it shows now: its text field named
   // "caption_txt" if it has one, else its text of most words (the first of
-  // equals). Input fields and texts inside buttons (`_btn`) are never captions.
+  // equals). Input fields, texts inside buttons (`_btn`) and texts without a
+  // letter (the numbers and signs of a picture) are never captions.
   // Empty when it shows no words.
   static std::string caption(const platform::display::Container& clip);
 
