@@ -7,6 +7,7 @@
 #include "brightleaf/data/VoiceData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
@@ -71,8 +72,7 @@ void InstructionsScreenController::display(bool hideIt) {
   createButton(childClip(_content.get(), "next_btn"), [this] { nextPage(); });
   createButton(childClip(_content.get(), "prev_btn"), [this] { prevPage(); });
   createButton(childClip(_content.get(), "speaker_btn"), [this] { speakPage(); });
-  listenForTap("title_txt", VoiceData::titleKey(_gameId));
-  listenForTap("instructions_txt", VoiceData::instructionsKey(_gameId));
+  listenForTextTaps();
   goToPage(1);
   if (hideIt) {
     setInGameMode();
@@ -83,17 +83,24 @@ void InstructionsScreenController::display(bool hideIt) {
   }
 }
 
-void InstructionsScreenController::listenForTap(const char* name, const std::string& key) {
-  auto field = _content ? _content->childByName(name) : nullptr;
-  if (!field) return;
-  // A tap on the text reads it; a second event of the same tap does not start it again.
-  auto speak = [key](platform::display::Event&) {
-    auto& sounds = Sounds::sharedInstance();
-    if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
-    sounds.playVoice(key);
+void InstructionsScreenController::listenForTextTaps() {
+  if (!_content) return;
+  // A tap anywhere on the title or the instructions reads that text; the second
+  // event of one tap (touch and mouse) does not start it again.
+  auto tapped = [this](platform::display::Event& e) {
+    const std::pair<const char*, std::string> texts[] = {{"title_txt", VoiceData::titleKey(_gameId)},
+                                                        {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
+    for (const auto& [name, key] : texts) {
+      auto field = _content ? _content->childByName(name) : nullptr;
+      if (!field || !field->stage() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY)) continue;
+      auto& sounds = Sounds::sharedInstance();
+      if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
+      sounds.playVoice(key);
+      return;
+    }
   };
-  _textTaps.push_back({field, field->addEventListener(platform::display::EventType::MouseUp, speak)});
-  _textTaps.push_back({field, field->addEventListener(platform::display::EventType::TouchEnd, speak)});
+  _textTaps.push_back(_content->addEventListener(platform::display::EventType::MouseUp, tapped));
+  _textTaps.push_back(_content->addEventListener(platform::display::EventType::TouchEnd, tapped));
 }
 
 std::string InstructionsScreenController::pageVoiceKey() const {
@@ -138,7 +145,8 @@ void InstructionsScreenController::hide() {
 
 void InstructionsScreenController::destroy() {
   Sounds::sharedInstance().stopVoice();
-  for (auto& [field, id] : _textTaps) field->removeEventListener(id);
+  if (_content)
+    for (auto id : _textTaps) _content->removeEventListener(id);
   _textTaps.clear();
   gameController = nullptr;
   ScreenController::destroy();

@@ -49,7 +49,7 @@ class InstructionsScreenController : public ScreenController {
   void prevPage();
   void turnPage(int by);
   void speakPage();
-  void listenForTap(const char* name, const std::string& key);
+  void listenForTextTaps();
   void goToPage(int page);
   void showButton(const char* name, bool on);
 
@@ -57,7 +57,7 @@ class InstructionsScreenController : public ScreenController {
   platform::display::ClipPtr _animation;
   bool _inGame = false;
   std::string _gameId;
-  std::vector<std::pair<platform::display::DisplayObjectPtr, platform::display::ListenerId>> _textTaps;
+  std::vector<platform::display::ListenerId> _textTaps;
 };
 
 }  // namespace brightleaf::clipcontrollers
