@@ -3,11 +3,35 @@
 # As root it runs apt-get non-interactively; otherwise it prints the command and stops.
 
 BL_PACKAGES=(
-  build-essential g++ cmake ninja-build pkg-config git
-  libfmt-dev libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev
-  libcurl4-openssl-dev nlohmann-json3-dev libstb-dev libpugixml-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libebur128-dev espeak-ng
-  fonts-sil-andika python3 xvfb xdotool x11-utils x11-apps librsvg2-bin
+  # one package a line, so that additions merge cleanly
+  build-essential
+  g++
+  cmake
+  ninja-build
+  pkg-config
+  git
+  libfmt-dev
+  libsdl2-dev
+  libsdl2-mixer-dev
+  libcairo2-dev
+  libpango1.0-dev
+  libcurl4-openssl-dev
+  nlohmann-json3-dev
+  libpng-dev
+  libjpeg62-turbo-dev
+  libpugixml-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libebur128-dev
+  espeak-ng
+  fonts-sil-andika
+  python3
+  xvfb
+  xdotool
+  x11-utils
+  x11-apps
+  librsvg2-bin
 )
 
 bl_ensure_packages() {

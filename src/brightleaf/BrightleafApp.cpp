@@ -8,6 +8,7 @@
 #include "brightleaf/data/VoiceData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
+#include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
@@ -76,6 +77,16 @@ void BrightleafApp::initialise() {
   data::VoiceData::installResolver();
   // 5. The stored sound setting; the profile store opens here.
   Sounds::sharedInstance().setSoundEnabled(UserData::instance().getSoundEnabled());
+  // 5b. A second copy of the app on the same profiles saves nothing, and says so over every screen.
+  if (UserData::instance().store().lockedOut() && st) {
+    _secondCopyNote = platform::art::ArtLibrary::shared().create("SecondCopyNote");
+    _secondCopyNote->setMouseEnabled(false);
+    _secondCopyNote->setMouseChildren(false);
+    _secondCopyNote->setScaleX(size.scale);
+    _secondCopyNote->setScaleY(size.scale);
+    _secondCopyNote->setX(size.screenWidth / 2.0);
+    st->addChild(_secondCopyNote);
+  }
   // 6. Default button sounds.
   quokka::ui::Button::setDownSound("KT_UI_SFX_Button_Opt2PushDown");
   quokka::ui::Button::setUpSound("KT_UI_SFX_Button_Opt2Release");

@@ -65,6 +65,7 @@ class BrightleafApp : public platform::display::Container {
 
   std::map<std::string, ScreenFactory> _factories;
   std::shared_ptr<clipcontrollers::BackgroundScreenController> _background;
+  platform::display::ClipPtr _secondCopyNote;  // shown while another copy of the app holds the profiles
   std::string _shownType;
   std::string _lastRouted;
   bool _initialised = false;

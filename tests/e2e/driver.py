@@ -10,7 +10,7 @@ class DriverError(RuntimeError):
 
 class Driver:
     def __init__(self, binary, data_dir, *, screen=None, seed=None, dpi=None, app_version=None, epoch_ms=None,
-                 extra_args=()):
+                 extra_args=(), env=None, stderr=None):
         args = [binary, "--drive", "--data-dir", str(data_dir)]
         if screen:
             args += ["--screen", f"{screen[0]}x{screen[1]}"]
@@ -23,7 +23,8 @@ class Driver:
         if epoch_ms is not None:
             args += ["--epoch-ms", str(epoch_ms)]
         args += list(extra_args)
-        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, env=env,
+                                     stderr=stderr)
 
     def send(self, cmd, **fields):
         """Sends one command and returns its answer; raises DriverError when the answer is not ok."""

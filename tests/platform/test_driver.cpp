@@ -57,11 +57,16 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
       R"({"cmd":"key","key":"f13"})",
       R"({"cmd":"type","text":5})",
   };
-  for (const char* line : bad) {
+  const std::string deep = R"({"cmd":"tap","path":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  std::vector<std::string> lines(std::begin(bad), std::end(bad));
+  lines.push_back(deep);
+  lines.push_back(R"({"cmd":"tap","cmd":"quit"})");
+  for (const std::string& line : lines) {
     const auto a = driver.handle(line);
-    EXPECT_FALSE(a["ok"].get<bool>()) << line;
-    EXPECT_TRUE(a.contains("error")) << line;
+    EXPECT_FALSE(a["ok"].get<bool>()) << line.substr(0, 60);
+    EXPECT_TRUE(a.contains("error")) << line.substr(0, 60);
   }
+  EXPECT_FALSE(driver.quitRequested());
   EXPECT_TRUE(driver.handle(R"({"cmd":"advance","seconds":0.5})")["ok"].get<bool>());
   EXPECT_NEAR(rt.clock().millis(), 500, 1e-6);
 }

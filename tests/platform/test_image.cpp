@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
+#include <vector>
 
+#include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/image/ImageDecode.hpp"
 
 namespace {
@@ -70,3 +76,64 @@ TEST(ImageDecode, SizeLimitIsCheckedPerSide) {
 }
 
 }  // namespace
+
+// Pictures made here with the system encoder, of any size.
+namespace {
+
+std::string pngOf(int w, int h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(w);
+  image.height = static_cast<png_uint_32>(h);
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(w) * h * 4, 0x80);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+TEST(ImageDecode, ThePixelCountIsCappedToWhatABannerNeeds) {
+  struct Case {
+    int w, h;
+    bool ok;
+  } cases[] = {{2048, 1024, true}, {2049, 1024, false}, {1024, 2049, false}, {4096, 512, true}};
+  for (const Case& c : cases) {
+    const auto r = platform::image::decode(pngOf(c.w, c.h));
+    EXPECT_EQ(static_cast<bool>(r), c.ok) << c.w << "x" << c.h << ": " << r.reason;
+    if (!c.ok) {
+      EXPECT_NE(r.reason.find("pixels"), std::string::npos) << r.reason;
+    }
+  }
+}
+
+TEST(ImageDecode, DecodingRunsOffTheFrameAndCallsBackOnATick) {
+  platform::headless::HeadlessRuntime rt;
+  std::optional<platform::image::DecodeResult> got;
+  auto decoder = std::make_unique<platform::image::AsyncDecode>(
+      pngOf(1600, 1000), [&](platform::image::DecodeResult r) { got = std::move(r); });
+  EXPECT_FALSE(got) << "never inside the call that starts it";
+  const auto start = std::chrono::steady_clock::now();
+  while (!got && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    rt.advance(1.0 / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(*got) << got->reason;
+  EXPECT_EQ(got->bitmap->width, 1600);
+
+  // Gone before it is done: no call back.
+  bool called = false;
+  auto dropped = std::make_unique<platform::image::AsyncDecode>(
+      pngOf(64, 64), [&](platform::image::DecodeResult) { called = true; });
+  dropped.reset();
+  for (int i = 0; i < 30; ++i) {
+    rt.advance(1.0 / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_FALSE(called);
+}

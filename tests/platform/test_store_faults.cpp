@@ -125,7 +125,10 @@ TEST_F(StoreFaults, EveryStepOfASaveCanFailOrLosePower) {
 TEST_F(StoreFaults, ADamagedFileThatCannotBeKeptAsideIsNeverOverwritten) {
   MemoryFileOps fs;
   fs.putDurable(kPath, "{\"version\": tr");
-  fs.beforeStep = [](Step st) { return st == Step::Link ? -EROFS : 0; };
+  // A read-only folder: no new name can be made for it in any way.
+  fs.beforeStep = [](Step st) {
+    return st == Step::Link || st == Step::Rename || st == Step::Create || st == Step::Unlink ? -EROFS : 0;
+  };
   KeyValueStore s(kPath, &fs);
   EXPECT_EQ(s.opened(), KeyValueStore::Opened::Damaged);
   EXPECT_FALSE(s.writable());

@@ -36,8 +36,16 @@ InstructionsScreenController::InstructionsScreenController(GameScreenController*
   }
   if (auto text = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("instructions_txt")
                                                                 : nullptr)) {
+    const double boxHeight = text->height();
     TextFieldUtils::shrinkToFit(*text, gameData.instructions, TextFieldUtils::AutoSize::Center,
                                 TextFieldUtils::VERTICAL_ALIGN_TOP);
+    // Wrapped lines that run below the drawn box shrink further, so no line hangs over the panel.
+    auto format = text->defaultTextFormat();
+    while (text->multiline() && boxHeight > 0 && text->height() > boxHeight && format.size > 14) {
+      format.size -= 0.5;
+      text->setDefaultTextFormat(format);
+      text->setText(gameData.instructions);
+    }
   }
   if (auto holder = childClip(_content.get(), "animation_mc")) {
     _animation = platform::art::ArtLibrary::shared().create(animationSymbol(gameData.number));

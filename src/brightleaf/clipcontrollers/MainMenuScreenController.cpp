@@ -48,6 +48,7 @@ struct MainMenuScreenController::Fetches {
   platform::http::HttpClient client;
   platform::http::RequestHandle picture;
   platform::http::RequestHandle link;
+  std::unique_ptr<platform::image::AsyncDecode> decoding;  // the picture, decoded off the frame tick
 };
 
 MainMenuScreenController::MainMenuScreenController()
@@ -193,7 +194,7 @@ void MainMenuScreenController::startFetches() {
   while (!base.empty() && base.back() == '/') base.pop_back();
   const PromoCache& c = promoCache();
   if (!_fetches) _fetches = std::make_unique<Fetches>();
-  if (!c.picture && !_fetches->picture.active()) {
+  if (!c.picture && !_fetches->picture.active() && !_fetches->decoding) {
     _fetches->picture = _fetches->client.get(base + BANNER_PICTURE_PATH, platform::http::Limits::picture(),
                                              [this](platform::http::Response r) { onPicture(std::move(r)); });
   }
@@ -209,7 +210,14 @@ void MainMenuScreenController::onPicture(platform::http::Response response) {
     platform::log::debug("promotion banner: no picture ({})", response.reason);
     return;
   }
-  platform::image::DecodeResult decoded = platform::image::decode(response.body);
+  _fetches->decoding = std::make_unique<platform::image::AsyncDecode>(
+      std::move(response.body),
+      [this](platform::image::DecodeResult decoded) { onDecoded(std::move(decoded)); });
+}
+
+void MainMenuScreenController::onDecoded(platform::image::DecodeResult decoded) {
+  // The decoder calling back touches nothing of itself afterwards, so it may go now.
+  if (_fetches) _fetches->decoding.reset();
   if (!decoded) {
     platform::log::warn("promotion banner: picture not shown: {}", decoded.reason);
     return;
@@ -256,7 +264,7 @@ void MainMenuScreenController::openBanner() {
 }
 
 bool MainMenuScreenController::pictureFetchRunning() const {
-  return _fetches && _fetches->picture.active();
+  return _fetches && (_fetches->picture.active() || _fetches->decoding);
 }
 bool MainMenuScreenController::linkFetchRunning() const {
   return _fetches && _fetches->link.active();

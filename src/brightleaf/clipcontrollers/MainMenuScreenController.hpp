@@ -8,6 +8,7 @@
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "platform/display/Shape.hpp"
+#include "platform/image/ImageDecode.hpp"
 
 namespace platform::http {
 struct Response;
@@ -54,6 +55,7 @@ class MainMenuScreenController : public ScreenController {
   void setUpBanner();
   void startFetches();
   void onPicture(platform::http::Response response);
+  void onDecoded(platform::image::DecodeResult decoded);
   void onLink(platform::http::Response response);
   void cancelFetches();
   void openBanner();

@@ -182,7 +182,9 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
   _tweenManager->delayedCall(0, [this, newBest, challenge] { celebrate(newBest, challenge); });
   // 9. Continue, once the celebration has had its moment.
   _tweenManager->delayedCall(newBest || challenge ? 2.0 : 0.0, [this] { setShown("continue_btn", true); });
-  // 10. Shown.
+  // 10. A play that could not be saved says so, kindly (the next save tries again).
+  setShown("save_note_mc", !results.saved());
+  // 11. Shown.
   clip->setVisible(true);
 }
 

@@ -33,6 +33,9 @@ class GameResultData {
   const std::string& bestMedal() const { return _bestMedal; }
   const std::vector<std::string>& unlockedGames() const { return _unlockedGames; }
   bool completedChallenge() const { return _completedChallenge; }
+  // False when the play could not be written to the store (it stays in memory and the next save tries again).
+  bool saved() const { return _saved; }
+  void setSaved(bool saved) { _saved = saved; }
 
  private:
   int _gameScore;
@@ -46,6 +49,7 @@ class GameResultData {
   std::string _bestMedal;
   std::vector<std::string> _unlockedGames;
   bool _completedChallenge;
+  bool _saved = true;
 };
 
 }  // namespace brightleaf::data

@@ -30,11 +30,21 @@ std::unique_ptr<UserData>& retired() {
 
 // Reads typed fields of a stored record; a value of the wrong type reads as the
 // default and is counted, so the caller can keep a copy of the original file.
+// In a record whose fields are all `required` (every field this app writes), a
+// missing field is damage too (a flipped bit turns "xp" into "zp") and is counted.
 struct FieldReader {
   const Json& obj;
   int& wrong;
+  bool required = false;
 
-  bool present(const char* key) const { return obj.is_object() && obj.contains(key) && !obj[key].is_null(); }
+  bool present(const char* key) const {
+    if (obj.is_object() && obj.contains(key) && !obj[key].is_null()) return true;
+    if (required) {
+      ++wrong;
+      log::warn("profile store: a record lacks its field \"{}\"; reading its default", key);
+    }
+    return false;
+  }
   void bad(const char* key) const {
     ++wrong;
     log::warn("profile store: field \"{}\" has the wrong type; reading its default", key);
@@ -72,7 +82,7 @@ struct FieldReader {
 };
 
 GameRecord readGame(const Json& j, int& wrong) {
-  FieldReader r{j, wrong};
+  FieldReader r{j, wrong, true};
   GameRecord g;
   g.raw = j;
   g.id = r.text("id");
@@ -102,7 +112,7 @@ Json writeGame(const GameRecord& g) {
 }
 
 ProfileRecord readProfile(const Json& j, int& wrong) {
-  FieldReader r{j, wrong};
+  FieldReader r{j, wrong, true};
   ProfileRecord p;
   p.raw = j;
   p.id = r.text("id");
@@ -126,10 +136,10 @@ ProfileRecord readProfile(const Json& j, int& wrong) {
       r.bad("games");
     }
   }
-  if (r.present("activeChallenge")) {
+  if (FieldReader{j, wrong}.present("activeChallenge")) {  // a profile may have none
     const Json& c = j["activeChallenge"];
     if (c.is_object()) {
-      FieldReader cr{c, wrong};
+      FieldReader cr{c, wrong, true};
       ActiveChallengeRecord a;
       a.raw = c;
       a.date = cr.text("date");
@@ -340,7 +350,7 @@ void UserData::loadProfiles(int wrong) {
   }
   if (wrong > 0) {
     // Whatever was read as a default would be lost on the next write: keep the file as it was.
-    _store.keepCopyAside("some values had the wrong type and read as defaults");
+    _store.keepCopyAside("some values were missing or had the wrong type and read as defaults");
   }
 }
 
@@ -638,8 +648,11 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   const GameText* t = gameText(gameID);
   analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,
                                                        plays, challengeID, completed);
-  return GameResultData(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal,
-                        bestMedal, std::move(unlocked), completed);
+  GameResultData result(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal, bestMedal,
+                        std::move(unlocked), completed);
+  result.setSaved(_store.lastFlushOk());
+  if (!result.saved()) log::error("profile store: this play could not be saved; the next save tries again");
+  return result;
 }
 
 std::vector<std::string> UserData::getUnlockedGameIDs() {

@@ -1,8 +1,11 @@
 #include "brightleaf/games/GameRegistry.hpp"
 
 // Game classes of this build (one include per game).
+#include "brightleaf/games/Game10.hpp"
 #include "brightleaf/games/Game11.hpp"
+#include "brightleaf/games/Game3.hpp"
 #include "brightleaf/games/Game5.hpp"
+#include "brightleaf/games/Game6.hpp"
 #include "brightleaf/games/Game7.hpp"
 #include "brightleaf/games/Game8.hpp"
 
@@ -10,9 +13,12 @@ namespace brightleaf::games {
 
 const std::map<int, GameMaker>& builtInGames() {
   static const std::map<int, GameMaker> games{
+      {3, makeGame<Game3>},
       {5, makeGame<Game5>},
+      {6, makeGame<Game6>},
       {7, makeGame<Game7>},
       {8, makeGame<Game8>},
+      {10, makeGame<Game10>},
       {11, makeGame<Game11>},
   };
   return games;

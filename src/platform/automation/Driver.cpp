@@ -9,6 +9,7 @@
 #include "platform/display/Clip.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/JsonCheck.hpp"
 
 namespace platform::automation {
 
@@ -148,6 +149,8 @@ json Driver::drag(const json& cmd) {
 }
 
 json Driver::handle(const std::string& line) {
+  // A command nested without limit would make every walk of it recurse until the stack is gone.
+  if (auto check = store::checkJsonObject(line); !check) return error("not a command: " + check.reason);
   json cmd = json::parse(line, nullptr, false);
   if (cmd.is_discarded() || !cmd.is_object()) return error("not a JSON object");
   if (!cmd.contains("cmd") || !cmd["cmd"].is_string()) return error("missing cmd");

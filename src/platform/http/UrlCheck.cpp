@@ -88,6 +88,7 @@ LinkCheck checkLink(std::string_view url) {
 
   const std::string_view rest = url.substr(colon + 3);
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.empty()) return refuse("the address has no host");
   if (authority.find('@') != std::string_view::npos) return refuse("the address carries user information");
 
   std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
@@ -103,6 +104,13 @@ LinkCheck checkLink(std::string_view url) {
   if (!plausibleHost(host)) return refuse(fmt::format("host \"{}\" is not a usable host name", host));
   std::string normalised = part(u.get(), CURLUPART_URL);
   if (normalised.empty()) return refuse("the address does not parse");
+  // The address that will be opened is checked again: the parser may have read more leniently than we did.
+  const std::size_t start = normalised.find("://");
+  if (start == std::string::npos) return refuse("the address does not parse");
+  const std::string cleanAuthority =
+      normalised.substr(start + 3, normalised.find_first_of("/?#", start + 3) - start - 3);
+  if (cleanAuthority.empty()) return refuse("the address has no host");
+  if (cleanAuthority.find('@') != std::string::npos) return refuse("the address carries user information");
   return LinkCheck{true, std::move(normalised), {}};
 }
 

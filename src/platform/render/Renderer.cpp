@@ -209,7 +209,31 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   leaves.reserve(_leaves.size() + 16);
   collectLeaves(stage, Matrix{}, 1.0, leaves);
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
-  Rect damage;
+  // Changed areas far apart (a HUD bar at the top, a button at the bottom) stay separate
+  // regions, so the still picture between them is not drawn again.
+  std::vector<Rect> regions;
+  const auto addDamage = [&regions](Rect r) {
+    if (r.width <= 0 || r.height <= 0) return;
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (std::size_t i = 0; i < regions.size(); ++i) {
+        const Rect u = unite(regions[i], r);
+        if (u.width * u.height <= 1.25 * (regions[i].width * regions[i].height + r.width * r.height)) {
+          r = u;
+          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(i));
+          merged = true;
+          break;
+        }
+      }
+    }
+    regions.push_back(r);
+    constexpr std::size_t kMaxRegions = 4;
+    if (regions.size() > kMaxRegions) {
+      Rect all;
+      for (const Rect& g : regions) all = unite(all, g);
+      regions.assign(1, all);
+    }
+  };
   const bool whole = force || !_partial || _leaves.empty();
   std::unordered_map<const void*, LeafState> next;
   next.reserve(leaves.size());
@@ -218,12 +242,12 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     if (!whole) {
       auto it = _leaves.find(key);
       if (it == _leaves.end()) {
-        damage = unite(damage, st.device);
+        addDamage(st.device);
       } else {
         const LeafState& old = it->second;
         if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha ||
             old.below != st.below) {
-          damage = unite(damage, unite(old.device, st.device));
+          addDamage(unite(old.device, st.device));
         }
         it->second.frame = _frame;
       }
@@ -232,35 +256,44 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   }
   if (!whole) {
     for (const auto& [key, old] : _leaves) {
-      if (old.frame != _frame) damage = unite(damage, old.device);  // gone or hidden
+      if (old.frame != _frame) addDamage(old.device);  // gone or hidden
     }
   }
   _leaves = std::move(next);
 
   if (whole) {
-    damage = screen;
+    regions.assign(1, screen);
   } else {
     // Clamp to the image.
-    const double x0 = std::max(0.0, damage.x), y0 = std::max(0.0, damage.y);
-    const double x1 = std::min(screen.right(), damage.right()),
-                 y1 = std::min(screen.bottom(), damage.bottom());
-    damage = (x1 > x0 && y1 > y0) ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
+    std::vector<Rect> clamped;
+    for (const Rect& d : regions) {
+      const double x0 = std::max(0.0, d.x), y0 = std::max(0.0, d.y);
+      const double x1 = std::min(screen.right(), d.right()), y1 = std::min(screen.bottom(), d.bottom());
+      if (x1 > x0 && y1 > y0) clamped.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
+    }
+    regions = std::move(clamped);
   }
+  Rect damage;
+  for (const Rect& d : regions) damage = unite(damage, d);
   _lastDamage = damage;
-  if (damage.width <= 0 || damage.height <= 0) {
+  if (regions.empty()) {
     evict();
     return false;
   }
 
   cairo_t* cr = cairo_create(_surface);
-  cairo_rectangle(cr, damage.x, damage.y, damage.width, damage.height);
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  setRgb(cr, _background, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  _cull = damage;
-  draw(cr, stage, Matrix{}, 1.0);
+  for (const Rect& d : regions) {
+    cairo_save(cr);
+    cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setRgb(cr, _background, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    _cull = d;
+    draw(cr, stage, Matrix{}, 1.0);
+    cairo_restore(cr);
+  }
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
   cairo_destroy(cr);
   cairo_surface_flush(_surface);

@@ -1,6 +1,8 @@
 #include "platform/store/FileOps.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,9 +40,24 @@ class PosixFileOps final : public FileOps {
     int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     return fd < 0 ? fail() : fd;
   }
-  int readFile(const std::string& path, std::string& out) override {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int readFile(const std::string& path, std::string& out, std::size_t maxBytes) override {
+    // Non-blocking, so that a FIFO or a device in the store's place cannot hang the app.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return fail();
+    struct stat st {};
+    if (::fstat(fd, &st) < 0) {
+      int e = fail();
+      ::close(fd);
+      return e;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return -EINVAL;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
+      ::close(fd);
+      return -EFBIG;
+    }
     out.clear();
     char buf[65536];
     for (;;) {
@@ -53,9 +70,44 @@ class PosixFileOps final : public FileOps {
       }
       if (n == 0) break;
       out.append(buf, static_cast<std::size_t>(n));
+      if (out.size() > maxBytes) {  // grew while being read
+        ::close(fd);
+        out.clear();
+        return -EFBIG;
+      }
     }
     ::close(fd);
     return 0;
+  }
+  int exists(const std::string& path) override {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) < 0 ? fail() : 0;
+  }
+  int listDir(const std::string& path, std::vector<std::string>& names) override {
+    names.clear();
+    DIR* d = ::opendir(path.c_str());
+    if (!d) return fail();
+    while (const dirent* e = ::readdir(d)) {
+      std::string n = e->d_name;
+      if (n != "." && n != "..") names.push_back(std::move(n));
+    }
+    ::closedir(d);
+    return 0;
+  }
+  int lockExclusive(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return fail();
+    if (::flock(fd, LOCK_EX | LOCK_NB) < 0) {
+      int e = errno == EWOULDBLOCK ? -EWOULDBLOCK : fail();
+      ::close(fd);
+      return e;
+    }
+    return fd;
+  }
+  void unlock(int handle) override {
+    if (handle < 0) return;
+    ::flock(handle, LOCK_UN);
+    ::close(handle);
   }
 };
 

@@ -6,6 +6,7 @@
 // Every call returns 0 (or a byte count / descriptor) on success and -errno on failure.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace platform::store {
 
@@ -25,8 +26,18 @@ class FileOps {
   virtual int unlink(const std::string& path) = 0;
   // Opens a directory so that its entries can be made durable with fsync.
   virtual int openDir(const std::string& path) = 0;
-  // Reads a whole file; -ENOENT when it does not exist.
-  virtual int readFile(const std::string& path, std::string& out) = 0;
+  // Reads a whole regular file of at most `maxBytes` without ever blocking: -ENOENT when
+  // it does not exist, -EINVAL when it is not a regular file (a FIFO, a device, a
+  // folder), -EFBIG when it is larger than `maxBytes`.
+  virtual int readFile(const std::string& path, std::string& out, std::size_t maxBytes) = 0;
+  // 0 when something (of any kind, a dangling link too) has this name, else -ENOENT.
+  virtual int exists(const std::string& path) = 0;
+  // The names of the entries in a folder (without "." and "..").
+  virtual int listDir(const std::string& path, std::vector<std::string>& names) = 0;
+  // Takes an exclusive advisory lock on a lock file (created if missing) without
+  // waiting: a handle, or -EWOULDBLOCK when another process holds it.
+  virtual int lockExclusive(const std::string& path) = 0;
+  virtual void unlock(int handle) = 0;
 };
 
 // The real POSIX file system.

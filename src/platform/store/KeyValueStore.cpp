@@ -4,9 +4,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <utility>
 
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/store/JsonCheck.hpp"
 
 namespace platform::store {
 namespace {
@@ -15,17 +18,42 @@ std::string errText(int negErrno) {
   return std::strerror(-negErrno);
 }
 
+// Locks this process holds, shared by every store it opens on the same file
+// (a lock is per process: a second store of the same process is no second copy of the app).
+struct HeldLock {
+  int handle = -1;
+  int users = 0;
+};
+std::map<std::pair<FileOps*, std::string>, HeldLock>& heldLocks() {
+  static std::map<std::pair<FileOps*, std::string>, HeldLock> locks;
+  return locks;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::string path, FileOps* ops)
     : _path(std::move(path)), _ops(ops ? ops : &fileOps()) {
-  int r = _ops->readFile(_path, _loaded);
+  takeLock();
+  if (_lock >= 0) removeLeftovers();
+
+  int r = 0;
+  std::string why;
+  if (readGood(_path, _loaded, r, why)) {
+    _opened = Opened::Loaded;
+    _onDisk = _loaded;
+    _mainGood = true;
+    return;
+  }
   if (r == -ENOENT) {
     _loaded.clear();
     _opened = Opened::Missing;
     return;
   }
-  if (r < 0) {
+  if (r < 0 && r != -EINVAL && r != -EFBIG) {
     // The file exists but cannot be read: never write over it this run.
     log::error("store {}: cannot read ({}); starting empty and leaving the file untouched", _path,
                errText(r));
@@ -34,29 +62,154 @@ KeyValueStore::KeyValueStore(std::string path, FileOps* ops)
     _readOnly = true;
     return;
   }
-  auto parsed = nlohmann::ordered_json::parse(_loaded, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_discarded() && parsed.is_object()) {
-    _data = std::move(parsed);
-    _opened = Opened::Loaded;
+  keepDamagedAside(why, r);
+
+  // Damage costs at most what was saved since the last good store.
+  std::string prev;
+  int pr = 0;
+  std::string prevWhy;
+  if (readGood(previousPath(), prev, pr, prevWhy)) {
+    _loaded = std::move(prev);
+    _opened = Opened::Restored;
+    log::error("store {}: read the last good store {} instead", _path, previousPath());
     return;
   }
+  if (pr != -ENOENT) log::error("store {}: the last good store is not usable either ({})", _path, prevWhy);
+  _loaded.clear();
+  _data = nlohmann::ordered_json::object();
   _opened = Opened::Damaged;
+}
+
+KeyValueStore::~KeyValueStore() {
+  if (_lock < 0) return;
+  auto& locks = heldLocks();
+  auto it = locks.find({_ops, _path});
+  if (it != locks.end() && --it->second.users == 0) {
+    _ops->unlock(it->second.handle);
+    locks.erase(it);
+  }
+}
+
+void KeyValueStore::takeLock() {
+  auto& locks = heldLocks();
+  auto key = std::make_pair(_ops, _path);
+  if (auto it = locks.find(key); it != locks.end()) {
+    ++it->second.users;
+    _lock = it->second.handle;
+    return;
+  }
+  int h = _ops->lockExclusive(_path + ".lock");
+  if (h == -EWOULDBLOCK) {
+    log::error(
+        "store {}: another copy of the app is using this data folder; this copy will not save anything",
+        _path);
+    _lockedOut = true;
+    _readOnly = true;
+    return;
+  }
+  if (h < 0) {
+    // A folder that cannot hold a lock file cannot hold the store either; saving will say so.
+    log::warn("store {}: cannot take the lock ({})", _path, errText(h));
+    return;
+  }
+  locks[key] = HeldLock{h, 1};
+  _lock = h;
+}
+
+// Temporary files of a save that a crash interrupted: no running copy owns them once we hold the lock.
+void KeyValueStore::removeLeftovers() {
+  std::vector<std::string> names;
+  if (_ops->listDir(dirOf(), names) < 0) return;
+  const std::string dir = dirOf() == "/" ? "/" : dirOf() + "/";
+  for (const std::string& prefix : {baseName() + ".tmp-", baseName() + ".prev.tmp-"}) {
+    for (const std::string& n : names) {
+      if (!startsWith(n, prefix)) continue;
+      if (_ops->unlink(dir + n) == 0) log::info("store {}: removed the leftover temporary file {}", _path, n);
+    }
+  }
+}
+
+bool KeyValueStore::readGood(const std::string& file, std::string& bytes, int& err, std::string& why) {
+  err = _ops->readFile(file, bytes, kMaxStoreBytes);
+  if (err == -EINVAL) {
+    why = "it is not a regular file";
+    return false;
+  }
+  if (err == -EFBIG) {
+    why = fmt::format("it is larger than {} MB", kMaxStoreBytes >> 20);
+    return false;
+  }
+  if (err < 0) {
+    why = errText(err);
+    return false;
+  }
+  // Checked before parsing: nothing may recurse over a file nested without limit.
+  if (JsonCheck c = checkJsonObject(bytes); !c) {
+    why = c.reason;
+    return false;
+  }
+  auto parsed = nlohmann::ordered_json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    why = "it is not a record";
+    return false;
+  }
+  _data = std::move(parsed);
+  return true;
+}
+
+void KeyValueStore::keepDamagedAside(const std::string& why, int readErr) {
+  if (_readOnly) {
+    // Another copy owns the folder: leave its files as they are.
+    log::error("store {}: the file is damaged ({}); left it in place", _path, why);
+    return;
+  }
+  const bool haveBytes = readErr == 0;
+  if (haveBytes && identicalCopyKept(_loaded)) {
+    if (_ops->unlink(_path) == 0 && syncDir("dropping a damaged file already kept")) {
+      log::error("store {}: the file is damaged ({}); an identical copy is already kept aside", _path, why);
+      return;
+    }
+  }
   std::string aside;
   int l = linkFresh(_path, "damaged", aside);
-  if (l == 0 && _ops->unlink(_path) == 0 && syncDir("keeping a damaged file aside")) {
+  if (l == 0) {
+    _ops->unlink(_path);
+  } else if (l != -EEXIST) {
+    // No hard links here (or not for this kind of file): a plain durable copy, or a move.
+    if (haveBytes && writeFile("damaged", _loaded, &aside, "damaged")) {
+      l = _ops->unlink(_path);
+    } else if (!haveBytes) {
+      l = freshName("damaged", aside);
+      if (l == 0) l = _ops->rename(_path, aside);
+    }
+  }
+  if (l == 0 && syncDir("keeping a damaged file aside")) {
     _asidePath = aside;
-    log::error("store {}: the file is damaged; kept it as {} and started empty", _path, aside);
+    log::error("store {}: the file is damaged ({}); kept it as {}", _path, why, aside);
     return;
   }
-  if (l == 0) {
+  if (l == 0 || (!aside.empty() && _ops->exists(aside) == 0)) {
     // The copy exists under the new name even if the old one could not be dropped.
     _asidePath = aside;
-    log::error("store {}: the file is damaged; kept it as {} and started empty", _path, aside);
+    log::error("store {}: the file is damaged ({}); kept it as {}", _path, why, aside);
     return;
   }
-  log::error("store {}: the file is damaged and could not be kept aside ({}); starting empty without saving",
-             _path, errText(l));
+  log::error("store {}: the file is damaged ({}) and could not be kept aside ({}); not saving this run",
+             _path, why, errText(l));
   _readOnly = true;
+}
+
+// True when a copy with exactly these bytes is already kept beside the store.
+bool KeyValueStore::identicalCopyKept(const std::string& bytes) {
+  std::vector<std::string> names;
+  if (_ops->listDir(dirOf(), names) < 0) return false;
+  const std::string dir = dirOf() == "/" ? "/" : dirOf() + "/";
+  for (const std::string& n : names) {
+    if (!startsWith(n, baseName() + ".damaged-") && !startsWith(n, baseName() + ".kept-")) continue;
+    std::string other;
+    if (_ops->readFile(dir + n, other, kMaxStoreBytes) == 0 && other == bytes) return true;
+  }
+  return false;
 }
 
 std::string KeyValueStore::dirOf() const {
@@ -64,6 +217,21 @@ std::string KeyValueStore::dirOf() const {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return _path.substr(0, slash);
+}
+
+std::string KeyValueStore::baseName() const {
+  auto slash = _path.find_last_of('/');
+  return slash == std::string::npos ? _path : _path.substr(slash + 1);
+}
+
+// A name "<store>.<tag>-<time>[-n]" that is free now (we hold the lock, so it stays free).
+int KeyValueStore::freshName(const std::string& tag, std::string& name) {
+  std::string base = fmt::format("{}.{}-{}", _path, tag, Platform::current().clock().wallMillis());
+  for (int n = 0; n < 1000; ++n) {
+    name = n == 0 ? base : fmt::format("{}-{}", base, n);
+    if (_ops->exists(name) == -ENOENT) return 0;
+  }
+  return -EEXIST;
 }
 
 // Gives `from` a second name "<store>.<tag>-<time>[-n]" that was free; never replaces a file.
@@ -94,7 +262,8 @@ bool KeyValueStore::syncDir(const std::string& what) {
 
 // Writes `bytes` to a new temporary file and moves it over `target`; with
 // `asideName` set, gives it instead a fresh name beside the store (see linkFresh).
-bool KeyValueStore::writeFile(const std::string& target, const std::string& bytes, std::string* asideName) {
+bool KeyValueStore::writeFile(const std::string& target, const std::string& bytes, std::string* asideName,
+                              const char* asideTag) {
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -122,25 +291,72 @@ bool KeyValueStore::writeFile(const std::string& target, const std::string& byte
   }
   if (int r = _ops->close(fd); r < 0) return abandon("closing", r);
   if (!asideName) {
+    if (target == _path) {
+      if (int r = keepPrevious(); r < 0) return abandon("keeping the last good store", r);
+    }
     if (int r = _ops->rename(temp, target); r < 0) return abandon("renaming", r);
   } else {
-    if (int r = linkFresh(temp, target, *asideName); r < 0) return abandon("naming", r);
-    _ops->unlink(temp);
+    const std::string tag = asideTag ? asideTag : target;
+    int r = linkFresh(temp, tag, *asideName);
+    if (r == 0) {
+      _ops->unlink(temp);
+    } else if (r != -EEXIST) {
+      // No hard links in this folder: a rename to a name that is free is as good here.
+      r = freshName(tag, *asideName);
+      if (r == 0) r = _ops->rename(temp, *asideName);
+    }
+    if (r < 0) return abandon("naming", r);
   }
   return syncDir("saving");
 }
 
+// Before a save replaces the store, its present good file becomes the last good store.
+int KeyValueStore::keepPrevious() {
+  if (!_mainGood) return 0;
+  const std::string prev = previousPath();
+  std::string temp;
+  int r = -EEXIST;
+  for (int n = 0; n < 100 && r == -EEXIST; ++n) {
+    temp = fmt::format("{}.tmp-{}-{}", prev, static_cast<long>(::getpid()), _tempCounter++);
+    r = _ops->link(_path, temp);
+  }
+  if (r == 0) {
+    r = _ops->rename(temp, prev);
+    if (r < 0) _ops->unlink(temp);
+    return r;
+  }
+  // No hard links in this folder: a plain durable copy of the same bytes.
+  return writeFile(prev, _onDisk, nullptr) ? 0 : -EIO;
+}
+
 bool KeyValueStore::flush() {
   if (_readOnly) {
-    log::error("store {}: not saved, the file on disk could not be kept aside", _path);
+    log::error("store {}: not saved, {}", _path,
+               _lockedOut ? "another copy of the app is using this data folder"
+                          : "the file on disk could not be kept aside or read");
+    _lastFlushOk = false;
     return false;
   }
-  return writeFile(_path, _data.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n",
-                   nullptr);
+  std::string bytes = _data.dump(1, '\t', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  _lastFlushOk = writeFile(_path, bytes, nullptr);
+  if (_lastFlushOk) {
+    _onDisk = std::move(bytes);
+    _mainGood = true;
+  }
+  return _lastFlushOk;
 }
 
 bool KeyValueStore::keepCopyAside(const std::string& reason) {
   if (_copiedAside || _loaded.empty()) return true;
+  if (identicalCopyKept(_loaded)) {
+    _copiedAside = true;
+    log::warn("store {}: {}; an identical copy of the file is already kept", _path, reason);
+    return true;
+  }
+  if (_readOnly) {
+    log::warn("store {}: {}; nothing is saved this run, so the file stays as it is", _path, reason);
+    return true;
+  }
   std::string aside;
   if (!writeFile("kept", _loaded, &aside)) {
     log::error("store {}: could not keep a copy ({}); not saving this run", _path, reason);

@@ -1,5 +1,6 @@
 #include "platform/store/MemoryFileOps.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform::store {
@@ -116,12 +117,51 @@ int MemoryFileOps::openDir(const std::string&) {
   return fd;
 }
 
-int MemoryFileOps::readFile(const std::string& path, std::string& out) {
+int MemoryFileOps::readFile(const std::string& path, std::string& out, std::size_t maxBytes) {
   if (int r = step(Step::Read)) return r;
   auto it = _names.find(path);
   if (it == _names.end()) return -ENOENT;
-  out = _inodes[static_cast<std::size_t>(it->second)].data;
+  const Inode& i = _inodes[static_cast<std::size_t>(it->second)];
+  if (i.special) return -EINVAL;
+  if (i.data.size() > maxBytes) return -EFBIG;
+  out = i.data;
   return 0;
+}
+
+void MemoryFileOps::putSpecial(const std::string& path) {
+  putDurable(path, {});
+  _inodes.back().special = true;
+}
+
+int MemoryFileOps::exists(const std::string& path) {
+  return _names.count(path) ? 0 : -ENOENT;
+}
+
+int MemoryFileOps::listDir(const std::string& path, std::vector<std::string>& names) {
+  if (int r = step(Step::List)) return r;
+  names.clear();
+  const std::string prefix = path == "/" ? "/" : path + "/";
+  for (const auto& [name, ino] : _names) {
+    if (name.rfind(prefix, 0) == 0 && name.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(name.substr(prefix.size()));
+    }
+  }
+  return 0;
+}
+
+int MemoryFileOps::lockExclusive(const std::string& path) {
+  if (int r = step(Step::Lock)) return r;
+  if (std::find(heldElsewhere.begin(), heldElsewhere.end(), path) != heldElsewhere.end()) return -EWOULDBLOCK;
+  for (const auto& [fd, held] : _locks) {
+    if (held == path) return -EWOULDBLOCK;
+  }
+  int fd = _nextFd++;
+  _locks[fd] = path;
+  return fd;
+}
+
+void MemoryFileOps::unlock(int handle) {
+  _locks.erase(handle);
 }
 
 }  // namespace platform::store

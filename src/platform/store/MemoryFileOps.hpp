@@ -16,7 +16,7 @@ namespace platform::store {
 
 class MemoryFileOps final : public FileOps {
  public:
-  enum class Step { Create, Write, Fsync, Close, Rename, Link, Unlink, OpenDir, DirFsync, Read };
+  enum class Step { Create, Write, Fsync, Close, Rename, Link, Unlink, OpenDir, DirFsync, Read, List, Lock };
 
   // Called before every step; a negative errno fails the step with it.
   std::function<int(Step)> beforeStep;
@@ -25,6 +25,10 @@ class MemoryFileOps final : public FileOps {
 
   // Puts a file that is already durable.
   void putDurable(const std::string& path, const std::string& data);
+  // Puts something durable in a name that is not a regular file (a FIFO, a device).
+  void putSpecial(const std::string& path);
+  // Lock files held by "another process" (lockExclusive on them fails with EWOULDBLOCK).
+  std::vector<std::string> heldElsewhere;
   // The file's present contents, or none.
   std::optional<std::string> contents(const std::string& path) const;
   std::vector<std::string> names() const;
@@ -44,12 +48,17 @@ class MemoryFileOps final : public FileOps {
   int link(const std::string& from, const std::string& to) override;
   int unlink(const std::string& path) override;
   int openDir(const std::string& path) override;
-  int readFile(const std::string& path, std::string& out) override;
+  int readFile(const std::string& path, std::string& out, std::size_t maxBytes) override;
+  int exists(const std::string& path) override;
+  int listDir(const std::string& path, std::vector<std::string>& names) override;
+  int lockExclusive(const std::string& path) override;
+  void unlock(int handle) override;
 
  private:
   struct Inode {
     std::string data;
     std::string synced;
+    bool special = false;
   };
   struct Open {
     int inode = -1;  // -1 for a directory
@@ -64,6 +73,7 @@ class MemoryFileOps final : public FileOps {
   int _nextFd = 3;
   bool _dead = false;
   int _fsyncRetries = 0;
+  std::map<int, std::string> _locks;
 };
 
 }  // namespace platform::store

@@ -33,7 +33,7 @@ TEST_F(Instructions, StartModeShowsTheGamesTextsIconAndOnePage) {
   for (const auto& [b, on] : std::vector<std::pair<std::string, bool>>{{"play_btn", true},
                                                                        {"back_btn", true},
                                                                        {"long_back_btn", false},
-                                                                       {"next_btn", false},
+                                                                       {"next_btn", ins->pageCount() > 1},
                                                                        {"prev_btn", false}}) {
     auto c = clipAt(content.get(), b);
     EXPECT_EQ(c->visible(), on) << b;
@@ -72,6 +72,25 @@ TEST_F(Instructions, PagesStepWithinTheAnimationAndShowOnlyUsefulButtons) {
   EXPECT_EQ(state(), "1 next");
   // An id without an icon frame shows the icon's first frame.
   EXPECT_EQ(clipAt(content.get(), "icon_mc/icon_mc")->currentFrame(), 1);
+  ins->destroy();
+}
+
+TEST_F(Instructions, AOnePageAnimationShowsNeitherPageButton) {
+  start();
+  platform::art::ArtLibrary::shared().loadString(
+      R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:bl="urn:brightleaf:art"><g bl:symbol="Game13InstructionsClip">
+         <rect width="5" height="5"/></g></svg>)",
+      "one_page.svg");
+  brightleaf::data::GameView v;
+  v.id = "game13";
+  v.number = 13;
+  v.title = "Test";
+  auto ins = std::make_shared<InstructionsScreenController>(nullptr, v);
+  ins->display(false);
+  auto content = clipAt(ins->clip.get(), "content_mc");
+  EXPECT_EQ(ins->pageCount(), 1);
+  EXPECT_FALSE(shown(content.get(), "next_btn"));
+  EXPECT_FALSE(shown(content.get(), "prev_btn"));
   ins->destroy();
 }
 

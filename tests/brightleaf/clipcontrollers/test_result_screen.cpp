@@ -65,6 +65,16 @@ TEST_F(ResultScreen, CelebrationsAndWhenContinueAppears) {
   }
 }
 
+TEST_F(ResultScreen, APlayThatCouldNotBeSavedSaysSo) {
+  for (bool saved : {true, false}) {
+    GameResultData r = result(800);
+    r.setSaved(saved);
+    shownResult(r);
+    EXPECT_EQ(shown(root(), "save_note_mc"), !saved);
+    EXPECT_NE(textAt(root(), "save_note_mc/save_note_txt"), "");
+  }
+}
+
 TEST_F(ResultScreen, StatLinesShowNamedStatsInOrder) {
   shownResult(result(10), {{std::string("radiridir30Correct"), "", std::string("Correct answers"), 31.0},
                            {std::string("radiridirNoMiss"), "", std::nullopt, 1.0},

@@ -1,4 +1,8 @@
+#include <cstdio>
+#include <functional>
+
 #include "DataFixture.hpp"
+#include "platform/store/MemoryFileOps.hpp"
 
 namespace {
 
@@ -364,6 +368,68 @@ TEST_F(UserDataTest, AWrongTypeReadsAsDefaultInThatRecordOnly) {
   auto kept = filesLike(".kept-");
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(fileText(kept[0]), original);
+}
+
+TEST_F(UserDataTest, AFieldMissingFromARecordIsDamageAndTheFileIsKept) {
+  // A flipped bit renames a field: the value would silently read as its default.
+  struct Case {
+    const char* what;
+    std::function<void(Json&)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"\"xp\" became \"zp\"",
+       [](Json& s) {
+         Json& p = s["userProfiles"][0];
+         p["zp"] = p["xp"];
+         p.erase("xp");
+       }},
+      {"a game's \"id\" became \"it\"",
+       [](Json& s) {
+         Json& g = s["userProfiles"][0]["games"][0];
+         g["it"] = g["id"];
+         g.erase("id");
+       }},
+      {"a challenge lost its date", [](Json& s) { s["userProfiles"][0]["activeChallenge"].erase("date"); }},
+  };
+  for (const Case& c : cases) {
+    for (const auto& f : filesLike(".kept-")) std::remove(f.c_str());
+    Json s = Json::parse(kOldStore);
+    s["version"] = brightleaf::appVersion();
+    s["userProfiles"][0]["activeChallenge"] = {{"date", "20260101"}, {"id", "x"}, {"completed", false}};
+    {
+      // A store as this app writes it has every field: nothing is kept.
+      writeFile(storePath(), s.dump());
+      open();
+      EXPECT_TRUE(filesLike(".kept-").empty()) << c.what;
+    }
+    c.damage(s);
+    std::string original = s.dump();
+    writeFile(storePath(), original);
+    platform::log::clearRecent();
+    open();
+    auto kept = filesLike(".kept-");
+    ASSERT_EQ(kept.size(), 1u) << c.what;
+    EXPECT_EQ(fileText(kept[0]), original) << c.what;
+    EXPECT_TRUE(platform::log::contains("lacks its field")) << c.what;
+  }
+}
+
+TEST_F(UserDataTest, APlayThatCouldNotBeSavedIsToldAndSavedByTheNextSave) {
+  platform::store::MemoryFileOps fs;
+  const std::string path = "/data/BrightleafProfilesData.json";
+  UserData u(path, &fs);
+  u.createUserProfile("Ada", "Avatar01", 0);
+  fs.beforeStep = [](platform::store::MemoryFileOps::Step st) {
+    return st == platform::store::MemoryFileOps::Step::Create ? -ENOSPC : 0;
+  };
+  auto lost = u.gameComplete("game8", 700, {});
+  EXPECT_FALSE(lost.saved());
+  EXPECT_TRUE(platform::log::contains("could not be saved"));
+  fs.beforeStep = nullptr;
+  auto next = u.gameComplete("game8", 300, {});
+  EXPECT_TRUE(next.saved());
+  auto stored = Json::parse(*fs.contents(path));
+  EXPECT_EQ(stored["userProfiles"][0]["score"], 1000) << "both plays reach the store";
 }
 
 TEST_F(UserDataTest, AStoreThatDoesNotParseIsKeptAsideAndTheAppStartsFresh) {

@@ -126,8 +126,11 @@ TEST_F(GameBase, FactoryMakesNoGameForANumberWithoutOne) {
 
 TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
   brightleaf::games::clearGameOverrides();
-  if (brightleaf::games::builtInGames().count(3)) GTEST_SKIP() << "game3 exists";
   start();
+  // A game view whose number no game class has.
+  auto v = view("game3");
+  v.number = 12;
+  ASSERT_FALSE(brightleaf::games::builtInGames().count(v.number));
   std::vector<std::string> built;
   app->registerController("HomeScreenController", [&](const brightleaf::clipcontrollers::ScreenData&) {
     built.push_back("home");
@@ -135,12 +138,12 @@ TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
         std::make_shared<platform::display::Clip>());
   });
   built.clear();
-  app->displayScreen(BrightleafApp::GAME_SCREEN, view("game3"));
+  app->displayScreen(BrightleafApp::GAME_SCREEN, v);
   EXPECT_EQ(built, std::vector<std::string>{"home"});
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   bool logged = false;
   for (const auto& l : platform::log::recent())
-    logged = logged || l.text.find("no game for number 3") != std::string::npos;
+    logged = logged || l.text.find("no game for number 12") != std::string::npos;
   EXPECT_TRUE(logged);
   rt->advance(0.1);
 }
