@@ -80,7 +80,6 @@ bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& o, st
 }
 
 int runDriver(const DriveOptions& o) {
-  if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   platform::headless::HeadlessOptions ho;
   ho.width = o.width;
   ho.height = o.height;
@@ -89,6 +88,8 @@ int runDriver(const DriveOptions& o) {
   ho.epochMillis = o.epochMs;
   ho.dataDir = o.dataDir;
   platform::headless::HeadlessRuntime rt(ho);
+  // Everything below is kept by the runtime's context.
+  if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   auto recorder = std::make_shared<platform::audio::RecordingBackend>();
   platform::audio::setBackend(recorder);
   // Recorded sounds run on the manual clock, so they end when a real one would.

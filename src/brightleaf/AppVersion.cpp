@@ -1,12 +1,16 @@
 #include "brightleaf/AppVersion.hpp"
 
 #include "generated/build_config.hpp"
+#include "platform/core/Platform.hpp"
 
 namespace brightleaf {
 namespace {
 std::string& overrideValue() {
-  static std::string v;
-  return v;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::string value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 }  // namespace
 

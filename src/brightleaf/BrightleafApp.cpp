@@ -1,6 +1,7 @@
 #include "brightleaf/BrightleafApp.hpp"
 
 #include "brightleaf/AppVersion.hpp"
+#include "brightleaf/Routes.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/data/AudioData.hpp"
@@ -120,7 +121,8 @@ void BrightleafApp::initialise() {
   }
 }
 
-BrightleafApp::ScreenPtr BrightleafApp::build(const std::string& controllerName, const ScreenData& data) {
+BrightleafApp::ScreenPtr BrightleafApp::buildController(const std::string& controllerName,
+                                                        const ScreenData& data) {
   _lastRouted = controllerName;
   auto it = _factories.find(controllerName);
   if (it == _factories.end()) {
@@ -128,28 +130,6 @@ BrightleafApp::ScreenPtr BrightleafApp::build(const std::string& controllerName,
     return nullptr;
   }
   return it->second(data);
-}
-
-BrightleafApp::ScreenPtr BrightleafApp::homeBranch(const ScreenData& data) {
-  UserData& ud = UserData::instance();
-  const std::vector<std::string> fresh = ud.getUnlockedGameIDs();
-  std::optional<data::GameView> newGame;
-  if (!ud.newGameID().empty()) newGame = ud.getGame(ud.newGameID());
-  if (!fresh.empty()) {
-    ud.clearNewGameFlag();
-    std::vector<data::GameView> views;
-    for (const std::string& id : fresh) {
-      if (auto v = ud.getGame(id)) views.push_back(*v);
-    }
-    return build("GameUnlockedScreenController", ScreenData{views});
-  }
-  if (newGame) {
-    ScreenPtr s = build("NewGameScreenController", ScreenData{*newGame});
-    ud.clearNewGameFlag();
-    return s;
-  }
-  (void)data;
-  return build("HomeScreenController", data);
 }
 
 void BrightleafApp::displayScreen(const std::string& screenType, const ScreenData& screenData) {
@@ -163,22 +143,8 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
   }
   _shownType.clear();
   ScreenPtr next;
-  if (screenType == PROFILES_SCREEN) {
-    next = build(
-        UserData::instance().getUserProfiles().empty() ? "StartScreenController" : "ProfilesScreenController",
-        screenData);
-  } else if (screenType == NEW_PROFILE_SCREEN) {
-    next = build("NewProfileScreenController", screenData);
-  } else if (screenType == HOME_SCREEN) {
-    next = homeBranch(screenData);
-  } else if (screenType == MAIN_MENU_SCREEN) {
-    next = build("MainMenuScreenController", screenData);
-  } else if (screenType == ABOUT_SCREEN) {
-    next = build("AboutScreenController", screenData);
-  } else if (screenType == GAME_SCREEN) {
-    next = build("GameScreenController", screenData);
-  } else if (screenType == GAME_UNLOCKED_SCREEN) {
-    next = build("GameUnlockedScreenController", screenData);
+  if (const ScreenRoute* route = findRoute(screenType)) {
+    next = route->show(*this, screenData);
   } else {
     platform::log::debug("unknown screen type '{}': no screen shown", screenType);
   }

@@ -50,6 +50,9 @@ class BrightleafApp : public platform::display::Container {
   // A name without a factory builds nothing; the screen is then simply absent.
   void registerController(const std::string& controllerName, ScreenFactory factory);
   bool hasController(const std::string& controllerName) const { return _factories.count(controllerName) > 0; }
+  // Builds a controller by name (the routes of Routes.cpp call it); null, with a debug
+  // line, for a name without a factory.
+  ScreenPtr buildController(const std::string& controllerName, const clipcontrollers::ScreenData& data);
 
   // The screen type of the shown screen ("Home Screen", ...), empty when none.
   const std::string& shownScreenType() const { return _shownType; }
@@ -58,8 +61,6 @@ class BrightleafApp : public platform::display::Container {
 
  private:
   void initialise();
-  ScreenPtr build(const std::string& controllerName, const clipcontrollers::ScreenData& data);
-  ScreenPtr homeBranch(const clipcontrollers::ScreenData& data);
   void onActivate();
   void onDeactivate();
 
@@ -72,7 +73,7 @@ class BrightleafApp : public platform::display::Container {
   platform::Ticker::Id _flushTick = 0;
 };
 
-// Registers every screen controller the app has with the routing table.
+// Registers every screen controller the app has (the table is in Routes.cpp).
 void registerScreens(BrightleafApp& app);
 
 }  // namespace brightleaf

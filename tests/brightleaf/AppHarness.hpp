@@ -1,7 +1,8 @@
 #pragma once
-// What every test of the running app needs: a headless runtime with a fresh data
-// folder, recorded sounds, a local analytics client and fresh singletons, and the
-// teardown that leaves nothing behind for the next test.
+// What every test of the running app needs: a headless runtime (a fresh app
+// context: store, sounds, analytics, services, deferred queue) with a fresh data
+// folder, recorded sounds and a local analytics client, and the teardown that
+// leaves nothing behind for the next test.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,9 +39,6 @@ class AppHarness {
     platform::audio::setBackend(recorder);
     events = std::make_shared<platform::services::LocalAnalyticsClient>(dir.string());
     platform::services::setAnalyticsClient(events);
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::data::UserData::resetInstance();
   }
 
   // Destroys the app (its shown screen first) and everything opened for it.
@@ -52,15 +50,7 @@ class AppHarness {
       app.reset();
     }
     brightleaf::clipcontrollers::flushReleased();
-    brightleaf::data::UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    platform::services::setInstallTracker(nullptr);
-    platform::services::setPushClient(nullptr);
-    platform::audio::setBackend(nullptr);
-    brightleaf::setAppVersionOverride("");
-    rt.reset();
+    rt.reset();  // the app context and all it kept
     platform::log::setStderr(true);
     if (!dir.empty()) std::filesystem::remove_all(dir);
     dir.clear();

@@ -48,3 +48,40 @@ TEST(Log, KeepsLinesForLaterReading) {
 }
 
 }  // namespace
+
+namespace {
+
+// A state that notes when it goes, and which context was current then.
+struct Noted {
+  static inline std::vector<std::pair<std::string, platform::Platform*>> gone;
+  std::string name;
+  ~Noted() { gone.emplace_back(name, &platform::Platform::current()); }
+};
+struct First : Noted {};
+struct Second : Noted {};
+
+TEST(PlatformContext, KeepsOneStateOfEachTypeAndDropsThemLastMadeFirst) {
+  Noted::gone.clear();
+  platform::Platform outer;
+  platform::ScopedPlatform outerScope(outer);
+  {
+    platform::Platform p;
+    platform::ScopedPlatform scope(p);
+    p.state<First>().name = "first";
+    p.state<Second>().name = "second";
+    EXPECT_EQ(&p.state<First>(), &p.state<First>());
+    EXPECT_EQ(p.state<First>().name, "first");
+    // Another context has states of its own.
+    EXPECT_TRUE(outer.state<First>().name.empty());
+    outer.clearStates();
+    Noted::gone.clear();
+  }
+  // Both went with their context, while it was the current one.
+  ASSERT_EQ(Noted::gone.size(), 2u);
+  EXPECT_EQ(Noted::gone[0].first, "second");
+  EXPECT_EQ(Noted::gone[1].first, "first");
+  EXPECT_NE(Noted::gone[0].second, &outer);
+  EXPECT_EQ(&platform::Platform::current(), &outer);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "generated/build_config.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/services/analytics/AnalyticsClient.hpp"
 
@@ -14,8 +15,11 @@ namespace svc = platform::services;
 using Json = nlohmann::ordered_json;
 
 std::unique_ptr<Analytics>& slot() {
-  static std::unique_ptr<Analytics> a;
-  return a;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<Analytics> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 svc::AnalyticsClient* client(const char* what) {

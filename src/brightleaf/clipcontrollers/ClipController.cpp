@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers {
@@ -14,8 +15,11 @@ using platform::display::DisplayObject;
 namespace {
 // The `button` field of clips: which button drives a clip.
 std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::Button>>& buttonFields() {
-  static std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::Button>> m;
-  return m;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::Button>> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 }  // namespace
 

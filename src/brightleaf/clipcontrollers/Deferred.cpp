@@ -2,12 +2,17 @@
 
 #include <vector>
 
+#include "platform/core/Platform.hpp"
+
 namespace brightleaf::clipcontrollers {
 
 namespace {
 std::vector<std::shared_ptr<void>>& pending() {
-  static std::vector<std::shared_ptr<void>> p;
-  return p;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::vector<std::shared_ptr<void>> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 }  // namespace
 

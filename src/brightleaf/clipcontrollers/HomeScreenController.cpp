@@ -20,23 +20,12 @@
 namespace brightleaf::clipcontrollers {
 
 using platform::display::ClipPtr;
-using platform::display::TextField;
 using quokka::animation::Ease;
 using quokka::animation::TweenVars;
 using quokka::utils::TextFieldUtils;
 using Align = TextFieldUtils::AutoSize;
 
 namespace {
-void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
-             Align align, const char* vertical) {
-  auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
-  if (!field) {
-    platform::log::warn("home list: no text field {}", path);
-    return;
-  }
-  TextFieldUtils::shrinkToFit(*field, text, align, vertical);
-}
-
 void route(const char* screen, const ScreenData& data = {}) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(screen, data);
 }
@@ -44,8 +33,7 @@ void route(const char* screen, const ScreenData& data = {}) {
 
 HomeListClipController::HomeListClipController(ClipPtr c, ScreenController* parent, std::string targetGameID,
                                                bool animateIn, bool showTargetGameUnlock)
-    : ScrollingListClipController(std::move(c)),
-      _parent(parent),
+    : ScrollingListClipController(std::move(c), parent, "home list"),
       _targetGameID(std::move(targetGameID)),
       _animateIn(animateIn),
       _showUnlock(showTargetGameUnlock) {
@@ -270,14 +258,8 @@ void HomeListClipController::build() {
   }
 }
 
-void HomeListClipController::destroy() {
-  _tweens.destroy();
-  ScrollingListClipController::destroy();
-}
-
 void HomeScreenController::display(const ScreenData& displayData) {
-  ScreenController::display(displayData);
-  platform::Platform::current().device().setFrameRate(60);
+  auto content = showListScreen(displayData);
   std::string target;
   bool showUnlock = false;
   if (const auto* options = std::get_if<HomeOptions>(&displayData)) {
@@ -286,20 +268,8 @@ void HomeScreenController::display(const ScreenData& displayData) {
   }
   data::UserData& ud = data::UserData::instance();
   if (ud.checkNewChallengeNeeded()) ud.setNewChallenge();
-  auto content = childClip(clip.get(), "content_mc");
-  if (!content) platform::log::error("HomeScreen has no content_mc");
   _list = std::make_shared<HomeListClipController>(content, this, target, true, showUnlock);
   createButton(childClip(content.get(), "menu_button_mc"), [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
-}
-
-void HomeScreenController::destroy() {
-  platform::Platform::current().device().setFrameRate(30);
-  if (_list) {
-    _list->destroy();
-    releaseLater(_list);
-    _list.reset();
-  }
-  ScreenController::destroy();
 }
 
 }  // namespace brightleaf::clipcontrollers

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "brightleaf/clipcontrollers/ListScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
 #include "quokka/animation/TweenManager.hpp"
@@ -24,10 +25,6 @@ class HomeListClipController : public ScrollingListClipController {
   HomeListClipController(platform::display::ClipPtr clip, ScreenController* parent, std::string targetGameID,
                          bool animateIn, bool showTargetGameUnlock);
 
-  void destroy() override;
-
-  quokka::animation::TweenManager& tweens() { return _tweens; }
-  ScreenController* parentScreen() const { return _parent; }
   // The item scrolled to, or null.
   const platform::display::ClipPtr& targetItem() const { return _target; }
 
@@ -35,26 +32,18 @@ class HomeListClipController : public ScrollingListClipController {
   void build();
   void tweenPanelIn(const platform::display::ClipPtr& panel, double delay);
 
-  ScreenController* _parent;
   std::string _targetGameID;
   bool _animateIn;
   bool _showUnlock;
   platform::display::ClipPtr _target;
-  quokka::animation::TweenManager _tweens;
 };
 
-class HomeScreenController : public ScreenController {
+class HomeScreenController : public ListScreenController<HomeListClipController> {
  public:
-  HomeScreenController() : ScreenController("HomeScreen") {}
+  HomeScreenController() : ListScreenController("HomeScreen") {}
   data::RuleTable layoutData() const override { return data::LayoutData::homeScreenLayout(); }
   void display(const ScreenData& displayData = {}) override;
-  void destroy() override;
   std::string controllerName() const override { return "HomeScreenController"; }
-
-  HomeListClipController* list() const { return _list.get(); }
-
- private:
-  std::shared_ptr<HomeListClipController> _list;
 };
 
 }  // namespace brightleaf::clipcontrollers

@@ -5,6 +5,7 @@
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/VoiceData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/Stage.hpp"
@@ -20,9 +21,9 @@ using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
 std::string InstructionsScreenController::animationSymbol(int gameNumber) {
-  // Games 1 and 2 share the animation of game 3.
-  const int n = gameNumber >= 1 && gameNumber <= 3 ? 3 : gameNumber;
-  return "Game" + std::to_string(n) + "InstructionsClip";
+  const games::GameDescriptor* game = games::registry().find(gameNumber);
+  if (game && !game->instructionsSymbol.empty()) return game->instructionsSymbol;
+  return "Game" + std::to_string(gameNumber) + "InstructionsClip";
 }
 
 InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,

@@ -27,13 +27,19 @@ struct PromoCache {
 };
 
 PromoCache& promoCache() {
-  static PromoCache cache;
-  return cache;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    PromoCache value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 std::optional<std::string>& promoBaseOverride() {
-  static std::optional<std::string> url;
-  return url;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::optional<std::string> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 void route(const char* screen) {

@@ -20,25 +20,12 @@
 namespace brightleaf::clipcontrollers {
 
 using platform::display::ClipPtr;
-using platform::display::TextField;
 using quokka::animation::Ease;
 using quokka::animation::TweenVars;
 using quokka::utils::TextFieldUtils;
 
-namespace {
-void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
-             TextFieldUtils::AutoSize align, const char* vertical) {
-  auto field = parent ? std::dynamic_pointer_cast<TextField>(parent->childByPath(path)) : nullptr;
-  if (!field) {
-    platform::log::warn("profiles list: no text field {}", path);
-    return;
-  }
-  TextFieldUtils::shrinkToFit(*field, text, align, vertical);
-}
-}  // namespace
-
 ProfilesListClipController::ProfilesListClipController(ClipPtr c, ScreenController* parent)
-    : ScrollingListClipController(std::move(c)), _parent(parent) {
+    : ScrollingListClipController(std::move(c), parent, "profiles list") {
   build();
 }
 
@@ -141,28 +128,10 @@ void ProfilesListClipController::selectProfile(const std::string& profileID, con
                   }));
 }
 
-void ProfilesListClipController::destroy() {
-  _tweens.destroy();
-  ScrollingListClipController::destroy();
-}
-
 void ProfilesScreenController::display(const ScreenData& displayData) {
-  ScreenController::display(displayData);
-  platform::Platform::current().device().setFrameRate(60);
-  auto content = childClip(clip.get(), "content_mc");
-  if (!content) platform::log::error("ProfilesScreen has no content_mc");
+  auto content = showListScreen(displayData);
   _list = std::make_shared<ProfilesListClipController>(content, this);
   analytics::Analytics::sharedInstance().logEvent("player_profile_list_viewed");
-}
-
-void ProfilesScreenController::destroy() {
-  platform::Platform::current().device().setFrameRate(30);
-  if (_list) {
-    _list->destroy();
-    releaseLater(_list);
-    _list.reset();
-  }
-  ScreenController::destroy();
 }
 
 }  // namespace brightleaf::clipcontrollers

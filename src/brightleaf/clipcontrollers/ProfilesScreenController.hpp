@@ -4,6 +4,7 @@
 // their item to the top while the others fade out, then goes home.
 #include <memory>
 
+#include "brightleaf/clipcontrollers/ListScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
 #include "quokka/animation/TweenManager.hpp"
@@ -19,31 +20,17 @@ class ProfilesListClipController : public ScrollingListClipController {
 
   ProfilesListClipController(platform::display::ClipPtr clip, ScreenController* parent);
 
-  void destroy() override;
-
-  quokka::animation::TweenManager& tweens() { return _tweens; }
-  ScreenController* parentScreen() const { return _parent; }
-
  private:
   void build();
   void selectProfile(const std::string& profileID, const platform::display::ClipPtr& item);
-
-  ScreenController* _parent;
-  quokka::animation::TweenManager _tweens;
 };
 
-class ProfilesScreenController : public ScreenController {
+class ProfilesScreenController : public ListScreenController<ProfilesListClipController> {
  public:
-  ProfilesScreenController() : ScreenController("ProfilesScreen") {}
+  ProfilesScreenController() : ListScreenController("ProfilesScreen") {}
   data::RuleTable layoutData() const override { return data::LayoutData::profilesScreenLayout(); }
   void display(const ScreenData& displayData = {}) override;
-  void destroy() override;
   std::string controllerName() const override { return "ProfilesScreenController"; }
-
-  ProfilesListClipController* list() const { return _list.get(); }
-
- private:
-  std::shared_ptr<ProfilesListClipController> _list;
 };
 
 }  // namespace brightleaf::clipcontrollers

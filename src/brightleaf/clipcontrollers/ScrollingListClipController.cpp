@@ -4,6 +4,8 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers {
 
@@ -41,7 +43,21 @@ void ScrollingListClipController::releaseScroller() {
   _scroller->destroy();
 }
 
+void ScrollingListClipController::fitText(const platform::display::Container* parent, const std::string& path,
+                                          const std::string& text,
+                                          quokka::utils::TextFieldUtils::AutoSize align,
+                                          const char* vertical) const {
+  auto field =
+      parent ? std::dynamic_pointer_cast<platform::display::TextField>(parent->childByPath(path)) : nullptr;
+  if (!field) {
+    platform::log::warn("{}: no text field {}", _what, path);
+    return;
+  }
+  quokka::utils::TextFieldUtils::shrinkToFit(*field, text, align, vertical);
+}
+
 void ScrollingListClipController::destroy() {
+  _tweens.destroy();
   releaseScroller();
   // The scroller may be mid-callback (a tap on an item); it is freed next frame.
   releaseLater(_scroller);

@@ -22,7 +22,8 @@ struct SoundAsset {
 
 class AudioData {
  public:
-  // Sound name → asset (155 entries; each key is its asset's name).
+  // Sound name → asset (155 entries: the shared sounds and those the games bring; each key is
+  // its asset's name).
   static const std::map<std::string, SoundAsset, std::less<>>& classes();
 
   // A new playable instance of the catalogue's sound of that name; null (logged)

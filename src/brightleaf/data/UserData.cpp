@@ -7,6 +7,7 @@
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -18,14 +19,20 @@ using Json = nlohmann::ordered_json;
 namespace log = platform::log;
 
 std::unique_ptr<UserData>& slot() {
-  static std::unique_ptr<UserData> u;
-  return u;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<UserData> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 // A singleton discarded by debugClear() is kept until the next instance() call,
 // so the call that discarded it can still return through it.
 std::unique_ptr<UserData>& retired() {
-  static std::unique_ptr<UserData> u;
-  return u;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<UserData> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 // Reads typed fields of a stored record; a value of the wrong type reads as the
@@ -200,93 +207,16 @@ std::optional<double> parseNumber(std::string_view s) {
 
 }  // namespace
 
-const std::vector<GameText> UserData::GAME_TEXT = {
-    {"game1", "Zazarir Uro",
-     "Remember the sequence of the items in the lab and then add them to the shelf in the right order."},
-    {"game2", "Vevi Dova Rez",
-     "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in the "
-     "correct "
-     "order."},
-    {"game3", "Davevi Riz Arodiv",
-     "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further ahead, so "
-     "remember where he\u2019s been!"},
-    {"game4", "Zoz Aruza Rore",
-     "Quickly decide if the card shows a number or a letter before the next card flips.\n\nThink fast, but "
-     "don\u2019t tap when the bully appears!"},
-    {"game5", "Redodedarado",
-     "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!"},
-    {"game6", "Dedi Zazudeve",
-     "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only appears "
-     "once "
-     "horizontally and vertically."},
-    {"game7", "Vuviro Varu", "Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!"},
-    {"game8", "Radiridir",
-     "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or you\u2019re "
-     "too "
-     "slow, they beat you!"},
-    {"game9", "Zedozuv",
-     "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
-     "faster.\n\nKeep "
-     "making words before the marbles fill the circle!"},
-    {"game10", "Ruzo'z Iza Doroza", "Tap the button corresponding to the kind of matter that appears."},
-    {"game11", "Vuzeva Dezi",
-     "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that comes "
-     "next before the time runs out!"},
-};
-
 const GameText* UserData::gameText(const std::string& id) {
-  for (const GameText& t : GAME_TEXT)
-    if (id == t.id) return &t;
-  return nullptr;
+  return games::registry().find(id);
 }
 
 std::vector<GameRecord> UserData::defaultGameTable() {
-  struct Row {
-    const char* id;
-    int number;
-    bool unlocked;
-    int unlockXP;
-  };
-  static constexpr Row kRows[] = {
-      {"game8", 8, true, 0},    {"game5", 5, true, 0},      {"game7", 7, false, 30},
-      {"game4", 4, false, 120}, {"game3", 3, false, 250},   {"game6", 6, false, 450},
-      {"game9", 9, false, 650}, {"game10", 10, false, 850}, {"game11", 11, false, 1050}};
-  std::vector<GameRecord> out;
-  for (const Row& r : kRows) {
-    GameRecord g;
-    g.id = r.id;
-    g.enabled = true;
-    g.number = r.number;
-    g.unlocked = r.unlocked;
-    g.unlockXP = r.unlockXP;
-    out.push_back(std::move(g));
-  }
-  return out;
+  return games::registry().defaultGameTable();
 }
 
 std::vector<ChallengeData> UserData::challengesList() {
-  const char* HS = ChallengeData::TYPE_HIGHSCORE;
-  const char* MIN = ChallengeData::TYPE_STAT_MINIMUM;
-  return {
-      {"followLeaderHighScore", HS, "game3", "Beat your best score in Davevi Riz Arodiv"},
-      {"followLeader25Correct", MIN, "game3", "Davevi Riz Arodiv for 25 steps", 25},
-      {"shortFuseHighScore", HS, "game4", "Beat your best score in Zoz Aruza Rore"},
-      {"shortFuseAvoid5Bullies", MIN, "game4", "Avoid 5 bullies in Zoz Aruza Rore", 5},
-      {"shortFuse30Correct", MIN, "game4", "30 correct cards in Zoz Aruza Rore", 30},
-      {"redodedaradoHighScore", HS, "game5", "Beat your best Redodedarado score"},
-      {"redodedarado30Correct", MIN, "game5", "Solve 30 redodedarado", 30},
-      {"bandTogetherHighScore", HS, "game6", "Beat your best score in Dedi Zazudeve"},
-      {"bandTogetherAllCorrect", MIN, "game6", "100% correct in Dedi Zazudeve", 1},
-      {"lockerHuntHighScore", HS, "game7", "Beat your best score in Vuviro Varu"},
-      {"lockerHuntLongestPattern", MIN, "game7", "10 lockers open at once in Vuviro Varu", 10},
-      {"radiridirHighScore", HS, "game8", "Beat your best score in Radiridir"},
-      {"radiridir30Correct", MIN, "game8", "30 correct answers in Radiridir", 30},
-      {"zedozuvHighScore", HS, "game9", "Beat your best score in Zedozuv"},
-      {"zedozuv30Correct", MIN, "game9", "Spell 30 words in Zedozuv", 30},
-      {"zedozuv5Letters", MIN, "game9", "Make a 5 letter word in Zedozuv", 5},
-      {"tunnelball30Correct", MIN, "game11", "30 correct in Vuzeva Dezi", 30},
-      {"tunnelball15Streak", MIN, "game11", "15 correct in a row in Vuzeva Dezi ", 15},
-  };
+  return games::registry().challenges();
 }
 
 UserData& UserData::instance() {

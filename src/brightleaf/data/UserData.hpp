@@ -17,15 +17,13 @@
 #include "brightleaf/data/GameResultData.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "brightleaf/data/StatRecord.hpp"
+#include "brightleaf/games/GameDescriptor.hpp"
 #include "platform/store/KeyValueStore.hpp"
 
 namespace brightleaf::data {
 
-struct GameText {
-  const char* id;
-  const char* title;
-  const char* instructions;
-};
+// A game's id, title and instructions (and the rest of its facts).
+using GameText = games::GameDescriptor;
 
 class UserData {
  public:
@@ -38,12 +36,11 @@ class UserData {
   static constexpr int MAX_DIFFICULTY = 13;
   static constexpr const char* STORE_NAME = "BrightleafProfilesData";
 
-  // Titles and instructions by game id.
-  static const std::vector<GameText> GAME_TEXT;
+  // Titles and instructions by game id (null for an id no game has).
   static const GameText* gameText(const std::string& id);
-  // A new copy of the default game table.
+  // A new copy of the default game table, built from the registered games.
   static std::vector<GameRecord> defaultGameTable();
-  // A new list of the challenge table.
+  // A new list of the challenge table, built from the registered games.
   static std::vector<ChallengeData> challengesList();
 
   static UserData& instance();

@@ -1,10 +1,12 @@
 #include "brightleaf/data/VoiceData.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -84,17 +86,22 @@ std::string VoiceData::pageKey(const std::string& gameId, int page) {
 int VoiceData::spokenWords(std::string_view text) {
   int words = 0;
   int letters = 0;
+  int digits = 0;
   auto endWord = [&] {
     if (letters > 0) words += (letters + 7) / 8;
-    letters = 0;
+    // A number is said in words: "7" one, "42" two, "123" one hundred and twenty-three.
+    if (digits > 0) words += std::max(1, 2 * digits - 2);
+    letters = digits = 0;
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto u = static_cast<unsigned char>(text[i]);
     if (std::isspace(u)) {
       endWord();
-    } else if (std::isalnum(u) || u >= 0xC0) {
-      // A letter or digit; a multi-byte character counts once, by its lead byte.
-      // (The typographic apostrophe, E2 80 99, counts as a letter of its word.)
+    } else if (std::isdigit(u)) {
+      ++digits;
+    } else if (std::isalpha(u) || u >= 0xC0) {
+      // A letter; a multi-byte character counts once, by its lead byte (the
+      // typographic apostrophe, E2 80 99, counts as a letter of its word).
       ++letters;
     }
   }
@@ -121,18 +128,11 @@ std::string VoiceData::caption(const Container& clip) {
 
 std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
   std::vector<VoiceLine> out;
-  for (const GameText& g : UserData::GAME_TEXT) {
-    const std::string id = g.id;
+  for (const games::GameDescriptor& g : games::registry().games()) {
+    const std::string& id = g.id;
     out.push_back({titleKey(id), g.title});
     out.push_back({instructionsKey(id), g.instructions});
-    int number = 0;
-    try {
-      number = std::stoi(id.substr(4));
-    } catch (...) {
-      platform::log::error("VoiceData: game id \"{}\" has no number", id);
-      continue;
-    }
-    const std::string symbol = clipcontrollers::InstructionsScreenController::animationSymbol(number);
+    const std::string symbol = clipcontrollers::InstructionsScreenController::animationSymbol(g.number);
     if (!art.has(symbol)) continue;
     auto pages = art.create(symbol);
     for (int p = 1; p <= pages->totalFrames(); ++p) {

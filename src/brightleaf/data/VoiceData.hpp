@@ -4,8 +4,8 @@
 // the prompts of the start and new-profile screens), each named by a stable key
 // such as "game8.title", "game8.instructions", "game8.page2" or "prompt.name".
 //
-// The texts are taken from where the screens take them (the game text table and
-// the artwork), so what is read is what is shown. The build renders them with
+// The texts are taken from where the screens take them (the registered games'
+// descriptors and the artwork), so what is read is what is shown. The build renders them with
 // tools/voice into <generated>/voice/<key>.wav; a recording is loaded the first
 // time it is spoken.
 #include <string>
@@ -39,7 +39,7 @@ class VoiceData {
   // Pages count from 1, like the frames of the instruction animation.
   static std::string pageKey(const std::string& gameId, int page);
 
-  // Every key and its text, from the game text table and the artwork in `art`.
+  // Every key and its text, from every registered game and the artwork in `art`.
   static std::vector<VoiceLine> lines(platform::art::ArtLibrary& art);
 
   // The caption of a drawn clip, as it shows now: its text field named
@@ -49,8 +49,9 @@ class VoiceData {
   // Empty when it shows no words.
   static std::string caption(const platform::display::Container& clip);
 
-  // How many words a text takes to say: tokens holding a letter or a digit,
-  // a long word (more than 8 letters) counting once per 8 letters begun.
+  // How many words a text takes to say: a word counts once per 8 letters begun
+  // (long made-up names take as long as two words), a number as it is said
+  // (1 digit one word, 2 digits two, 3 digits four); signs count nothing.
   static int spokenWords(std::string_view text);
 
   // Where the recordings are read from (the generated bank unless set).

@@ -9,6 +9,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::games {
@@ -20,8 +21,11 @@ using platform::display::DisplayObject;
 namespace {
 // The `clip` field of dragged objects: which drag object moves them.
 std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>>& dragFields() {
-  static std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>> m;
-  return m;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 }  // namespace
 
@@ -48,11 +52,13 @@ void Game::begin() {
 }
 
 void Game::pause() {
+  _paused = true;
   if (_tweenManager) _tweenManager->pauseAll();
   analytics::Analytics::sharedInstance().logEvent("pause_menu_viewed");
 }
 
 void Game::resume() {
+  _paused = false;
   if (_tweenManager) _tweenManager->resumeAll();
   analytics::Analytics::sharedInstance().logEvent("pause_menu_resume_game");
 }
@@ -67,6 +73,7 @@ void Game::end() {
 }
 
 void Game::destroy() {
+  stopTicking();
   _buttons.destroy();
   if (_tweenManager) {
     _tweenManager->destroy();
@@ -76,6 +83,35 @@ void Game::destroy() {
   controller = nullptr;
   bounds = {};
   clip.reset();
+}
+
+void Game::startTicking() {
+  if (_tick) return;
+  _tick = platform::Platform::current().ticker().add([this](double seconds) {
+    if (!_paused) onTick(seconds);
+  });
+}
+
+void Game::stopTicking() {
+  if (_tick) platform::Platform::current().ticker().remove(_tick);
+  _tick = 0;
+}
+
+void Game::createScene(const std::string& symbol) {
+  _sceneSymbol = symbol;
+  clip = art().create(symbol);
+}
+
+ClipPtr Game::layer(const char* name) {
+  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
+  if (!c) {
+    platform::log::error("{} has no {}; using an empty layer",
+                         _sceneSymbol.empty() ? "the scene" : _sceneSymbol, name);
+    c = std::make_shared<platform::display::Clip>();
+    c->setName(name);
+    if (clip) clip->addChild(c);
+  }
+  return c;
 }
 
 void Game::addPoints(double points, bool animated) {

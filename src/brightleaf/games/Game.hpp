@@ -1,14 +1,18 @@
 #pragma once
 // The base of every mini-game: a score that never goes below 0 and is mirrored
 // on the HUD, buttons the game owns, a tween manager of its own (so pausing the
-// game freezes all of its animations and delayed calls at once), a streak
-// counter, and the analytics calls that frame one play.
+// game freezes all of its animations and delayed calls at once), a per-frame
+// hook that pauses with the game, the scene's layers, the sound player and the
+// artwork, a streak counter, and the analytics calls that frame one play.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brightleaf/clipcontrollers/ClipController.hpp"
 #include "brightleaf/data/StatRecord.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/core/Ticker.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/display/Geometry.hpp"
 #include "quokka/animation/TweenManager.hpp"
@@ -87,12 +91,26 @@ class Game {
   void resumeAllTweens();
   void killAllTweens(bool complete = false);
 
+  // The per-frame hook: after startTicking(), onTick runs every frame while the game
+  // is not paused, until stopTicking() or destroy().
+  void startTicking();
+  void stopTicking();
+  virtual void onTick(double /*seconds*/) {}
+  bool paused() const { return _paused; }
+
   const std::string& readableGameID() const { return _readableGameID; }
   const std::vector<ButtonPtr>& buttons() const { return _buttons.buttons(); }
   TweenManager* tweenManager() { return _tweenManager.get(); }
   bool ended() const { return _ended; }
 
  protected:
+  static cobalt::utils::Sounds& sounds() { return cobalt::utils::Sounds::sharedInstance(); }
+  static platform::art::ArtLibrary& art() { return platform::art::ArtLibrary::shared(); }
+  // The scene `clip` made from its symbol (a placeholder, logged, when it is missing).
+  void createScene(const std::string& symbol);
+  // The child clip of the scene by that name, or (logged) an empty one added in its place.
+  platform::display::ClipPtr layer(const char* name);
+
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;
   std::unique_ptr<TweenManager> _tweenManager;
@@ -101,8 +119,11 @@ class Game {
 
  private:
   std::string _startDifficulty;  // the difficulty text the timed events began with
+  std::string _sceneSymbol;
   bool _begun = false;
   bool _ended = false;
+  bool _paused = false;
+  platform::Ticker::Id _tick = 0;
 };
 
 }  // namespace brightleaf::games

@@ -7,6 +7,8 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -29,10 +31,6 @@ const std::vector<std::string> kGameEnd = {"KT_UI_SFX_GeneralGameEnd_StingOption
 constexpr const char* kLaugh = "SillyHighPitchedLaugh";
 constexpr const char* kButtonNames[3] = {"solid_btn", "liquid_btn", "gas_btn"};
 constexpr const char* kButtonTypes[3] = {Game10::MATTER_SOLID, Game10::MATTER_LIQUID, Game10::MATTER_GAS};
-
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
 
 bool among(const std::vector<std::string>& codes, const std::string& code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
@@ -108,6 +106,46 @@ bool Game10::clipHasLabel(const ClipPtr& c, const std::string& label) {
 
 std::int64_t Game10::nowMs() {
   return std::llround(platform::Platform::current().clock().millis());
+}
+
+const GameDescriptor& game10Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 10,
+      .id = "game10",
+      .title = "Ruzo'z Iza Doroza",
+      .instructions = "Tap the button corresponding to the kind of matter that appears.",
+      .tablePlace = 7,
+      .unlocked = false,
+      .unlockXP = 850,
+      .challenges = {},
+      .statLabels = {"Average speed", "Fastest tap"},
+      .sceneSymbol = "Game10Clip",
+      .instructionsSymbol = "Game10InstructionsClip",
+      .sounds = {"BL_Matter_SFX_Diamond_opt2",
+                 "BL_Matter_SFX_HairGel_opt1",
+                 "BL_Matter_SFX_HotBalloon_opt1_LOOP",
+                 "BL_Matter_SFX_HotBalloon_opt4_ShortPropaneBurst",
+                 "BL_Matter_SFX_Kettle_opt1_LOOP",
+                 "BL_Matter_SFX_KidsBalloon_opt1_Floating_LOOP",
+                 "BL_Matter_SFX_KidsBalloon_opt3",
+                 "BL_Matter_SFX_MilkGlass_opt3",
+                 "BL_Matter_SFX_OxygenTank_opt4_LOOP",
+                 "BL_Matter_SFX_OxygenTank_opt5_LOOP",
+                 "BL_Matter_SFX_Rain_opt3_LOOP",
+                 "BL_Matter_SFX_Rain_opt4_LOOP",
+                 "BL_Matter_SFX_Slide_opt2A",
+                 "BL_Matter_SFX_Slide_opt2B",
+                 "BL_Matter_SFX_Slide_opt3A",
+                 "BL_Matter_SFX_Slide_opt3B",
+                 "BL_Matter_SFX_Tea_opt4",
+                 "BL_Matter_SFX_Toothpaste_opt6",
+                 "BL_Matter_SFX_Toothpaste_opt7",
+                 "BL_Matter_SFX_WaterBottle_opt4",
+                 "BL_Matter_SFX_WaterBottle_opt5"},
+      .make = makeGame<Game10>,
+  };
+  return d;
 }
 
 Game10::Game10(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)

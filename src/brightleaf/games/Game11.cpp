@@ -5,6 +5,8 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/log/Log.hpp"
@@ -21,10 +23,6 @@ using quokka::animation::Ease;
 using quokka::utils::MathUtils;
 
 namespace {
-
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
 
 int r(int a, int b) {
   return MathUtils::randomInt(a, b);
@@ -177,6 +175,33 @@ std::vector<std::pair<int, int>> Game11::sequencesForLevel(int level) {
 
 std::vector<int> Game11::choiceValuesFor(int start, int step, int choiceCount) {
   return Sequence(start, step).GetChoiceValues(choiceCount);
+}
+
+const GameDescriptor& game11Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 11,
+      .id = "game11",
+      .title = "Vuzeva Dezi",
+      .instructions =
+          "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
+          "comes next before the time runs out!",
+      .tablePlace = 8,
+      .unlocked = false,
+      .unlockXP = 1050,
+      .challenges =
+          {
+              {"tunnelball30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct in Vuzeva Dezi", 30},
+              {"tunnelball15Streak", ChallengeData::TYPE_STAT_MINIMUM, "15 correct in a row in Vuzeva Dezi ",
+               15},
+          },
+      .statLabels = {"Correct answers", "Longest streak"},
+      .sceneSymbol = "Game11Clip",
+      .instructionsSymbol = "Game11InstructionsClip",
+      .sounds = {},
+      .make = makeGame<Game11>,
+  };
+  return d;
 }
 
 Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)

@@ -5,6 +5,8 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -28,10 +30,6 @@ namespace {
 const std::vector<std::string> kLanding = {"KT_Playground_SFX_H23FootLand2", "KT_Playground_SFX_HerFootLand1",
                                            "KT_Playground_SFX_HisFootLand1", "KT_Playground_SFX_HisFootLand2",
                                            "KT_Playground_SFX_HisFootLand3"};
-
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
 
 void setText(const DisplayObjectPtr& field, const std::string& text) {
   if (auto tf = std::dynamic_pointer_cast<TextField>(field)) {
@@ -59,6 +57,40 @@ ClipPtr needClip(const ClipPtr& parent, const char* path, const char* symbol) {
 }
 
 }  // namespace
+
+const GameDescriptor& game3Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 3,
+      .id = "game3",
+      .title = "Davevi Riz Arodiv",
+      .instructions =
+          "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further "
+          "ahead, so "
+          "remember where he\u2019s been!",
+      .tablePlace = 4,
+      .unlocked = false,
+      .unlockXP = 250,
+      .challenges =
+          {
+              {"followLeaderHighScore", ChallengeData::TYPE_HIGHSCORE,
+               "Beat your best score in Davevi Riz Arodiv"},
+              {"followLeader25Correct", ChallengeData::TYPE_STAT_MINIMUM, "Davevi Riz Arodiv for 25 steps",
+               25},
+          },
+      .statLabels = {"Correct jumps"},
+      .sceneSymbol = "Game3Clip",
+      .instructionsSymbol = "Game3InstructionsClip",
+      .sounds = {"KT_Playground_SFX_H23FootLand2", "KT_Playground_SFX_HerFootLand1",
+                 "KT_Playground_SFX_HisFootLand1", "KT_Playground_SFX_HisFootLand2",
+                 "KT_Playground_SFX_HisFootLand3", "KT_Playground_SFX_Jump1", "KT_Playground_SFX_Jump2",
+                 "KT_Playground_SFX_QuietAtmos_LOOP", "KT_Playground_SFX_SpeechGoBubble",
+                 "KT_Playground_SFX_StepsIncreaseChime_Opt1", "KT_Playground_SFX_StepsIncreaseChime_Opt2",
+                 "KT_Playground_SFX_StepsIncreaseChime_Opt3"},
+      .make = makeGame<Game3>,
+  };
+  return d;
+}
 
 Game3::Game3(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {

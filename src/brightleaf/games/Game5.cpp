@@ -7,6 +7,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -33,24 +34,6 @@ const std::vector<std::string> kTryAgain = {"KT_ScienceLab_SFX_IncorrectSelectio
 const std::vector<std::string> kPraise = {"Great!",     "Well done!", "Super!",
                                           "Brilliant!", "Yes!",       "Fantastic!"};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-platform::art::ArtLibrary& art() {
-  return platform::art::ArtLibrary::shared();
-}
-
-ClipPtr layer(const ClipPtr& clip, const char* name) {
-  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
-  if (!c) {
-    platform::log::error("Game5Clip has no {}; using an empty layer", name);
-    c = std::make_shared<Clip>();
-    c->setName(name);
-    if (clip) clip->addChild(c);
-  }
-  return c;
-}
-
 // The x of place i of n, centred.
 double rowX(std::size_t i, std::size_t n) {
   return (static_cast<double>(i) - (static_cast<double>(n) - 1) / 2) * Game5::TILE_SPACING;
@@ -62,6 +45,33 @@ bool validWord(const std::string& w) {
 }
 
 }  // namespace
+
+const GameDescriptor& game5Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 5,
+      .id = "game5",
+      .title = "Redodedarado",
+      .instructions =
+          "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!",
+      .tablePlace = 1,
+      .unlocked = true,
+      .unlockXP = 0,
+      .challenges =
+          {
+              {"redodedaradoHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best Redodedarado score"},
+              {"redodedarado30Correct", ChallengeData::TYPE_STAT_MINIMUM, "Solve 30 redodedarado", 30},
+          },
+      .statLabels = {"Words made"},
+      .sceneSymbol = "Game5Clip",
+      .instructionsSymbol = "Game5InstructionsClip",
+      .sounds = {"BL_Rerorevodazuv_SFX_Birds_loop", "BL_Rerorevodazuv_SFX_Birds_Success",
+                 "BL_Rerorevodazuv_SFX_Fish_loop", "BL_Rerorevodazuv_SFX_Fish_Success",
+                 "BL_Rerorevodazuv_SFX_Sheep_loop", "BL_Rerorevodazuv_SFX_Sheep_Success"},
+      .make = makeGame<Game5>,
+  };
+  return d;
+}
 
 const std::vector<std::string>& Game5::builtInWords() {
   static const std::vector<std::string> words{"cat",   "dog",   "sun",   "hat",  "bus",  "cup",
@@ -116,9 +126,9 @@ std::pair<int, int> Game5::wordLengths(int difficulty) {
 
 Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = art().create("Game5Clip");
-  _slotLayer = layer(clip, "slotContainer");
-  _tileLayer = layer(clip, "tileContainer");
+  createScene(game5Descriptor().sceneSymbol);
+  _slotLayer = layer("slotContainer");
+  _tileLayer = layer("tileContainer");
   _words = loadWordList(platform::Platform::current().assetDir() + "/words/redodedarado.txt");
   _wordSet = std::set<std::string>(_words.begin(), _words.end());
 }

@@ -5,6 +5,8 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -26,14 +28,6 @@ using quokka::utils::MathUtils;
 using quokka::utils::TextFieldUtils;
 
 namespace {
-
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-
-platform::art::ArtLibrary& art() {
-  return platform::art::ArtLibrary::shared();
-}
 
 double nowMs() {
   return platform::Platform::current().clock().millis();
@@ -83,6 +77,35 @@ int Game6::getQuestionsPerGame(int difficulty) {
   if (difficulty <= 2) return 15;
   if (difficulty <= 6) return 20;
   return 25;
+}
+
+const GameDescriptor& game6Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 6,
+      .id = "game6",
+      .title = "Dedi Zazudeve",
+      .instructions =
+          "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
+          "appears "
+          "once horizontally and vertically.",
+      .tablePlace = 5,
+      .unlocked = false,
+      .unlockXP = 450,
+      .challenges =
+          {
+              {"bandTogetherHighScore", ChallengeData::TYPE_HIGHSCORE,
+               "Beat your best score in Dedi Zazudeve"},
+              {"bandTogetherAllCorrect", ChallengeData::TYPE_STAT_MINIMUM, "100% correct in Dedi Zazudeve",
+               1},
+          },
+      .statLabels = {"Patterns completed"},
+      .sceneSymbol = "Game6Clip",
+      .instructionsSymbol = "Game6InstructionsClip",
+      .sounds = {},
+      .make = makeGame<Game6>,
+  };
+  return d;
 }
 
 Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)

@@ -4,6 +4,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -32,10 +33,6 @@ const std::vector<std::string> kRat = {"KT_LateForClass_SFX_RatSqueal", "KT_Late
 const std::vector<std::string> kSandwich = {"KT_LateForClass_SFX_OldSandwhichFart3",
                                             "KT_LateForClass_SFX_OldSquealch2"};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-
 // The pattern covers more than half of a wall of that side.
 bool crowded(int patternCells, int side) {
   return side <= 0 || static_cast<double>(patternCells) / (static_cast<double>(side) * side) > 0.5;
@@ -46,6 +43,41 @@ std::string progress(int found, int size) {
 }
 
 }  // namespace
+
+const GameDescriptor& game7Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 7,
+      .id = "game7",
+      .title = "Vuviro Varu",
+      .instructions = "Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!",
+      .tablePlace = 2,
+      .unlocked = false,
+      .unlockXP = 30,
+      .challenges =
+          {
+              {"lockerHuntHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Vuviro Varu"},
+              {"lockerHuntLongestPattern", ChallengeData::TYPE_STAT_MINIMUM,
+               "10 lockers open at once in Vuviro Varu", 10},
+          },
+      .statLabels = {"Patterns remembered", "Longest pattern"},
+      .sceneSymbol = "Game7Clip",
+      .instructionsSymbol = "Game7InstructionsClip",
+      .sounds = {"KT_LateForClass_SFX_GirlSqueal1",       "KT_LateForClass_SFX_GirlSqueal2",
+                 "KT_LateForClass_SFX_IncorrectSignal1",  "KT_LateForClass_SFX_IncorrectSignal2",
+                 "KT_LateForClass_SFX_LockerCloseOpt3",   "KT_LateForClass_SFX_LockerCloseOpt4",
+                 "KT_LateForClass_SFX_LockerOpenOpt1",    "KT_LateForClass_SFX_LockerOpenOpt2",
+                 "KT_LateForClass_SFX_LockerOpenOpt3",    "KT_LateForClass_SFX_LockerOpenOpt4",
+                 "KT_LateForClass_SFX_OldSandwhichFart1", "KT_LateForClass_SFX_OldSandwhichFart2",
+                 "KT_LateForClass_SFX_OldSandwhichFart3", "KT_LateForClass_SFX_OldSandwhichFart4",
+                 "KT_LateForClass_SFX_OldSquealch1",      "KT_LateForClass_SFX_OldSquealch2",
+                 "KT_LateForClass_SFX_RatHiss1",          "KT_LateForClass_SFX_RatHiss2",
+                 "KT_LateForClass_SFX_RatSqueak1",        "KT_LateForClass_SFX_RatSqueak2",
+                 "KT_LateForClass_SFX_RatSqueal"},
+      .make = makeGame<Game7>,
+  };
+  return d;
+}
 
 int Game7::getStartGridSize(int d) {
   static constexpr int kSides[] = {2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 6};
@@ -59,7 +91,7 @@ double Game7::getSpeed(int d) {
 
 Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = platform::art::ArtLibrary::shared().create("Game7Clip");
+  createScene(game7Descriptor().sceneSymbol);
   if (controller) controller->showStrikes();
   _speedo = clip ? clip->childByName("speedo") : nullptr;
   _total = clip ? clip->childByName("total") : nullptr;

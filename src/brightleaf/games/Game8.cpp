@@ -5,6 +5,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -27,24 +28,6 @@ namespace {
 
 constexpr double kDefenderX[] = {-80, 0, 80};
 
-cobalt::utils::Sounds& sounds() {
-  return cobalt::utils::Sounds::sharedInstance();
-}
-platform::art::ArtLibrary& art() {
-  return platform::art::ArtLibrary::shared();
-}
-
-ClipPtr layer(const ClipPtr& clip, const char* name) {
-  auto c = clipcontrollers::ClipController::childClip(clip.get(), name);
-  if (!c) {
-    platform::log::error("Game8Clip has no {}; using an empty layer", name);
-    c = std::make_shared<Clip>();
-    c->setName(name);
-    if (clip) clip->addChild(c);
-  }
-  return c;
-}
-
 DisplayObjectPtr child(const ClipPtr& c, const char* path) {
   return c ? c->childByPath(path) : nullptr;
 }
@@ -63,14 +46,43 @@ bool intersects(const platform::display::Rect& a, const platform::display::Rect&
 
 }  // namespace
 
+const GameDescriptor& game8Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 8,
+      .id = "game8",
+      .title = "Radiridir",
+      .instructions =
+          "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
+          "you\u2019re too slow, they beat you!",
+      .tablePlace = 0,
+      .unlocked = true,
+      .unlockXP = 0,
+      .challenges =
+          {
+              {"radiridirHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Radiridir"},
+              {"radiridir30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct answers in Radiridir", 30},
+          },
+      .statLabels = {"Correct answers"},
+      .sceneSymbol = "Game8Clip",
+      .instructionsSymbol = "Game8InstructionsClip",
+      .sounds = {"KT_Radiridir_SFX_BallHitOpt1", "KT_Radiridir_SFX_BallHitOpt2",
+                 "KT_Radiridir_SFX_BallHitOpt3", "KT_Radiridir_SFX_BallHitOpt4",
+                 "KT_Radiridir_SFX_BallThrowSwish", "KT_Radiridir_SFX_MathsSpeechBubbleOpt1",
+                 "KT_Radiridir_SFX_MathsSpeechBubbleOpt2"},
+      .make = makeGame<Game8>,
+  };
+  return d;
+}
+
 Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = art().create("Game8Clip");
+  createScene(game8Descriptor().sceneSymbol);
   _speedo = clipcontrollers::ClipController::childClip(clip.get(), "speedo");
-  _defenderLayer = layer(clip, "defenderContainer");
-  _attackerLayer = layer(clip, "attackerContainer");
-  _activeLayer = layer(clip, "activeContainer");
-  _ballLayer = layer(clip, "ballContainer");
+  _defenderLayer = layer("defenderContainer");
+  _attackerLayer = layer("attackerContainer");
+  _activeLayer = layer("activeContainer");
+  _ballLayer = layer("ballContainer");
   if (_speedo) _speedo->setAlpha(0);
   if (controller) controller->showStrikes();
 
@@ -84,7 +96,7 @@ Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 }
 
 Game8::~Game8() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
+  stopTicking();
 }
 
 void Game8::begin() {
@@ -122,7 +134,7 @@ void Game8::begin() {
     if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
     activateFrontAttacker();
   });
-  _tick = platform::Platform::current().ticker().add([this](double) { tick(); });
+  startTicking();
 }
 
 void Game8::makeAttacker() {
@@ -200,7 +212,7 @@ void Game8::activateFrontAttacker() {
 }
 
 void Game8::tick() {
-  if (_gameOver || _paused) return;
+  if (_gameOver || paused()) return;
   // Walking attackers move together; any of them at the line ends the game.
   const std::deque<AttackerPtr> walking = _attackers;
   for (const AttackerPtr& a : walking) {
@@ -407,16 +419,6 @@ void Game8::end() {
   }
 }
 
-void Game8::pause() {
-  Game::pause();
-  _paused = true;
-}
-
-void Game8::resume() {
-  Game::resume();
-  _paused = false;
-}
-
 std::vector<data::StatRecord> Game8::getStats() {
   data::StatRecord s;
   s.challengeID = "radiridir30Correct";
@@ -426,8 +428,6 @@ std::vector<data::StatRecord> Game8::getStats() {
 }
 
 void Game8::destroy() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
-  _tick = 0;
   Game::destroy();
   _defenders.clear();
   _attackers.clear();

@@ -10,7 +10,6 @@
 
 #include "brightleaf/games/Game.hpp"
 #include "brightleaf/utils/EquationUtils.hpp"
-#include "platform/core/Ticker.hpp"
 
 namespace brightleaf::games {
 
@@ -42,8 +41,6 @@ class Game8 : public Game {
   ~Game8() override;
 
   void begin() override;
-  void pause() override;
-  void resume() override;
   void end() override;
   std::vector<data::StatRecord> getStats() override;
   void destroy() override;
@@ -63,8 +60,9 @@ class Game8 : public Game {
 
   // The defender tap (what a defender's button does on release).
   void onDefenderTapped(std::size_t index);
-  // One frame tick of movement (the platform tick calls it).
+  // One frame tick of movement (the per-frame hook calls it).
   void tick();
+  void onTick(double) override { tick(); }
 
  private:
   void makeAttacker();
@@ -90,10 +88,8 @@ class Game8 : public Game {
   int _posIndex = 0;
   platform::display::ClipPtr _wrongBall;
   bool _gameOver = false;
-  bool _paused = false;
   bool _selectionLocked = false;
   double _restingY = 0;
-  platform::Ticker::Id _tick = 0;
 };
 
 }  // namespace brightleaf::games

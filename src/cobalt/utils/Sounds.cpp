@@ -12,13 +12,19 @@ namespace cobalt::utils {
 namespace {
 
 std::unique_ptr<Sounds>& instanceSlot() {
-  static std::unique_ptr<Sounds> instance;
-  return instance;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::unique_ptr<Sounds> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 Sounds::Resolver& resolverSlot() {
-  static Sounds::Resolver resolver;
-  return resolver;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    Sounds::Resolver value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 Sounds::Resolver& voiceResolverSlot() {

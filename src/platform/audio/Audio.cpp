@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "generated/build_config.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::audio {
@@ -10,13 +11,19 @@ namespace platform::audio {
 namespace {
 
 std::shared_ptr<Backend>& installed() {
-  static std::shared_ptr<Backend> b = std::make_shared<SilentBackend>();
-  return b;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::shared_ptr<Backend> value = std::make_shared<SilentBackend>();
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 std::string& dirSetting() {
-  static std::string dir = std::string(build_config::kGeneratedDir) + "/sounds";
-  return dir;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::string value = std::string(build_config::kGeneratedDir) + "/sounds";
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 class SilentPlayback : public Playback {

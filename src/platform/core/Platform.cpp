@@ -17,7 +17,20 @@ Platform::Platform()
 }
 
 Platform::~Platform() {
+  clearStates();
   if (g_current == this) g_current = nullptr;
+}
+
+void Platform::clearStates() {
+  // The states' destructors may reach the context they belong to.
+  Platform* previous = g_current;
+  g_current = this;
+  while (!_states.empty()) {
+    std::shared_ptr<void> last = std::move(_states.back().second);
+    _states.pop_back();
+    last.reset();
+  }
+  g_current = previous;
 }
 
 Platform& Platform::current() {

@@ -1,10 +1,16 @@
 #pragma once
-// The platform context: the services the app's code reaches (clocks, random
-// numbers, the frame tick, the stage, device services, the data directory).
-// The app's singletons read it through Platform::current(); tests build their own
-// and install it with ScopedPlatform.
+// The one context of a running app: the services the app's code reaches (clocks,
+// random numbers, the frame tick, the stage, device services, the data
+// directory) and the state every layer keeps for the run (the store, sounds,
+// analytics, web services, the deferred-destruction queue, ...), each in a typed
+// slot made on first use (state<T>()). The app's accessors read it through
+// Platform::current(); the runtime owns one, and tests build their own (or a
+// fresh runtime) and install it with ScopedPlatform, so nothing carries over.
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Ticker.hpp"
 #include "platform/random/Random.hpp"
@@ -65,6 +71,20 @@ class Platform {
   const std::string& assetDir() const { return _assetDir; }
   void setAssetDir(std::string dir) { _assetDir = std::move(dir); }
 
+  // The state of type T this context keeps, made (default-constructed) on first use.
+  // The states are destroyed with the context, last made first, while it is current.
+  template <class T>
+  T& state() {
+    for (auto& [type, p] : _states)
+      if (type == std::type_index(typeid(T))) return *static_cast<T*>(p.get());
+    auto p = std::make_shared<T>();
+    T& ref = *p;
+    _states.emplace_back(std::type_index(typeid(T)), std::move(p));
+    return ref;
+  }
+  // Drops every state (last made first).
+  void clearStates();
+
  private:
   std::shared_ptr<Clock> _clock;
   Random _random;
@@ -73,6 +93,7 @@ class Platform {
   display::Stage* _stage = nullptr;
   std::string _dataDir;
   std::string _assetDir;
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _states;
 };
 
 // Installs a platform as current for a scope and restores the previous one after.

@@ -1,5 +1,6 @@
 #include "platform/services/Services.hpp"
 
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::services {
@@ -41,12 +42,18 @@ class DesktopPush final : public PushClient {
 };
 
 std::shared_ptr<InstallTracker>& trackerSlot() {
-  static std::shared_ptr<InstallTracker> t = std::make_shared<DesktopTracker>();
-  return t;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::shared_ptr<InstallTracker> value = std::make_shared<DesktopTracker>();
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 std::shared_ptr<PushClient>& pushSlot() {
-  static std::shared_ptr<PushClient> p = std::make_shared<DesktopPush>();
-  return p;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::shared_ptr<PushClient> value = std::make_shared<DesktopPush>();
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/Platform.hpp"
+
 namespace platform::store {
 namespace {
 
@@ -111,7 +113,13 @@ class PosixFileOps final : public FileOps {
   }
 };
 
-FileOps* g_ops = nullptr;
+// The file layer installed in the app context; null: the POSIX one.
+FileOps*& installedOps() {
+  struct Slot {
+    FileOps* value = nullptr;
+  };
+  return platform::Platform::current().state<Slot>().value;
+}
 
 }  // namespace
 
@@ -121,11 +129,12 @@ FileOps& posixFileOps() {
 }
 
 FileOps& fileOps() {
-  return g_ops ? *g_ops : posixFileOps();
+  FileOps* ops = installedOps();
+  return ops ? *ops : posixFileOps();
 }
 
 void setFileOps(FileOps* ops) {
-  g_ops = ops;
+  installedOps() = ops;
 }
 
 int writeAll(FileOps& ops, int fd, const char* data, std::size_t size) {

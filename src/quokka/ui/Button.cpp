@@ -11,12 +11,18 @@ namespace quokka::ui {
 
 namespace {
 std::string& downSoundName() {
-  static std::string name;
-  return name;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::string value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 std::string& upSoundName() {
-  static std::string name;
-  return name;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::string value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -39,8 +45,11 @@ const std::string& Button::upSound() {
 }
 
 std::function<void(const std::string&)>& Button::soundPlayer() {
-  static std::function<void(const std::string&)> player;
-  return player;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::function<void(const std::string&)> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 Button::Button(platform::display::ClipPtr clip, std::optional<ButtonFrames> frames) : TouchInput(clip) {

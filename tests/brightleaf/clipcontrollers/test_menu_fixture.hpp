@@ -13,7 +13,7 @@
 #include "brightleaf/AppHarness.hpp"
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/BrightleafApp.hpp"
-#include "brightleaf/MenuRoutes.hpp"
+#include "brightleaf/Routes.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"

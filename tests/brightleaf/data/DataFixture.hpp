@@ -39,19 +39,13 @@ class DataFixture : public ::testing::Test {
     scope.emplace(plat);
     events = std::make_shared<platform::services::LocalAnalyticsClient>(dir.string());
     platform::services::setAnalyticsClient(events);
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    brightleaf::data::UserData::resetInstance();
     platform::log::setStderr(false);
     platform::log::clearRecent();
   }
   void TearDown() override {
-    brightleaf::data::UserData::resetInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    platform::services::resetAnalyticsClient();
-    brightleaf::setAppVersionOverride("");
     platform::log::setStderr(true);
     scope.reset();
+    plat.clearStates();  // the store, sounds and analytics of this test
     fs::remove_all(dir);
   }
 

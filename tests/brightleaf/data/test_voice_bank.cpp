@@ -211,6 +211,8 @@ TEST(VoiceTexts, WordsAreCountedAsTheyAreSaid) {
       {"Drag the letters to make\na word.", 7},
       {"don\u2019t tap", 2},
       {"3 + 4 = ?", 2},
+      {"A number? Tap 123!", 7},  // one hundred and twenty-three
+      {"+40", 2},
       {"Radiridir", 2},     // nine letters: as long to say as two short words
       {"Redodedarado", 2},  // twelve
       {"Vuzeva Dezi", 2},

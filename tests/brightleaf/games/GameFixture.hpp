@@ -48,6 +48,7 @@ class TestGame : public brightleaf::games::Game {
   }
   std::vector<StatRecord> getStats() override { return stats; }
   void endQuestion() override { ++endQuestions; }
+  void onTick(double) override { ++ticks; }
   void begin() override {
     Game::begin();
     ++begins;
@@ -55,6 +56,7 @@ class TestGame : public brightleaf::games::Game {
   std::vector<StatRecord> stats;
   int endQuestions = 0;
   int begins = 0;
+  int ticks = 0;
 };
 
 class GameFixture : public ::testing::Test, protected AppHarness {

@@ -116,6 +116,25 @@ TEST_F(GameBase, DragObjectsAreStoredOnTheirObject) {
   EXPECT_FALSE(d->bounds.has_value());
 }
 
+TEST_F(GameBase, TheFrameHookPausesWithTheGameAndStopsWithIt) {
+  showGame("game8", true);
+  ASSERT_TRUE(game);
+  game->startTicking();
+  rt->advance(0.5);
+  const int running = game->ticks;
+  EXPECT_GT(running, 0);
+  game->pause();
+  rt->advance(0.5);
+  EXPECT_EQ(game->ticks, running);
+  game->resume();
+  rt->advance(0.5);
+  const int resumed = game->ticks;
+  EXPECT_GT(resumed, running);
+  game->stopTicking();
+  rt->advance(0.5);
+  EXPECT_EQ(game->ticks, resumed);
+}
+
 TEST_F(GameBase, FactoryMakesNoGameForANumberWithoutOne) {
   brightleaf::games::clearGameOverrides();
   for (int n : {0, 1, 5, 8, 12, -3}) {

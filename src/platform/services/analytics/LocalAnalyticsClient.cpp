@@ -12,12 +12,18 @@ namespace platform::services {
 namespace {
 
 std::shared_ptr<AnalyticsClient>& replacement() {
-  static std::shared_ptr<AnalyticsClient> c;
-  return c;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::shared_ptr<AnalyticsClient> value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 bool& replaced() {
-  static bool r = false;
-  return r;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    bool value = false;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 // A random id for this run only; it identifies no device or person.

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "brightleaf/ArtContract.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
+
+using bltest::loadContract;
 
 namespace {
 
@@ -74,8 +78,12 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
   return problems;
 }
 
+}  // namespace
+
+namespace bltest {
 // Every assets/art/contract*.json, contract.json first; a symbol listed again in a later
-// file (an area's own contract) replaces the earlier entry.
+// file (an area's own contract) replaces the earlier entry. The registered games' scenes
+// and instruction pages that no file lists come from their descriptors.
 nlohmann::json loadContract() {
   namespace fs = std::filesystem;
   std::vector<fs::path> files;
@@ -97,8 +105,20 @@ nlohmann::json loadContract() {
     }
     for (const auto& [symbol, spec] : part["symbols"].items()) merged["symbols"][symbol] = spec;
   }
+  const auto games = nlohmann::json::parse(brightleaf::games::registry().artContractJson());
+  for (const auto& [symbol, spec] : games["symbols"].items()) {
+    auto& entry = merged["symbols"][symbol];
+    if (entry.is_null()) {
+      entry = spec;
+    } else if (spec.value("drawn", false)) {
+      entry["drawn"] = true;  // a game that is played needs its artwork drawn
+    }
+  }
   return merged;
 }
+}  // namespace bltest
+
+namespace {
 
 TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
   const nlohmann::json contract = loadContract();
