@@ -118,9 +118,11 @@ int runDriver(const DriveOptions& o) {
   hooks.sounds = [recorder] {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& r : recorder->takeStarted()) {
-      list.push_back(
-          {{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat},
-           {"playing", r.playing()}});
+      list.push_back({{"name", r.name},
+                      {"channel", r.channel},
+                      {"volume", r.startVolume},
+                      {"repeat", r.repeat},
+                      {"playing", r.playing()}});
     }
     return list;
   };

@@ -127,7 +127,8 @@ TEST_F(Voice, TheEffectsSwitchAndPausingSilenceIt) {
     void (*restore)(Sounds&);
   };
   const Case cases[] = {
-      {"sound switched off", [](Sounds& s) { s.setSoundEnabled(false); }, [](Sounds& s) { s.setSoundEnabled(true); }},
+      {"sound switched off", [](Sounds& s) { s.setSoundEnabled(false); },
+       [](Sounds& s) { s.setSoundEnabled(true); }},
       {"all sound off", [](Sounds& s) { s.setEnabled(false); }, [](Sounds& s) { s.setEnabled(true); }},
       {"app paused", [](Sounds& s) { s.pauseSounds(true); }, [](Sounds& s) { s.pauseSounds(false); }},
   };

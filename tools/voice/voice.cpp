@@ -70,11 +70,16 @@ bool readSettings(const std::string& path, Settings& s) {
     }
     const std::string k = line.substr(0, eq), v = line.substr(eq + 1);
     try {
-      if (k == "voice") s.voice = v;
-      else if (k == "speed") s.speed = std::stoi(v);
-      else if (k == "pitch") s.pitch = std::stoi(v);
-      else if (k == "gap") s.gap = std::stoi(v);
-      else if (k == "loudness") s.loudness = std::stod(v);
+      if (k == "voice")
+        s.voice = v;
+      else if (k == "speed")
+        s.speed = std::stoi(v);
+      else if (k == "pitch")
+        s.pitch = std::stoi(v);
+      else if (k == "gap")
+        s.gap = std::stoi(v);
+      else if (k == "loudness")
+        s.loudness = std::stod(v);
       else {
         std::fprintf(stderr, "%s:%d: unknown setting %s\n", path.c_str(), n, k.c_str());
         return false;
@@ -110,9 +115,12 @@ std::string spoken(const std::string& text) {
 std::string escaped(const std::string& text) {
   std::string out;
   for (char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\n')
+      out += "\\n";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -164,7 +172,8 @@ bool master(PcmData& pcm, double loudness, std::string& why) {
   last = std::min(x.size(), last + tail);
   std::vector<double> y(x.begin() + static_cast<long>(first), x.begin() + static_cast<long>(last));
   // Short fades so a cut never clicks.
-  const std::size_t fade = std::min<std::size_t>(y.size() / 4, static_cast<std::size_t>(0.005 * pcm.sampleRate));
+  const std::size_t fade =
+      std::min<std::size_t>(y.size() / 4, static_cast<std::size_t>(0.005 * pcm.sampleRate));
   for (std::size_t i = 0; i < fade; ++i) {
     const double g = static_cast<double>(i) / static_cast<double>(fade);
     y[i] *= g;
@@ -178,7 +187,8 @@ bool master(PcmData& pcm, double loudness, std::string& why) {
   if (peak * gain > ceiling) gain = ceiling / peak;
   pcm.samples.resize(y.size());
   for (std::size_t i = 0; i < y.size(); ++i)
-    pcm.samples[i] = static_cast<std::int16_t>(std::lround(std::clamp(y[i] * gain, -1.0, 32767.0 / 32768.0) * 32768.0));
+    pcm.samples[i] =
+        static_cast<std::int16_t>(std::lround(std::clamp(y[i] * gain, -1.0, 32767.0 / 32768.0) * 32768.0));
   return true;
 }
 
@@ -197,8 +207,15 @@ struct Job {
 
 // Runs espeak-ng for every job, `jobs` at a time.
 bool speakAll(std::vector<Job>& work, const Settings& s, const std::string& program, int jobs) {
-  const std::vector<std::string> fixed = {program, "-v", s.voice, "-s", std::to_string(s.speed), "-p",
-                                          std::to_string(s.pitch), "-g", std::to_string(s.gap)};
+  const std::vector<std::string> fixed = {program,
+                                          "-v",
+                                          s.voice,
+                                          "-s",
+                                          std::to_string(s.speed),
+                                          "-p",
+                                          std::to_string(s.pitch),
+                                          "-g",
+                                          std::to_string(s.gap)};
   std::size_t next = 0, done = 0;
   std::map<pid_t, Job*> running;
   bool ok = true;
@@ -249,12 +266,18 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (i + 1 >= argc) return usage();
     const std::string v = argv[++i];
-    if (a == "--art") artDir = v;
-    else if (a == "--settings") settingsPath = v;
-    else if (a == "--recorded") recordedDir = v;
-    else if (a == "--out") outDir = v;
-    else if (a == "--espeak") program = v;
-    else if (a == "--jobs") jobs = std::max(1, std::atoi(v.c_str()));
+    if (a == "--art")
+      artDir = v;
+    else if (a == "--settings")
+      settingsPath = v;
+    else if (a == "--recorded")
+      recordedDir = v;
+    else if (a == "--out")
+      outDir = v;
+    else if (a == "--espeak")
+      program = v;
+    else if (a == "--jobs")
+      jobs = std::max(1, std::atoi(v.c_str()));
     else if (a == "--keys") {
       std::stringstream ss(v);
       for (std::string k; std::getline(ss, k, ',');)
@@ -355,15 +378,15 @@ int main(int argc, char** argv) {
   // Recordings of keys that no longer exist go.
   if (only.empty()) {
     for (const auto& e : fs::directory_iterator(outDir))
-      if (e.path().extension() == ".wav" && !written.count(e.path().filename().string())) fs::remove(e.path());
+      if (e.path().extension() == ".wav" && !written.count(e.path().filename().string()))
+        fs::remove(e.path());
   }
   {
     const fs::path part = fs::path(outDir) / "manifest.txt.part";
     std::ofstream(part) << manifest.str();
     fs::rename(part, fs::path(outDir) / "manifest.txt");
   }
-  const double secs =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("bl_voice: %zu recordings (%d recorded, %zu spoken texts) in %.2f s\n", lines.size(),
               recordedCount, work.size(), secs);
   return 0;

@@ -97,11 +97,13 @@ void InstructionsScreenController::listenForTextTaps() {
   // A tap anywhere on the title or the instructions reads that text; the second
   // event of one tap (touch and mouse) does not start it again.
   auto tapped = [this](platform::display::Event& e) {
-    const std::pair<const char*, std::string> texts[] = {{"title_txt", VoiceData::titleKey(_gameId)},
-                                                        {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
+    const std::pair<const char*, std::string> texts[] = {
+        {"title_txt", VoiceData::titleKey(_gameId)},
+        {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
     for (const auto& [name, key] : texts) {
       auto field = _content ? _content->childByName(name) : nullptr;
-      if (!field || !field->stage() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY)) continue;
+      if (!field || !field->stage() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
+        continue;
       auto& sounds = Sounds::sharedInstance();
       if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
       sounds.playVoice(key);

@@ -126,7 +126,8 @@ TEST(VoiceBank, CoversEveryGameTitleInstructionsAndPageAndThePrompts) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(byKey[VoiceData::titleKey(g.id)], t->title);
     EXPECT_EQ(byKey[VoiceData::instructionsKey(g.id)], t->instructions);
-    const auto tl = art.timeline(brightleaf::clipcontrollers::InstructionsScreenController::animationSymbol(g.number));
+    const auto tl =
+        art.timeline(brightleaf::clipcontrollers::InstructionsScreenController::animationSymbol(g.number));
     ASSERT_TRUE(tl);
     for (int p = 1; p <= tl->totalFrames(); ++p) EXPECT_TRUE(byKey.count(VoiceData::pageKey(g.id, p))) << p;
   }
@@ -176,7 +177,8 @@ TEST(VoiceBank, ABrokenRecordingFailsTheBuildNamingIt) {
   std::ofstream(tmp / "recorded" / "prompt.name.wav") << "not a wave file";
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
                           "/voice/voice.txt' --recorded '" + (tmp / "recorded").string() + "' --out '" +
-                          (tmp / "out").string() + "' --keys prompt.name 2>'" + (tmp / "err.txt").string() + "'";
+                          (tmp / "out").string() + "' --keys prompt.name 2>'" + (tmp / "err.txt").string() +
+                          "'";
   EXPECT_NE(std::system(cmd.c_str()), 0);
   std::ifstream err(tmp / "err.txt");
   const std::string text((std::istreambuf_iterator<char>(err)), {});
