@@ -115,9 +115,9 @@ int runDriver(const DriveOptions& o) {
     recorder->advance((nowMs - *lastMs) / 1000.0);
     *lastMs = nowMs;
   });
-  hooks.sounds = [recorder] {
+  auto describe = [](const std::vector<platform::audio::PlayRecord>& records) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& r : recorder->takeStarted()) {
+    for (const auto& r : records) {
       list.push_back({{"name", r.name},
                       {"channel", r.channel},
                       {"volume", r.startVolume},
@@ -126,6 +126,8 @@ int runDriver(const DriveOptions& o) {
     }
     return list;
   };
+  hooks.sounds = [recorder, describe] { return describe(recorder->takeStarted()); };
+  hooks.playing = [recorder, describe] { return describe(recorder->playing()); };
   platform::automation::Driver driver(rt, hooks);
   driver.run(std::cin, std::cout);
 
