@@ -167,7 +167,8 @@ void GameScreenController::destroy() {
 void GameScreenController::beginGame() {
   if (!game) return;
   game->begin();
-  analytics::Analytics::sharedInstance().gameStarted(gameData.title, gameData.difficulty);
+  // The difficulty the game was made with: a replay's view still holds the one before.
+  analytics::Analytics::sharedInstance().gameStarted(gameData.title, game->difficulty);
   startTimer();
 }
 
