@@ -172,6 +172,14 @@ void GameScreenController::beginGame() {
   startTimer();
 }
 
+bool GameScreenController::escapePressed() {
+  auto over = [](const std::shared_ptr<ScreenController>& c) { return c && c->clip && c->clip->visible(); };
+  if (_resultShown) return _resultScreenController && _resultScreenController->escapePressed();
+  if (over(_pauseController)) return _pauseController->escapePressed();
+  if (over(_instructionsController)) return _instructionsController->escapePressed();
+  return pressFirstShown({"pause_btn"});
+}
+
 void GameScreenController::showInstructions() {
   if (_instructionsController) _instructionsController->show();
 }

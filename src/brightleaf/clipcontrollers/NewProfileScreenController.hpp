@@ -24,6 +24,10 @@ class NewProfileScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "NewProfileScreenController"; }
+  // Escape goes back a step; Enter plays with the typed name; typing needs no tap on the field.
+  bool escapePressed() override { return pressFirstShown({"profiles_btn"}); }
+  bool enterPressed() override { return pressFirstShown({"play_btn"}); }
+  bool typedWithoutFocus(const std::string& text) override;
 
   const std::string& avatar() const { return _avatar; }
   const std::string& defaultText() const { return _defaultText; }
