@@ -77,9 +77,9 @@ void BrightleafApp::initialise() {
       if (e.key == platform::display::Key::Escape) shown->escapePressed();
       if (e.key == platform::display::Key::Enter) shown->enterPressed();
     });
-    st->addEventListener(EventType::TextInput, [this, st](Event& e) {
+    st->addEventListener(EventType::UnclaimedText, [this](Event& e) {
       std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
-      if (shown && e.target.get() == st) shown->typedWithoutFocus(e.text);
+      if (shown) shown->typedWithoutFocus(e.text);
     });
   }
   // 4. Sound names resolve through the catalogue.
@@ -141,6 +141,7 @@ BrightleafApp::ScreenPtr BrightleafApp::buildController(const std::string& contr
 }
 
 void BrightleafApp::displayScreen(const std::string& screenType, const ScreenData& screenData) {
+  platform::log::debug("{}", screenType);
   if (activeScreenController) {
     ScreenPtr old = std::move(activeScreenController);
     activeScreenController.reset();
@@ -157,7 +158,7 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
   }
   if (!next) return;
   // The screen shown, by its controller: a route may show another screen than its name says.
-  platform::log::info("{} shown: {}", screenType, next->controllerName());
+  platform::log::info("shown: {}", next->controllerName());
   activeScreenController = next;
   _shownType = screenType;
   if (next->clip) addChild(next->clip);

@@ -79,6 +79,16 @@ void ScrollingListClipController::fitName(const platform::display::Container* pa
   auto format = field->defaultTextFormat();
   format.size = NAME_MIN_SIZE;
   field->setDefaultTextFormat(format);
+  // Two lines at the smallest size, where the box has room for them.
+  field->setMultiline(true);
+  field->setWordWrap(true);
+  field->setText(name);
+  if (field->textHeight() + 2 * platform::display::TextField::kGutter <= h) {
+    field->setY(y);
+    return;
+  }
+  field->setMultiline(false);
+  field->setWordWrap(false);
   TextFieldUtils::truncate(*field, name, w, h, align, "\u2026");
   field->setX(x);
   // The box keeps its drawn height; the shorter line sits where the shrunk one would.

@@ -50,7 +50,7 @@ class ScrollingListClipController : public ClipController {
   // As fitText for a player's name, which may be long: the font shrinks no further than
   // NAME_MIN_SIZE (points of the list, which is scaled as one piece), and what still does
   // not fit ends with an ellipsis.
-  static constexpr double NAME_MIN_SIZE = 15;
+  static constexpr double NAME_MIN_SIZE = 12;
   void fitName(const platform::display::Container* parent, const std::string& path, const std::string& name,
                quokka::utils::TextFieldUtils::AutoSize align, const char* vertical) const;
 

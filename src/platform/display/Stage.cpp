@@ -160,7 +160,7 @@ void Stage::textInput(const std::string& utf8) {
   auto* tf = dynamic_cast<TextField*>(f.get());
   if (!tf || !tf->isInput() || !tf->onStage()) {
     // No field to take it: the stage hears it, so the app may give it to one.
-    Event e{EventType::TextInput};
+    Event e{EventType::UnclaimedText};
     e.text = utf8;
     dispatch(e, shared_from_this());
     return;
