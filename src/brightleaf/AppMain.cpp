@@ -1,6 +1,7 @@
 #include "brightleaf/AppMain.hpp"
 
 #include <charconv>
+#include <filesystem>
 #include <iostream>
 
 #include "brightleaf/AppVersion.hpp"
@@ -80,6 +81,17 @@ bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& o, st
 }
 
 int runDriver(const DriveOptions& o) {
+  // As the window does: a data folder that is not there yet is made; one that cannot be
+  // made stops the run at once, since nothing played would be saved.
+  if (!o.dataDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.dataDir, ec);
+    if (!std::filesystem::is_directory(o.dataDir)) {
+      std::cerr << "brightleaf: cannot use the data folder " << o.dataDir << ": "
+                << (ec ? ec.message() : std::string("not a folder")) << "\n";
+      return 2;
+    }
+  }
   platform::headless::HeadlessOptions ho;
   ho.width = o.width;
   ho.height = o.height;

@@ -72,6 +72,17 @@ void BrightleafApp::initialise() {
       // The back key is consumed and does nothing.
       e.preventDefault();
     });
+    // A desktop's keys go to the shown screen (Escape, Enter, and text typed before any field has focus).
+    st->addEventListener(EventType::KeyDown, [this](Event& e) {
+      std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
+      if (!shown) return;
+      if (e.key == platform::display::Key::Escape) shown->escapePressed();
+      if (e.key == platform::display::Key::Enter) shown->enterPressed();
+    });
+    st->addEventListener(EventType::UnclaimedText, [this](Event& e) {
+      std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
+      if (shown) shown->typedWithoutFocus(e.text);
+    });
   }
   // 4. Sound names resolve through the catalogue; voice keys through the voice bank,
   // whose recordings load when first spoken.
@@ -134,7 +145,7 @@ BrightleafApp::ScreenPtr BrightleafApp::buildController(const std::string& contr
 }
 
 void BrightleafApp::displayScreen(const std::string& screenType, const ScreenData& screenData) {
-  platform::log::info("{}", screenType);
+  platform::log::debug("{}", screenType);
   if (activeScreenController) {
     ScreenPtr old = std::move(activeScreenController);
     activeScreenController.reset();
@@ -150,6 +161,8 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
     platform::log::debug("unknown screen type '{}': no screen shown", screenType);
   }
   if (!next) return;
+  // The screen shown, by its controller: a route may show another screen than its name says.
+  platform::log::info("shown: {}", next->controllerName());
   activeScreenController = next;
   _shownType = screenType;
   if (next->clip) addChild(next->clip);

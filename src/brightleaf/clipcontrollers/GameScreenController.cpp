@@ -167,8 +167,17 @@ void GameScreenController::destroy() {
 void GameScreenController::beginGame() {
   if (!game) return;
   game->begin();
-  analytics::Analytics::sharedInstance().gameStarted(gameData.title, gameData.difficulty);
+  // The difficulty the game was made with: a replay's view still holds the one before.
+  analytics::Analytics::sharedInstance().gameStarted(gameData.title, game->difficulty);
   startTimer();
+}
+
+bool GameScreenController::escapePressed() {
+  auto over = [](const std::shared_ptr<ScreenController>& c) { return c && c->clip && c->clip->visible(); };
+  if (_resultShown) return _resultScreenController && _resultScreenController->escapePressed();
+  if (over(_pauseController)) return _pauseController->escapePressed();
+  if (over(_instructionsController)) return _instructionsController->escapePressed();
+  return pressFirstShown({"pause_btn"});
 }
 
 void GameScreenController::showInstructions() {

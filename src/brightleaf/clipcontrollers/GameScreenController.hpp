@@ -33,6 +33,8 @@ class GameScreenController : public ScreenController {
   data::RuleTable layoutData() const override;
   void display(const ScreenData& displayData = {}) override;
   void deactivate() override;
+  // Escape in play opens the pause menu (as its button); over an overlay it is that overlay's.
+  bool escapePressed() override;
   void destroy() override;
   std::string controllerName() const override { return "GameScreenController"; }
 

@@ -79,7 +79,7 @@ void HomeListClipController::build() {
 
   if (auto panel = childClip(list.get(), "profile_mc/content_mc"); panel && profile) {
     if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
-    fitText(panel.get(), "name_txt", profile->displayName, Align::Left,
+    fitName(panel.get(), "name_txt", profile->displayName, Align::Left,
             TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
     fitText(panel.get(), "points_txt", fmt::format("{} brain points", xp), Align::Left,
             TextFieldUtils::VERTICAL_ALIGN_TOP);

@@ -82,6 +82,16 @@ void NewProfileScreenController::back() {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(BrightleafApp::PROFILES_SCREEN);
 }
 
+bool NewProfileScreenController::typedWithoutFocus(const std::string& text) {
+  if (!_nameField || !_name || !_name->visible()) return false;
+  auto* st = _nameField->stage();
+  if (!st) return false;
+  st->setFocus(_nameField);
+  if (st->focus() != _nameField) return false;
+  st->textInput(text);
+  return true;
+}
+
 void NewProfileScreenController::nameFocusIn() {
   if (!_nameField) return;
   if (_nameField->text() == _defaultText || _nameField->text() == INVALID_NAME_TEXT) _nameField->setText("");

@@ -13,7 +13,8 @@ class NewProfileScreenController : public ScreenController {
   static constexpr const char* INVALID_NAME_TEXT = "Enter your name";
   static constexpr std::uint32_t INVALID_NAME_COLOUR = 0xCC0000;
   static constexpr std::uint32_t TYPED_COLOUR = 0x000000;
-  static constexpr std::uint32_t DEFAULT_TEXT_COLOUR = 0x999999;
+  static constexpr std::uint32_t DEFAULT_TEXT_COLOUR =
+      0x6B7280;  // the placeholder grey, 4.8 : 1 on the white field
   static constexpr int NAME_MAX_CHARS = 24;
   // Letters, space, full stop, apostrophe, comma and hyphen (the hyphen escaped).
   static constexpr const char* NAME_RESTRICT = "A-Za-z .',\\-";
@@ -23,6 +24,10 @@ class NewProfileScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "NewProfileScreenController"; }
+  // Escape goes back a step; Enter plays with the typed name; typing needs no tap on the field.
+  bool escapePressed() override { return pressFirstShown({"profiles_btn"}); }
+  bool enterPressed() override { return pressFirstShown({"play_btn"}); }
+  bool typedWithoutFocus(const std::string& text) override;
 
   const std::string& avatar() const { return _avatar; }
   const std::string& defaultText() const { return _defaultText; }

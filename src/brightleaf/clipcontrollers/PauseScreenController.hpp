@@ -19,6 +19,8 @@ class PauseScreenController : public ScreenController {
   void hide();
   void destroy() override;
   std::string controllerName() const override { return "PauseScreenController"; }
+  // Escape closes the menu: play resumes.
+  bool escapePressed() override { return pressFirstShown({"resume_btn"}); }
 
   bool soundEnabled() const { return _soundEnabled; }
 

@@ -54,7 +54,7 @@ void ProfilesListClipController::build() {
         platform::log::warn("profile {}: no picture for avatar '{}'", profile.id, profile.avatar);
         content->gotoAndStop(1);
       }
-      fitText(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
+      fitName(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
       fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp),
               TextFieldUtils::AutoSize::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);

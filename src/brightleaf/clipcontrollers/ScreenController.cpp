@@ -21,6 +21,29 @@ void ScreenController::display(const ScreenData&) {
   resize();
 }
 
+bool ScreenController::escapePressed() {
+  return pressFirstShown({"cancel_btn", "close_btn", "no_btn", "long_back_btn", "back_btn"});
+}
+
+bool ScreenController::pressFirstShown(std::initializer_list<const char*> names) {
+  auto shown = [](const platform::display::DisplayObject* o) {
+    if (!o || !o->onStage()) return false;
+    for (; o; o = o->parent())
+      if (!o->visible()) return false;
+    return true;
+  };
+  for (const char* name : names) {
+    for (const ButtonPtr& b : _buttons) {
+      if (!b || !b->enabled() || !b->clip() || b->clip()->name() != name || !shown(b->clip().get())) continue;
+      ButtonPtr keep = b;  // the press may end this screen
+      if (keep->onDown) keep->onDown();
+      if (keep->onUp) keep->onUp();
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScreenController::resize() {
   if (!clip) return;
   const SizeRecord size =

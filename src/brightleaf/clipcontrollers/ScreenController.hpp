@@ -1,6 +1,7 @@
 #pragma once
 // A full screen: one artwork clip laid out for the device when displayed, with
 // activation hooks for the app's lifecycle.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <variant>
@@ -37,6 +38,18 @@ class ScreenController : public ClipController {
   void resize();
   // The screen type this controller was routed for (for the debug log and the driver).
   virtual std::string controllerName() const { return "ScreenController"; }
+
+  // Keys of a desktop. Escape does what the screen's visible back, close or "No" button
+  // does (the same as tapping it), and nothing where there is none, as the back key.
+  virtual bool escapePressed();
+  virtual bool enterPressed() { return false; }
+  // Text typed while no field has the focus.
+  virtual bool typedWithoutFocus(const std::string& /*text*/) { return false; }
+
+ protected:
+  // Runs the first shown and enabled button of this controller over a clip with one of
+  // the names (in the order given) as a tap would; false when none is shown.
+  bool pressFirstShown(std::initializer_list<const char*> names);
 };
 
 }  // namespace brightleaf::clipcontrollers

@@ -47,6 +47,12 @@ class ScrollingListClipController : public ClipController {
   // field is logged).
   void fitText(const platform::display::Container* parent, const std::string& path, const std::string& text,
                quokka::utils::TextFieldUtils::AutoSize align, const char* vertical) const;
+  // As fitText for a player's name, which may be long: the font shrinks no further than
+  // NAME_MIN_SIZE (points of the list, which is scaled as one piece), and what still does
+  // not fit ends with an ellipsis.
+  static constexpr double NAME_MIN_SIZE = 12;
+  void fitName(const platform::display::Container* parent, const std::string& path, const std::string& name,
+               quokka::utils::TextFieldUtils::AutoSize align, const char* vertical) const;
 
   std::shared_ptr<quokka::ui::VerticalScroller> _scroller;
   ScreenController* _parent;

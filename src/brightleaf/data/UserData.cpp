@@ -609,7 +609,7 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
 
   std::optional<ChallengeData> challenge = getActiveChallenge();
   std::string challengeID = challenge ? challenge->id() : std::string();
-  bool completed = isChallengeCompleted(challenge, isNewBest, gameStats);
+  bool completed = isChallengeCompleted(challenge, gameID, isNewBest, gameStats);
 
   int baseXP = BRAIN_POINTS_PLAY_VALUE;
   if (isNewBest) baseXP = BRAIN_POINTS_HIGHSCORE_VALUE;
@@ -758,10 +758,11 @@ std::optional<double> UserData::statNumber(const std::variant<double, std::strin
   return *done / *total;
 }
 
-bool UserData::isChallengeCompleted(const std::optional<ChallengeData>& challenge, bool isNewBest,
-                                    const std::vector<StatRecord>& stats) const {
+bool UserData::isChallengeCompleted(const std::optional<ChallengeData>& challenge, const std::string& gameID,
+                                    bool isNewBest, const std::vector<StatRecord>& stats) const {
   if (!challenge) return false;
-  if (challenge->type() == ChallengeData::TYPE_HIGHSCORE) return isNewBest;
+  // "Beat your best score in X" asks for a new best in X, not in any game.
+  if (challenge->type() == ChallengeData::TYPE_HIGHSCORE) return isNewBest && challenge->gameID() == gameID;
   auto stat = std::find_if(stats.begin(), stats.end(), [&](const StatRecord& s) {
     return s.challengeID && *s.challengeID == challenge->id();
   });

@@ -114,8 +114,8 @@ class UserData {
   const platform::store::KeyValueStore& store() const { return _store; }
 
  private:
-  bool isChallengeCompleted(const std::optional<ChallengeData>& challenge, bool isNewBest,
-                            const std::vector<StatRecord>& stats) const;
+  bool isChallengeCompleted(const std::optional<ChallengeData>& challenge, const std::string& gameID,
+                            bool isNewBest, const std::vector<StatRecord>& stats) const;
   void storeProfileData();
   void loadProfiles(int wrongSoFar);
   void migrateGames();

@@ -341,6 +341,7 @@ void Game5::checkRow() {
   if (row == _word || _wordSet.count(row)) {
     ++_wordsMade;
     ++_currentStreak;
+    if (controller) controller->addBonusTime(BONUS_SECONDS_PER_WORD);
     for (const auto& t : _tiles) showFace(t, "right");
     addPoints(POINTS_PER_LETTER * static_cast<int>(row.size()) +
               POINTS_PER_DIFFICULTY * std::clamp(difficulty, 0, 13));

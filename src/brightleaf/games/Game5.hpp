@@ -16,6 +16,9 @@ namespace brightleaf::games {
 class Game5 : public Game {
  public:
   static constexpr double TIME_LIMIT = 60;
+  // Seconds each word made gives back to the timer (never beyond the time limit), so
+  // that a quick speller can reach the 30 words of the challenge.
+  static constexpr double BONUS_SECONDS_PER_WORD = 3;
   static constexpr int POINTS_PER_LETTER = 25;
   static constexpr int POINTS_PER_DIFFICULTY = 5;
   static constexpr double TILE_SPACING = 60;

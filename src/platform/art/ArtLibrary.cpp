@@ -609,7 +609,9 @@ class FileLoader {
     for (const pugi::xml_node& c : n.children()) {
       if (c.type() != pugi::node_element) continue;
       const std::string_view ln = localName(c);
-      if (hasBl(c, "name") || isFrame(c) || ln == "use" || ln == "text" || hasBl(c, "symbol")) return true;
+      if (hasBl(c, "name") || hasBl(c, "panel") || isFrame(c) || ln == "use" || ln == "text" ||
+          hasBl(c, "symbol"))
+        return true;
       if (ln == "g" || ln == "a" || ln == "switch") {
         if (holdsObjects(c, depth + 1)) return true;
       }
@@ -809,7 +811,10 @@ class FileLoader {
       return;
     }
     if (hasBl(n, "symbol")) return;  // a symbol inside another stands on its own
-    const std::string name = blAttr(n, "name");
+    std::string name = blAttr(n, "name");
+    // A drawn panel (a card, a dialog's plate) is an object of its own, so the layout
+    // check can tell what lies on it.
+    if (name.empty() && blAttr(n, "panel") == "true") name = "panel";
     Style st = inherit(parentStyle, n);
     if (st.hidden && name.empty()) return;
     Matrix m = parentM;

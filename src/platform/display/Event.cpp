@@ -36,6 +36,8 @@ const char* eventTypeName(EventType type) {
       return "focusOut";
     case EventType::TextInput:
       return "textInput";
+    case EventType::UnclaimedText:
+      return "unclaimedText";
     case EventType::Change:
       return "change";
     case EventType::KeyDown:

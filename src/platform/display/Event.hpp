@@ -26,6 +26,7 @@ enum class EventType {
   FocusIn,
   FocusOut,
   TextInput,
+  UnclaimedText,  // text typed while no input field has focus (to the stage only)
   Change,
   KeyDown,
   Activate,

@@ -158,7 +158,13 @@ void Stage::setFocus(const DisplayObjectPtr& obj) {
 void Stage::textInput(const std::string& utf8) {
   DisplayObjectPtr f = focus();
   auto* tf = dynamic_cast<TextField*>(f.get());
-  if (!tf || !tf->isInput() || !tf->onStage()) return;
+  if (!tf || !tf->isInput() || !tf->onStage()) {
+    // No field to take it: the stage hears it, so the app may give it to one.
+    Event e{EventType::UnclaimedText};
+    e.text = utf8;
+    dispatch(e, shared_from_this());
+    return;
+  }
   if (tf->typeText(utf8)) {
     Event e{EventType::TextInput};
     e.bubbles = true;

@@ -11,6 +11,7 @@ namespace {
 struct State {
   Level minLevel = Level::Debug;
   bool toStderr = true;
+  Level stderrLevel = Level::Debug;
   std::ofstream file;
   std::deque<Line> kept;
   std::size_t capacity = 4096;
@@ -43,7 +44,7 @@ void write(Level level, std::string_view message) {
   std::string line;
   line.reserve(message.size() + 8);
   line.append("[").append(levelName(level)).append("] ").append(message);
-  if (s.toStderr) {
+  if (s.toStderr && level >= s.stderrLevel) {
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
   }
@@ -60,6 +61,9 @@ void setMinLevel(Level level) {
 }
 void setStderr(bool enabled) {
   state().toStderr = enabled;
+}
+void setStderrLevel(Level level) {
+  state().stderrLevel = level;
 }
 
 bool setFile(const std::string& path) {

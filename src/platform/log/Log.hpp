@@ -20,6 +20,8 @@ void write(Level level, std::string_view message);
 void setMinLevel(Level level);
 // Mirror every line to stderr (default on).
 void setStderr(bool enabled);
+// Lines below this level stay off the terminal (the file and the kept lines have them all).
+void setStderrLevel(Level level);
 // Append lines to a file as well; an empty path closes it. Returns false when it cannot be opened.
 bool setFile(const std::string& path);
 

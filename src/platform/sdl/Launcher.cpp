@@ -1,6 +1,7 @@
 #include "platform/sdl/Launcher.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/log/Log.hpp"
@@ -33,10 +34,23 @@ int runMain(int argc, const char* const* argv, const std::string& appName, const
     std::fputs(usageText(), stdout);
     return 0;
   }
+  // A normal start keeps the terminal quiet: warnings and errors only, unless asked.
+  log::setStderrLevel(o.verbose ? log::Level::Debug : log::Level::Warn);
   if (!o.logFile.empty() && !log::setFile(o.logFile)) log::error("cannot write the log file {}", o.logFile);
   for (const std::string& p : parsed.problems) log::warn("{} (ignored)", p);
   if (!o.headlessPng.empty()) return renderFirstScreenPng(o, onStart);
   SdlRuntime runtime(o);
+  // Without a display there is nothing to play on: say so and stop, unless a run without a
+  // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const bool onPurpose = (driver && *driver) || o.frames > 0 || o.quitAfterMs >= 0;
+  if (!runtime.hasWindow() && !onPurpose) {
+    std::fputs(
+        "brightleaf: no display to show the game on. Start it from a desktop session, or use --drive or "
+        "--headless-png FILE to run it without a window.\n",
+        stderr);
+    return 1;
+  }
   return runtime.run(onStart);
 }
 

@@ -67,6 +67,8 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     };
     if (name == "--fullscreen") {
       o.fullscreen = true;
+    } else if (name == "--verbose" || name == "-v") {
+      o.verbose = true;
     } else if (name == "--help" || name == "-h") {
       o.help = true;
     } else if (name == "--window") {
@@ -143,6 +145,7 @@ const char* usageText() {
          "  --fullscreen          fill the screen\n"
          "  --data-dir DIR        where the player's data is kept\n"
          "  --log-file PATH       also write the debug log to PATH\n"
+         "  --verbose, -v         every log line on the terminal (default: warnings and errors)\n"
          "  --headless-png PATH   draw the first screen offscreen to PATH and exit\n"
          "  --fps N               frame rate at launch (default 30)\n"
          "  --renderer surface|gl how frames reach the window (default surface)\n"

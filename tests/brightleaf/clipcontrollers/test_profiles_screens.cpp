@@ -214,7 +214,7 @@ TEST_F(ProfilesScreens, TheNameFieldRefusesBadNamesAndMovesUpWhileFocused) {
   // Leaving the field empty brings the placeholder back in grey and the entry down again.
   rt->stage().setFocus(nullptr);
   EXPECT_EQ(nameField->text(), "Type your name");
-  EXPECT_EQ(nameField->defaultTextFormat().color, 0x999999u);
+  EXPECT_EQ(nameField->defaultTextFormat().color, 0x6B7280u);  // a grey that reads on white
   rt->advance(0.55);
   EXPECT_NEAR(name->y(), drawnY, 1e-6);
   tap(*screenChild("name_mc/play_btn"));

@@ -222,6 +222,28 @@ TEST_F(ResultScreen, ReplayStartsTheSameGameWithoutInstructions) {
   EXPECT_EQ(UserData::instance().getGame("game8")->plays, 1);
 }
 
+// A play that raised the difficulty: the replay plays at the new one, and its
+// game_started event says so (not the difficulty of the play before).
+TEST_F(ResultScreen, ReplayReportsTheDifficultyItStartsWith) {
+  gs = showGame("game8", true);
+  const int before = UserData::instance().getDifficulty("game8");
+  game->addPoints(1200, false);
+  game->end();
+  rt->advance(2.2);
+  continueOn();
+  rt->advance(5);
+  ASSERT_EQ(UserData::instance().getDifficulty("game8"), before + 1);
+  tap(clipAt(root(), "replay_btn"));
+  ASSERT_TRUE(screen());
+  EXPECT_EQ(game->difficulty, before + 1);
+  int reported = -1;
+  for (const auto& r : events->records()) {
+    if (r.value("type", "") == "event" && r.value("name", "") == "game_started")
+      reported = r["params"].value("difficulty", -1);
+  }
+  EXPECT_EQ(reported, before + 1);
+}
+
 TEST_F(ResultScreen, ExitGoesHome) {
   gs = showGame("game8", true);
   game->end();

@@ -134,8 +134,8 @@ TEST_F(ChallengeTest, CompletionChecks) {
       {"bandTogetherAllCorrect", "game6", 100, {stat("bandTogetherAllCorrect", std::string("0/0"))}, false},
       {"radiridirHighScore", "game8", 600, {}, true},
       {"radiridirHighScore", "game8", 400, {}, false},
-      // The active challenge is tested whatever game was played.
-      {"radiridirHighScore", "game5", 600, {}, true},
+      // A best score challenge names its game: a new best in another game does not meet it.
+      {"radiridirHighScore", "game5", 600, {}, false},
   };
   for (const Completion& c : cases) {
     SCOPED_TRACE(testing::Message() << c.challenge << " in " << c.game << " score " << c.score);

@@ -200,6 +200,20 @@ TEST_F(Game5Test, AWrongRowReturnsTheTilesAndScoresNothing) {
   EXPECT_EQ(g->wordsMade(), 1);
 }
 
+TEST_F(Game5Test, EveryWordMadeGivesTimeBack) {
+  Game5* g = play(0);
+  ASSERT_TRUE(g);
+  auto* gs = screen();
+  rt->advance(10);
+  const double before = gs->getTimeRemaining();
+  tapLetters(g, g->word());
+  EXPECT_EQ(g->wordsMade(), 1);
+  EXPECT_NEAR(gs->getTimeRemaining(), before + Game5::BONUS_SECONDS_PER_WORD, 0.1);
+  rt->advance(1.2);
+  tapLetters(g, g->word());
+  EXPECT_LE(gs->getTimeRemaining(), Game5::TIME_LIMIT) << "never beyond the time limit";
+}
+
 TEST_F(Game5Test, TheTimerRunningOutEndsTheGameOnceAndTheResultFollows) {
   Game5* g = play(0);
   ASSERT_TRUE(g);
@@ -207,7 +221,8 @@ TEST_F(Game5Test, TheTimerRunningOutEndsTheGameOnceAndTheResultFollows) {
   rt->advance(1.2);
   auto* gs = screen();
   EXPECT_GT(gs->getTimeRemaining(), Game5::TIME_LIMIT - 3);
-  rt->advance(Game5::TIME_LIMIT - 1.6 - 0.4);
+  // The word made gave time back; the timer runs out when what remains is used up.
+  rt->advance(gs->getTimeRemaining() - 0.4);
   EXPECT_FALSE(g->ended());
   rt->advance(0.5);
   ASSERT_TRUE(g->ended());

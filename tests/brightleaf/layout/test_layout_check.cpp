@@ -1,0 +1,260 @@
+// The layout check: every screen, and the phases of every game of the registry,
+// at seven screen sizes of phones and tablets, through the layout audit. A fault
+// fails the test naming the screen, the size and the objects, unless it is a known
+// exception below (with the reason it stays).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brightleaf/AppHarness.hpp"
+#include "brightleaf/AppMain.hpp"
+#include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/clipcontrollers/HomeScreenController.hpp"
+#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/clipcontrollers/NewGameScreenController.hpp"
+#include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
+#include "brightleaf/clipcontrollers/ResultScreenController.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/layout/LayoutAudit.hpp"
+
+namespace bltest {
+namespace {
+
+namespace fs = std::filesystem;
+using brightleaf::BrightleafApp;
+using brightleaf::data::UserData;
+using layout::Fault;
+
+struct ScreenSize {
+  int width, height;
+};
+
+// A fault the app still has, on purpose or for now: which screen (a prefix of the
+// screen's name in this walk), which check and an object named in the fault.
+struct KnownException {
+  const char* screen;
+  const char* check;
+  const char* object;
+  const char* reason;
+};
+
+constexpr KnownException kKnown[] = {
+    // Pictures, not texts to read.
+    {"", "text-size", "icon_mc \"", "the letters on a game's icon are part of its picture"},
+    {"", "contrast", "icon_mc \"", "the letters on a game's icon are part of its picture"},
+    // Still to mend (issue 25); each names the fault it belongs to.
+    {"", "text-size", "content_mc/animation_mc \"",
+     "labels inside the instruction animations are drawn small (fault 4)"},
+    {"", "contrast", "content_mc/animation_mc \"", "labels inside the instruction animations (fault 4)"},
+    {"Radiridir", "off-screen", "defenderContainer", "the defenders run past the bottom edge (fault 2)"},
+    {"Davevi Riz Arodiv", "contrast", "hint_mc/hint_txt",
+     "the step numbers on the shapes fade with their shape"},
+    {"Zoz Aruza Rore", "contrast", "game_layer_mc/value_txt",
+     "the shown letter or number on its coloured card"},
+    {"Vuzeva Dezi", "contrast", "valueField/field", "the values on the characters' shirts"},
+    // Game boards whose pieces stand closer than 8 points: the games' own spacing.
+    {"Redodedarado", "target-gap", "tileContainer/face", "the letter tiles stand 5 points apart"},
+    {"Dedi Zazudeve", "target-gap", "game_layer_mc/answers", "the answer cards stand closer than 8 points"},
+    {"Vuviro Varu", "target-gap", "gridContainer", "the grid cells stand closer than 8 points"},
+    {"Zedozuv", "target-gap", "zedozuv_mc", "the letter balls touch while they roll"},
+    {"Vuzeva Dezi", "target-gap", "charactersLayer", "the characters overlap while they queue"},
+};
+
+class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHarness {
+ protected:
+  void SetUp() override {
+    openHarness(GetParam().width, GetParam().height, "bl_layout");
+    brightleaf::games::clearGameOverrides();
+  }
+  void TearDown() override { closeHarness(); }
+
+  double scale() const {
+    const double w = GetParam().width, h = GetParam().height;
+    return w / h < 320.0 / 568.0 ? w / 320.0 : h / 568.0;
+  }
+  std::string sizeName() const {
+    return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+  }
+
+  void start() {
+    app = brightleaf::createApp();
+    rt->stage().addChild(app);
+    rt->advance(1.0);
+  }
+
+  platform::display::DisplayObject* find(const std::string& path) const {
+    if (!app || !app->activeScreenController || !app->activeScreenController->clip) return nullptr;
+    return app->activeScreenController->clip->childByPath(path).get();
+  }
+
+  // A press and release at the middle of an object, as a finger would.
+  void tap(const platform::display::DisplayObject* obj, const std::string& what) {
+    ASSERT_TRUE(obj) << what << " is not on " << app->shownScreenType();
+    const auto b = obj->getBounds(&rt->stage());
+    const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+    rt->stage().pointerDown(7, x, y, true);
+    rt->stage().pointerUp(7, x, y, true);
+  }
+  void tapPath(const std::string& path, double settle = 1.5) {
+    tap(find(path), path);
+    rt->advance(settle);
+  }
+
+  static bool known(const std::string& screen, const Fault& f) {
+    for (const auto& k : kKnown) {
+      if (screen.rfind(k.screen, 0) == 0 && f.check == k.check &&
+          f.objects.find(k.object) != std::string::npos)
+        return true;
+    }
+    return false;
+  }
+
+  // Audits what the stage shows now, as the screen `screen`.
+  void look(const std::string& screen, std::vector<const platform::display::DisplayObject*> scroll = {}) {
+    rt->frame();
+    layout::LayoutAudit audit(*rt, scale());
+    audit.scrollRoots = std::move(scroll);
+    ++looked;
+    for (const Fault& f : audit.run()) {
+      if (known(screen, f)) continue;
+      ADD_FAILURE() << screen << " at " << sizeName() << ": " << f.check << ": " << f.objects << ": "
+                    << f.detail;
+    }
+  }
+
+  std::vector<const platform::display::DisplayObject*> listOf() const {
+    std::vector<const platform::display::DisplayObject*> out;
+    if (auto* h = dynamic_cast<brightleaf::clipcontrollers::HomeScreenController*>(
+            app->activeScreenController.get()))
+      if (h->list() && h->list()->clip) out.push_back(h->list()->clip.get());
+    if (auto* p = dynamic_cast<brightleaf::clipcontrollers::ProfilesScreenController*>(
+            app->activeScreenController.get()))
+      if (p->list() && p->list()->clip) out.push_back(p->list()->clip.get());
+    return out;
+  }
+
+  int looked = 0;
+};
+
+// The menu screens as a new user meets them: first run, a new profile with the
+// longest name allowed, home, the main menu with its delete confirmation, about,
+// the profiles list and both announcements.
+TEST_P(LayoutCheck, MenuScreens) {
+  start();
+  look("Start");
+  tapPath("content_mc/start_btn");
+  look("New profile: avatars");
+  tapPath("avatars_mc/avatar03_btn");
+  look("New profile: name");
+  tapPath("name_mc/nameField", 0.3);
+  rt->stage().textInput("Maximiliana Wolfensteinz");  // 24 characters, the most a name may have
+  rt->advance(0.5);
+  look("New profile: name typed");
+  tapPath("name_mc/play_btn", 4.0);
+  ASSERT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
+  look("Home", listOf());
+  tapPath("content_mc/menu_button_mc");
+  ASSERT_EQ(app->shownScreenType(), BrightleafApp::MAIN_MENU_SCREEN);
+  look("Main menu");
+  tapPath("menu_mc/reset_btn");
+  look("Main menu: delete confirmation");
+  tapPath("reset_mc/cancel_btn");
+  tapPath("menu_mc/about_btn");
+  ASSERT_EQ(app->shownScreenType(), BrightleafApp::ABOUT_SCREEN);
+  look("About");
+  UserData::instance().createUserProfile("Jo", "Avatar05", 0, 0);
+  app->displayScreen(BrightleafApp::PROFILES_SCREEN);
+  rt->advance(2.0);
+  look("Profiles", listOf());
+
+  std::vector<brightleaf::data::GameView> fresh;
+  for (const char* id : {"game7", "game6"})
+    if (auto v = UserData::instance().getGame(id)) fresh.push_back(*v);
+  app->displayScreen(BrightleafApp::GAME_UNLOCKED_SCREEN, fresh);
+  rt->advance(2.5);
+  look("Game unlocked");
+  if (auto v = UserData::instance().getGame("game4")) {
+    auto s = std::make_shared<brightleaf::clipcontrollers::NewGameScreenController>(*v);
+    app->activeScreenController->destroy();
+    app->activeScreenController = s;
+    app->addChild(s->clip);
+    s->display();
+    rt->advance(2.5);
+    look("New game");
+  }
+  EXPECT_GT(looked, 8);
+}
+
+// Every game of the registry: each page of its instructions, its play at a few
+// moments (and after a first tap on one of its targets), the pause menu and both
+// pages of the result.
+TEST_P(LayoutCheck, Games) {
+  start();
+  UserData::instance().createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 2, 0);
+  for (const auto& d : brightleaf::games::registry().games()) {
+    if (!brightleaf::games::findGameMaker(d.number)) continue;
+    const std::string id = "game" + std::to_string(d.number);
+    auto view = UserData::instance().getGame(id);
+    if (!view) continue;
+    const std::string title = view->title;
+    rt->platform().random().reseed(7);
+    app->displayScreen(BrightleafApp::GAME_SCREEN, *view);
+    rt->advance(1.0);
+    auto* gs =
+        dynamic_cast<brightleaf::clipcontrollers::GameScreenController*>(app->activeScreenController.get());
+    ASSERT_TRUE(gs) << id;
+    auto* ins = gs->instructionsController();
+    ASSERT_TRUE(ins) << id;
+    for (int page = 1; page <= ins->pageCount(); ++page) {
+      look(title + ": instructions page " + std::to_string(page));
+      if (page < ins->pageCount()) {
+        tap(ins->clip->childByPath("content_mc/next_btn").get(), "next_btn");
+        rt->advance(1.0);
+      }
+    }
+    tap(ins->clip->childByPath("content_mc/play_btn").get(), "play_btn");
+    for (double t : {1.0, 3.0, 6.0}) {
+      rt->advance(t == 1.0 ? 1.0 : t - (t == 3.0 ? 1.0 : 3.0));
+      look(title + ": play at " + std::to_string(int(t)) + " s");
+    }
+    if (gs->game) {
+      for (const auto& b : gs->game->buttons()) {
+        if (b->enabled() && b->clip() && layout::shownOnStage(b->clip().get())) {
+          tap(b->clip().get(), "a target of " + id);
+          break;
+        }
+      }
+      rt->advance(0.6);
+      look(title + ": after a tap");
+    }
+    gs->pauseGame();
+    rt->advance(0.6);
+    look(title + ": pause menu");
+    gs->resumeGame();
+    rt->advance(0.3);
+    if (gs->game) gs->game->end();
+    rt->advance(3.5);
+    ASSERT_TRUE(gs->resultShown()) << id;
+    look(title + ": result");
+    if (auto* r = gs->resultController()) {
+      tap(r->clip ? r->clip->childByPath("continue_btn").get() : nullptr, "continue_btn");
+      rt->advance(6.0);
+      look(title + ": result, brain points");
+    }
+  }
+  EXPECT_GT(looked, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,
+                         ::testing::Values(ScreenSize{640, 1136}, ScreenSize{720, 1280},
+                                           ScreenSize{768, 1024}, ScreenSize{800, 1280},
+                                           ScreenSize{1080, 1920}, ScreenSize{1125, 2436},
+                                           ScreenSize{1536, 2048}),
+                         [](const auto& p) {
+                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                         });
+
+}  // namespace
+}  // namespace bltest
