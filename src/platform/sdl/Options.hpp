@@ -22,7 +22,7 @@ struct RunOptions {
   double frameRate = 30;
   Presenter presenter = Presenter::Surface;
   bool help = false;
-  bool verbose = false;          // every log line on the terminal, not only warnings and errors
+  bool verbose = false;         // every log line on the terminal, not only warnings and errors
   std::string appName = "app";  // the window title and the per-user folder's name (the app's)
 };
 
