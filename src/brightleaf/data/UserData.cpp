@@ -513,6 +513,59 @@ std::vector<GameView> UserData::getGames() const {
   return out;
 }
 
+void UserData::setExtraGameEnabled(const std::string& profileID, const std::string& gameID, bool on) {
+  const GameText* t = gameText(gameID);
+  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) {
+    log::error("extra games: \"{}\" is not an extra game; nothing switched", gameID);
+    return;
+  }
+  ProfileRecord* p = getProfileByID(profileID);
+  if (!p) {
+    log::error("extra games: no profile \"{}\"; nothing switched", profileID);
+    return;
+  }
+  auto it =
+      std::find_if(p->games.begin(), p->games.end(), [&](const GameRecord& g) { return g.id == gameID; });
+  if (!on) {
+    if (it == p->games.end() || !it->enabled) return;
+    it->enabled = false;
+  } else {
+    if (it != p->games.end() && it->enabled && it->unlocked) return;
+    // After the child's other open games: the home list is ordered by threshold and
+    // keeps the record order among equal ones, and this record goes last.
+    int lastOpen = 0;
+    for (const GameRecord& g : p->games)
+      if (g.enabled && g.unlocked && g.id != gameID) lastOpen = std::max(lastOpen, g.unlockXP);
+    if (it == p->games.end()) {
+      GameRecord r;
+      r.id = gameID;
+      r.number = t->number;
+      p->games.push_back(std::move(r));
+      it = p->games.end() - 1;
+    } else {
+      // Moved to the end so that it sorts after the games opened since it was hidden.
+      GameRecord r = std::move(*it);
+      p->games.erase(it);
+      p->games.push_back(std::move(r));
+      it = p->games.end() - 1;
+    }
+    it->enabled = true;
+    it->unlocked = true;
+    it->unlockXP = lastOpen;
+  }
+  storeProfileData();
+}
+
+bool UserData::extraGameEnabled(const std::string& profileID, const std::string& gameID) const {
+  const GameText* t = gameText(gameID);
+  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) return false;
+  for (const ProfileRecord& p : _profiles)
+    if (p.id == profileID)
+      for (const GameRecord& g : p.games)
+        if (g.id == gameID) return g.enabled;
+  return false;
+}
+
 std::optional<GameView> UserData::getGame(const std::string& id) const {
   const ProfileRecord* a = active();
   if (!a) return std::nullopt;
@@ -618,8 +671,8 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   const GameText* t = gameText(gameID);
   analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,
                                                        plays, challengeID, completed);
-  GameResultData result(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal, bestMedal,
-                        std::move(unlocked), completed);
+  GameResultData result(gameScore, bestScore, isNewBest, p->score, baseXP, scoreXP, p->xp, gameMedal,
+                        bestMedal, std::move(unlocked), completed);
   result.setSaved(_store.lastFlushOk());
   if (!result.saved()) log::error("profile store: this play could not be saved; the next save tries again");
   return result;

@@ -79,6 +79,13 @@ class UserData {
   void increaseDifficulty(const std::string& id);
   void decreaseDifficulty(const std::string& id);
   std::vector<GameView> getGames() const;
+  // Games outside the default table ("extra" games) are switched on per child by a
+  // grown-up. On: the game's record is appended to that child's list, open at once
+  // and sorted after the child's other open games (a hidden record is shown again,
+  // progress and all). Off: the record is hidden and kept. Stored at once. Ids of
+  // the default table, unknown games or profiles are refused with a log line.
+  void setExtraGameEnabled(const std::string& profileID, const std::string& gameID, bool on);
+  bool extraGameEnabled(const std::string& profileID, const std::string& gameID) const;
   std::optional<GameView> getGame(const std::string& id) const;
 
   const std::string& newGameID() const { return _newGameID; }

@@ -448,3 +448,113 @@ TEST_F(UserDataTest, AStoreThatDoesNotParseIsKeptAsideAndTheAppStartsFresh) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> listedIDs(const UserData& u) {
+  std::vector<std::string> ids;
+  for (const GameView& v : u.getGames()) ids.push_back(v.id);
+  return ids;
+}
+
+}  // namespace
+
+TEST_F(UserDataTest, AnExtraGameIsSwitchedOnAndOffForOneChildAndKeepsItsRecord) {
+  auto u = open();
+  const std::string ann = u->createUserProfile("Ann", "Avatar01", 0).id;
+  const std::string ben = u->createUserProfile("Ben", "Avatar02", 0).id;
+  const std::vector<std::string> defaults = listedIDs(*u);  // Ben is active
+  EXPECT_FALSE(u->extraGameEnabled(ben, "game1"));
+
+  u->setExtraGameEnabled(ben, "game1", true);
+  EXPECT_TRUE(u->extraGameEnabled(ben, "game1"));
+  EXPECT_FALSE(u->extraGameEnabled(ann, "game1"));
+  // Open at once, after the open games (game8, game5) and before the locked ones.
+  std::vector<std::string> withExtra = defaults;
+  withExtra.insert(withExtra.begin() + 2, "game1");
+  EXPECT_EQ(listedIDs(*u), withExtra);
+  ASSERT_TRUE(u->getGame("game1"));
+  EXPECT_TRUE(u->getGame("game1")->unlocked);
+  // A second one goes after the first.
+  u->setExtraGameEnabled(ben, "game2", true);
+  withExtra.insert(withExtra.begin() + 3, "game2");
+  EXPECT_EQ(listedIDs(*u), withExtra);
+  u->setActiveProfile(ann);
+  EXPECT_EQ(listedIDs(*u), defaults);
+  u->setActiveProfile(ben);
+
+  // Stored at once: a play, then off, then a restart.
+  u->gameComplete("game1", 1200, {});
+  u->setExtraGameEnabled(ben, "game1", false);
+  EXPECT_FALSE(u->extraGameEnabled(ben, "game1"));
+  EXPECT_FALSE(u->getGame("game1"));
+  withExtra.erase(withExtra.begin() + 2);
+  EXPECT_EQ(listedIDs(*u), withExtra);
+  u.reset();
+  u = open();
+  ASSERT_TRUE(u->checkForActiveProfile());
+  EXPECT_FALSE(u->extraGameEnabled(ben, "game1"));
+  EXPECT_TRUE(u->extraGameEnabled(ben, "game2"));
+
+  // Back on: the same record, progress and all, now after game2.
+  u->setExtraGameEnabled(ben, "game1", true);
+  auto v = u->getGame("game1");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->plays, 1);
+  EXPECT_EQ(v->bestScore, 1200);
+  EXPECT_EQ(v->medal, "silver");
+  EXPECT_EQ(v->difficulty, 1);
+  withExtra.insert(withExtra.begin() + 3, "game1");
+  EXPECT_EQ(listedIDs(*u), withExtra);
+  int records = 0;
+  const Json s = stored();
+  for (const Json& g : s["userProfiles"][1]["games"]) records += g["id"] == "game1";
+  EXPECT_EQ(records, 1);
+  EXPECT_TRUE(open()->extraGameEnabled(ben, "game1"));
+}
+
+TEST_F(UserDataTest, OnlyExtraGamesOfKnownProfilesCanBeSwitched) {
+  auto u = open();
+  const std::string ann = u->createUserProfile("Ann", "Avatar01", 0).id;
+  const std::string before = fileText(storePath());
+  platform::log::clearRecent();
+  for (auto [profile, game] : std::vector<std::pair<std::string, std::string>>{
+           {ann, "game8"}, {ann, "game99"}, {ann, ""}, {"user_404", "game1"}}) {
+    u->setExtraGameEnabled(profile, game, false);
+    u->setExtraGameEnabled(profile, game, true);
+    EXPECT_FALSE(u->extraGameEnabled(profile, game)) << profile << " " << game;
+  }
+  EXPECT_EQ(fileText(storePath()), before);
+  EXPECT_FALSE(platform::log::recent().empty());
+  EXPECT_TRUE(u->getGame("game8"));  // a default game is never hidden by the switch
+}
+
+TEST_F(UserDataTest, ExtraGameRecordsSurviveEveryMigrationUnchanged) {
+  Json s = Json::parse(kOldStore);
+  Json& games = s["userProfiles"][0]["games"];
+  games.push_back(Json::parse(R"({"id": "game1", "enabled": false, "number": 1, "unlocked": true,
+      "unlockXP": 120, "plays": 3, "bestScore": 1130, "difficulty": 2, "medal": "silver", "note": "x"})"));
+  const Json game1 = games.back();
+  const Json game2 = games[8];
+  for (const std::string version : {"0.9.0", ""}) {
+    Json old = s;
+    if (version.empty())
+      old.erase("version");
+    else
+      old["version"] = version;
+    writeFile(storePath(), old.dump());
+    auto u = open();
+    Json now = stored();
+    EXPECT_EQ(now["version"], brightleaf::appVersion());
+    int found = 0;
+    for (const Json& g : now["userProfiles"][0]["games"]) {
+      if (g["id"] == "game1" || g["id"] == "game2") {
+        EXPECT_EQ(g, g["id"] == "game1" ? game1 : game2);
+        ++found;
+      }
+    }
+    EXPECT_EQ(found, 2) << version;
+    EXPECT_FALSE(u->extraGameEnabled("user_1", "game1"));
+    EXPECT_TRUE(u->extraGameEnabled("user_1", "game2"));
+  }
+}
