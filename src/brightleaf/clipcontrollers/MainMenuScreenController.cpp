@@ -155,10 +155,16 @@ void MainMenuScreenController::behindGate(std::function<void()> then) {
           // The step behind the gate may leave this screen; it runs last.
           auto next = std::move(_afterGate);
           _afterGate = nullptr;
+          if (_menu) _menu->setVisible(true);
           if (next) next();
         },
-        [this] { _afterGate = nullptr; });
+        [this] {
+          _afterGate = nullptr;
+          if (_menu) _menu->setVisible(true);
+        });
   }
+  // The menu steps back while the gate asks, so only the gate's keys are there to tap.
+  if (_menu) _menu->setVisible(false);
   const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
   if (clip) _gate->open(*clip, size);
 }
