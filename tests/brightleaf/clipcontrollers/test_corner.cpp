@@ -130,7 +130,7 @@ TEST_F(CornerTest, AChildsPageShowsTheFiguresOfTheHistory) {
   ASSERT_EQ(corner()->page(), Page::Child);
   EXPECT_EQ(corner()->profileID(), ann);
   EXPECT_EQ(textOf("page_mc/points_txt"), std::to_string(ud.getProfileByID(ann)->xp) + " brain points");
-  EXPECT_EQ(textOf("page_mc/week_txt"), "7 min this week");
+  EXPECT_EQ(textOf("page_mc/week_txt"), "7 min played this week");
   const auto& p = corner()->progress();
   EXPECT_EQ(p.totalPlays, 5);
   ASSERT_EQ(p.games.size(), 2u);

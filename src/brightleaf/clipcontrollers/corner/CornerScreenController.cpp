@@ -138,18 +138,17 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   begin(Page::Child, p->displayName);
   _profileID = profileID;
   // The summary.
-  _body->addChild(panel(20, 58, _w - 40, 58, WHITE, 16));
-  auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 62, (_w - 48) / 2, 16, true);
+  _body->addChild(panel(20, 56, _w - 40, 74, WHITE, 16));
+  auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   _body->addChild(points);
-  auto week = label(fmt::format("{} this week", minutesText(_progress.minutesThisWeek)), 24 + (_w - 48) / 2, 62,
-                    (_w - 48) / 2, 16, true);
+  auto week = label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
   _body->addChild(week);
-  _body->addChild(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 88, _w - 48, 14));
+  _body->addChild(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
 
   // Time played per day over the last week.
-  _body->addChild(label("Minutes played each day", 20, 122, _w - 40, 14, true));
+  _body->addChild(label("Minutes played each day", 20, 134, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
@@ -157,16 +156,16 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     minutes.push_back(d.minutes);
     days.push_back(kDay[d.weekday % 7]);
   }
-  auto chart = barChart(minutes, days, _w - 60, 80, BLUE);
+  auto chart = barChart(minutes, days, _w - 60, 76, BLUE);
   chart->setName("days_chart");
-  chart->setPosition(30, 142);
+  chart->setPosition(30, 154);
   _body->addChild(chart);
 
-  // Per game.
+  // Per game: its figures and its scores over the last plays.
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
   gamePage = std::clamp(gamePage, 0, pages - 1);
-  double y = 232;
+  double y = 236;
   if (count == 0) {
     auto none = label("No games played yet.", 20, y + 20, _w - 40, 16);
     none->setName("none_txt");
@@ -174,29 +173,35 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   }
   for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
-    _body->addChild(panel(20, y, _w - 40, 74, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
-    _body->addChild(label(g.title, 30, y + 4, _w * 0.5, 16, true, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 28, _w * 0.5, 14, false,
+    _body->addChild(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
+    _body->addChild(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
+    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14, false,
                           platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 48, _w * 0.5,
+    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46, _w * 0.5,
                           14, false, platform::text::Align::Left));
-    auto line = lineChart(g.recentScores, _w * 0.5 - 60, 58);
+    auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 30, y + 8);
     _body->addChild(line);
-    y += 82;
+    y += 76;
   }
+  const double navY = _h - 76;
   if (pages > 1) {
-    auto prev = pill("prev_btn", "‹", 24, y, 64, 48, WHITE, 22);
-    auto next = pill("next_btn", "›", _w - 88, y, 64, 48, WHITE, 22);
+    // The arrows share the bottom row with Back.
+    auto prev = pill("prev_btn", "‹", 22, navY, 56, 50, WHITE, 22);
+    auto next = pill("next_btn", "›", _w - 78, navY, 56, 50, WHITE, 22);
     _body->addChild(prev);
     _body->addChild(next);
-    _body->addChild(label(fmt::format("Games {} of {}", gamePage + 1, pages), 90, y + 12, _w - 180, 15));
+    _body->addChild(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
+                                      std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
+                          20, y, _w - 40, 14));
     const std::string id = profileID;
     createButton(prev, [this, id, gamePage] { showChild(id, gamePage - 1); });
     createButton(next, [this, id, gamePage] { showChild(id, gamePage + 1); });
   }
-  addBack("Back", [this] { showChildren(); });
+  auto back = pill("back_btn", "Back", (_w - 140) / 2, navY, 140, 50, BLUE, 18);
+  _body->addChild(back);
+  createButton(back, [this] { showChildren(); });
 }
 
 void CornerScreenController::showSettings() {
