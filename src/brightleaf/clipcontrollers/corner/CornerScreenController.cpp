@@ -63,24 +63,32 @@ void CornerScreenController::destroy() {
 void CornerScreenController::begin(Page page, const std::string& title) {
   _page = page;
   destroyAllButtons();
-  while (clip->numChildren() > 0) clip->removeChildAt(0);
-  const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
-  const double k = size.scale > 0 ? size.scale : 1;
-  // Wide screens get a wider page, up to what still reads as one column.
-  _w = std::min(420.0, size.screenWidth / k);
-  _h = size.screenHeight / k;
-  auto veil = std::make_shared<platform::display::Shape>();
-  veil->editGraphics().beginFill(NAVY, 0.18);
-  veil->editGraphics().drawRect(0, 0, size.screenWidth, size.screenHeight);
-  veil->editGraphics().endFill();
-  clip->addChild(veil);
-  _body = std::make_shared<Container>();
-  _body->setName("page_mc");
-  _body->setScaleX(k);
-  _body->setScaleY(k);
-  _body->setPosition((size.screenWidth - _w * k) / 2, 0);
-  clip->addChild(_body);
-  _body->addChild(panel(8, 10, _w - 16, _h - 24, CREAM, 30));
+  if (!_body) {
+    // The veil and the card stay from page to page (drawn once); only the page's content is made anew.
+    const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
+    const double k = size.scale > 0 ? size.scale : 1;
+    // Wide screens get a wider page, up to what still reads as one column.
+    _w = std::min(420.0, size.screenWidth / k);
+    _h = size.screenHeight / k;
+    auto veil = std::make_shared<platform::display::Shape>();
+    veil->editGraphics().beginFill(NAVY, 0.18);
+    veil->editGraphics().drawRect(0, 0, size.screenWidth, size.screenHeight);
+    veil->editGraphics().endFill();
+    clip->addChild(veil);
+    auto frame = std::make_shared<Container>();
+    frame->setScaleX(k);
+    frame->setScaleY(k);
+    frame->setPosition((size.screenWidth - _w * k) / 2, 0);
+    frame->addChild(panel(8, 10, _w - 16, _h - 24, CREAM, 30));
+    clip->addChild(frame);
+    _body = std::make_shared<Container>();
+    _body->setName("page_mc");
+    _body->setScaleX(k);
+    _body->setScaleY(k);
+    _body->setPosition(frame->x(), 0);
+    clip->addChild(_body);
+  }
+  while (_body->numChildren() > 0) _body->removeChildAt(0);
   auto t = label(title, 20, 22, _w - 40, 24, true);
   t->setName("title_txt");
   _body->addChild(t);
