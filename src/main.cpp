@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brightleaf/AppMain.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
@@ -84,7 +85,17 @@ void firstScreen(Stage& stage) {
 }
 
 void startApp(Stage& stage) {
-  platform::sdl::audio::installBackend();
+  // The audio device opens once the first frame is on screen (or with the first sound before that).
+  auto openAudio = platform::sdl::audio::installLazyBackend();
+  auto& ticker = platform::Platform::current().ticker();
+  auto ticks = std::make_shared<int>(0);
+  auto id = std::make_shared<platform::Ticker::Id>(0);
+  *id = ticker.add([openAudio, ticks, id](double) {
+    // The first tick runs in the first frame, before it is presented.
+    if (++*ticks < 2) return;
+    openAudio();
+    platform::Platform::current().ticker().remove(*id);
+  });
   stage.addChild(brightleaf::createApp());
 }
 

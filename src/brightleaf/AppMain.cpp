@@ -103,9 +103,15 @@ int runDriver(const DriveOptions& o) {
                           {"alert", app->activeAlertController != nullptr}};
   };
   hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
+  // Sounds play out on the driver's clock, and each read hands out only what started since the last one.
+  auto lastMs = std::make_shared<double>(rt.clock().millis());
+  rt.platform().ticker().add([recorder, lastMs](double nowMs) {
+    recorder->advance((nowMs - *lastMs) / 1000.0);
+    *lastMs = nowMs;
+  });
   hooks.sounds = [recorder] {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& r : recorder->started()) {
+    for (const auto& r : recorder->takeStarted()) {
       list.push_back(
           {{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat}});
     }

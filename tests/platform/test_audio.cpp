@@ -153,6 +153,38 @@ TEST(RecordingBackend, RefusesStartsBeyondItsVoices) {
   EXPECT_TRUE(rec.playing().empty());
 }
 
+TEST(RecordingBackend, TakingTheRecordHandsOutEachStartOnceAndKeepsOnlyWhatStillPlays) {
+  auto sound = std::make_shared<Sound>("beep", ramp(1, 8000));  // one second
+  RecordingBackend rec;
+  auto shortOne = rec.play(sound, {0, 1.0, "a"});
+  auto loop = rec.play(sound, {kRepeatForever, 1.0, "music"});
+  rec.advance(1.5);
+  auto taken = rec.takeStarted();
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].channel, "a");
+  EXPECT_EQ(taken[1].channel, "music");
+  // The ended sound is forgotten; the loop is kept for stopAll but not handed out again.
+  EXPECT_EQ(rec.started().size(), 1u);
+  EXPECT_TRUE(rec.takeStarted().empty());
+  auto later = rec.play(sound, {0, 1.0, "b"});
+  taken = rec.takeStarted();
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_EQ(taken[0].channel, "b");
+  rec.stopAll();
+  EXPECT_FALSE(loop->playing());
+  EXPECT_TRUE(rec.playing().empty());
+  // Handles of forgotten records still work.
+  shortOne->stop();
+  EXPECT_FALSE(shortOne->playing());
+  // Many reads over a long run keep the record at what is playing.
+  for (int i = 0; i < 1000; ++i) {
+    rec.play(sound, {});
+    rec.advance(2);
+    rec.takeStarted();
+  }
+  EXPECT_TRUE(rec.started().empty());
+}
+
 TEST(AudioBackend, SilentUntilOneIsInstalledAndStopsTheOldOneOnSwitch) {
   auto sound = std::make_shared<Sound>("beep", ramp(1, 10));
   auto h = sound->play({});

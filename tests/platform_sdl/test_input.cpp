@@ -53,6 +53,15 @@ TEST(Options, PathsAndTimes) {
   EXPECT_EQ(parseOptions({"--fps", "0"}).problems.size(), 1u);
 }
 
+TEST(Options, RendererIsTheWindowSurfaceUnlessGlIsAskedFor) {
+  EXPECT_EQ(parseOptions({}).options.presenter, Presenter::Surface);
+  EXPECT_EQ(parseOptions({"--renderer", "gl"}).options.presenter, Presenter::Gl);
+  EXPECT_EQ(parseOptions({"--renderer=surface"}).options.presenter, Presenter::Surface);
+  const ParsedOptions bad = parseOptions({"--renderer", "vulkan"});
+  EXPECT_EQ(bad.options.presenter, Presenter::Surface);
+  EXPECT_EQ(bad.problems.size(), 1u);
+}
+
 TEST(TouchIds, FingersGetDistinctIdsWhileDown) {
   TouchIds ids;
   EXPECT_EQ(ids.down(1, 0), 0);

@@ -207,5 +207,98 @@ TEST(SdlRuntimeFallback, RunsFramesWithoutADisplay) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
+TEST_F(SdlRuntimeTest, APartialUpdatePresentsExactlyTheChangedArea) {
+  ASSERT_EQ(rt->presenter(), Presenter::Surface);
+  auto dot = std::make_shared<display::Shape>();
+  dot->editGraphics().beginFill(0xFF0000);
+  dot->editGraphics().drawRect(0, 0, 10, 10);
+  dot->setX(50);
+  dot->setY(60);
+  rt->start([&](display::Stage& s) {
+    auto bg = std::make_shared<display::Shape>();
+    bg->editGraphics().beginFill(0x336699);
+    bg->editGraphics().drawRect(0, 0, 200, 400);
+    s.addChild(bg);
+    s.addChild(dot);
+  });
+  rt->frame();
+  ASSERT_EQ(rt->lastPresentedRects().size(), 1u);
+  const SDL_Rect first = rt->lastPresentedRects()[0];
+  EXPECT_EQ(first.x, 0);
+  EXPECT_EQ(first.y, 0);
+  EXPECT_EQ(first.w, 200);
+  EXPECT_EQ(first.h, 400) << "the first frame fills the window";
+
+  // Mark every pixel of the window, then move the dot: only the changed area may be overwritten.
+  SDL_Surface* win = SDL_GetWindowSurface(rt->window());
+  ASSERT_NE(win, nullptr);
+  constexpr Uint32 kMark = 0x00FF00;
+  SDL_FillRect(win, nullptr, SDL_MapRGB(win->format, 0, 0xFF, 0));
+  dot->setX(120);
+  rt->frame();
+  ASSERT_EQ(rt->presentedFrames(), 2u);
+  ASSERT_EQ(rt->lastPresentedRects().size(), 1u);
+  const SDL_Rect r = rt->lastPresentedRects()[0];
+  // The area covers the old and the new place of the dot, and little else.
+  EXPECT_LE(r.x, 50);
+  EXPECT_GE(r.x + r.w, 130);
+  EXPECT_LE(r.y, 60);
+  EXPECT_GE(r.y + r.h, 70);
+  EXPECT_LT(r.w * r.h, 200 * 400 / 8);
+  auto pixel = [&](int x, int y) {
+    Uint8 red = 0, green = 0, blue = 0;
+    const auto* row = static_cast<const Uint8*>(win->pixels) + y * win->pitch;
+    SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + x * 4), win->format, &red, &green, &blue);
+    return (Uint32{red} << 16) | (Uint32{green} << 8) | blue;
+  };
+  ASSERT_EQ(win->format->BytesPerPixel, 4);
+  for (int y = 0; y < 400; y += 3) {
+    for (int x = 0; x < 200; x += 3) {
+      const bool inside = x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+      const Uint32 p = pixel(x, y);
+      if (!inside) {
+        ASSERT_EQ(p, kMark) << "outside the changed area at " << x << "," << y;
+      } else {
+        const bool onDot = x >= 120 && x < 130 && y >= 60 && y < 70;
+        ASSERT_EQ(p, onDot ? 0xFF0000u : 0x336699u) << "inside the changed area at " << x << "," << y;
+      }
+    }
+  }
+
+  // Exposed again (after being covered or restored): the whole image is sent.
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  rt->handleEvent(e);
+  rt->frame();
+  ASSERT_EQ(rt->lastPresentedRects().size(), 1u);
+  EXPECT_EQ(rt->lastPresentedRects()[0].w * rt->lastPresentedRects()[0].h, 200 * 400);
+  EXPECT_EQ(pixel(5, 5), 0x336699u);
+}
+
+TEST(SdlRuntimeGl, TheRendererPathStillPresentsFrames) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const auto dir = std::filesystem::temp_directory_path() / "bl_sdl_runtime_gl_test";
+  RunOptions o;
+  o.width = 120;
+  o.height = 200;
+  o.dataDir = dir.string();
+  o.presenter = Presenter::Gl;
+  {
+    SdlRuntime rt(o);
+    ASSERT_TRUE(rt.hasWindow());
+    EXPECT_EQ(rt.presenter(), Presenter::Gl);
+    rt.start([](display::Stage& s) {
+      auto bg = std::make_shared<display::Shape>();
+      bg->editGraphics().beginFill(0x336699);
+      bg->editGraphics().drawRect(0, 0, 120, 200);
+      s.addChild(bg);
+    });
+    rt.frame();
+    EXPECT_EQ(rt.presentedFrames(), 1u);
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace platform::sdl

@@ -15,6 +15,7 @@
 #include <numbers>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,13 @@ std::uint64_t hashName(const std::string& s) {
   return h;
 }
 
+// A fault in a recipe file, with where it is; main reports it and stops the build.
+struct RecipeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void die(const std::string& file, int line, const std::string& why) {
-  std::fprintf(stderr, "%s:%d: %s\n", file.c_str(), line, why.c_str());
-  std::exit(1);
+  throw RecipeError(file + ":" + std::to_string(line) + ": " + why);
 }
 
 struct Parser {
@@ -531,7 +536,8 @@ bool writeWav(const std::filesystem::path& path, const std::vector<std::int16_t>
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// Everything but the reporting of a bad recipe, which stops the build with its file and line.
+int run(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: %s RECIPES OUTDIR\n", argv[0]);
     return 2;
@@ -568,4 +574,13 @@ int main(int argc, char** argv) {
   std::ofstream(dir / "manifest.txt") << manifest;
   std::printf("synth: %zu sounds written to %s\n", recipes.size(), dir.c_str());
   return 0;
+}
+
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const RecipeError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
 }

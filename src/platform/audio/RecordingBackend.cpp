@@ -56,6 +56,15 @@ std::vector<PlayRecord> RecordingBackend::started() const {
   return out;
 }
 
+std::vector<PlayRecord> RecordingBackend::takeStarted() {
+  std::vector<PlayRecord> out;
+  out.reserve(_records.size() - _taken);
+  for (std::size_t i = _taken; i < _records.size(); ++i) out.push_back(*_records[i]);
+  std::erase_if(_records, [](const auto& r) { return !r->playing(); });
+  _taken = _records.size();
+  return out;
+}
+
 std::vector<PlayRecord> RecordingBackend::playing() const {
   std::vector<PlayRecord> out;
   for (const auto& r : _records)
@@ -65,6 +74,7 @@ std::vector<PlayRecord> RecordingBackend::playing() const {
 
 void RecordingBackend::clear() {
   _records.clear();
+  _taken = 0;
   _refused = 0;
 }
 

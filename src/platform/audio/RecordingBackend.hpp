@@ -33,8 +33,12 @@ class RecordingBackend : public Backend {
   PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override;
   void stopAll() override;
 
-  // Every sound started so far, oldest first.
+  // Every sound started so far and still kept, oldest first.
   std::vector<PlayRecord> started() const;
+  // The sounds started since the last take, oldest first. Afterwards only the
+  // sounds still playing are kept (for playing(), stopAll() and the voice count),
+  // so a long run that reads its record now and then stays small.
+  std::vector<PlayRecord> takeStarted();
   // The sounds still playing.
   std::vector<PlayRecord> playing() const;
   // Starts refused because every voice was busy.
@@ -47,6 +51,7 @@ class RecordingBackend : public Backend {
   std::size_t _voices;
   std::size_t _refused = 0;
   std::vector<std::shared_ptr<PlayRecord>> _records;
+  std::size_t _taken = 0;  // records before this index were handed out by takeStarted()
 };
 
 }  // namespace platform::audio

@@ -1,6 +1,5 @@
 #include "platform/http/HttpClient.hpp"
 
-#include <curl/curl.h>
 
 #include <map>
 #include <mutex>
@@ -8,6 +7,7 @@
 
 #include "generated/build_config.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/http/CurlApi.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::http {
@@ -42,7 +42,9 @@ constexpr const char* kAllowedProtocols = "http,https";
 
 void globalInit() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    if (const CurlApi* api = curlApi()) api->global_init(CURL_GLOBAL_DEFAULT);
+  });
 }
 
 bool hasAllowedScheme(std::string_view url) {
@@ -82,14 +84,14 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     for (auto& [id, t] : transfers) release(*t);
     transfers.clear();
     unsubscribe();
-    if (multi) curl_multi_cleanup(multi);
+    if (multi) curlApi()->multi_cleanup(multi);
     multi = nullptr;
   }
 
   void release(Transfer& t) {
     if (!t.easy) return;
-    if (multi) curl_multi_remove_handle(multi, t.easy);
-    curl_easy_cleanup(t.easy);
+    if (multi) curlApi()->multi_remove_handle(multi, t.easy);
+    curlApi()->easy_cleanup(t.easy);
     t.easy = nullptr;
   }
 
@@ -130,7 +132,9 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     CURL* e = t.easy;
     const Limits& l = t.limits;
     bool ok = true;
-    auto set = [&](CURLoption opt, auto value) { ok = ok && curl_easy_setopt(e, opt, value) == CURLE_OK; };
+    auto set = [&](CURLoption opt, auto value) {
+      ok = ok && curlApi()->easy_setopt(e, opt, value) == CURLE_OK;
+    };
     set(CURLOPT_URL, t.response.url.c_str());
     set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
     set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
@@ -170,12 +174,12 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
       fail(ref, Failure::Network, "the HTTP client is not available");
     } else if (!hasAllowedScheme(ref.response.url)) {
       fail(ref, Failure::BadScheme, "only http and https addresses are fetched");
-    } else if (!(ref.easy = curl_easy_init())) {
+    } else if (!(ref.easy = curlApi()->easy_init())) {
       fail(ref, Failure::Network, "could not create a transfer");
     } else if (!configure(ref)) {
       release(ref);
       fail(ref, Failure::BadUrl, "the transfer could not be set up");
-    } else if (curl_multi_add_handle(multi, ref.easy) != CURLM_OK) {
+    } else if (curlApi()->multi_add_handle(multi, ref.easy) != CURLM_OK) {
       release(ref);
       fail(ref, Failure::Network, "could not start the transfer");
     }
@@ -194,17 +198,17 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
 
   void complete(Transfer& t, CURLcode code) {
     long status = 0;
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+    curlApi()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = status;
     char* effective = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
+    if (curlApi()->easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
       t.response.finalUrl = effective;
     char* type = nullptr;
-    if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+    if (curlApi()->easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
       t.response.contentType = type;
     release(t);
 
-    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
     switch (code) {
       case CURLE_OK:
         if (status >= 200 && status < 300) {
@@ -253,11 +257,11 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     auto keepAlive = shared_from_this();
     int running = 0;
     int queued = 0;
-    if (multi) curl_multi_perform(multi, &running);
-    while (CURLMsg* msg = multi ? curl_multi_info_read(multi, &queued) : nullptr) {
+    if (multi) curlApi()->multi_perform(multi, &running);
+    while (CURLMsg* msg = multi ? curlApi()->multi_info_read(multi, &queued) : nullptr) {
       if (msg->msg != CURLMSG_DONE) continue;
       void* priv = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
+      curlApi()->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
       if (priv) complete(*static_cast<Transfer*>(priv), msg->data.result);
     }
 
@@ -296,7 +300,7 @@ bool RequestHandle::active() const {
 HttpClient::HttpClient(Ticker* ticker) : _state(std::make_shared<State>()) {
   globalInit();
   _state->ticker = ticker ? ticker : &Platform::current().ticker();
-  _state->multi = curl_multi_init();
+  _state->multi = curlApi() ? curlApi()->multi_init() : nullptr;
   if (!_state->multi) log::error("http: could not create the transfer pool");
 }
 

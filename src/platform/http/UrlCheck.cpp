@@ -1,11 +1,11 @@
 #include "platform/http/UrlCheck.hpp"
 
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
+#include "platform/http/CurlApi.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::http {
@@ -51,14 +51,14 @@ bool plausibleHost(std::string_view host) {
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { curlApi()->url_cleanup(u); }
 };
 
 std::string part(CURLU* u, CURLUPart which) {
   char* value = nullptr;
-  if (curl_url_get(u, which, &value, 0) != CURLUE_OK || value == nullptr) return {};
+  if (curlApi()->url_get(u, which, &value, 0) != CURLUE_OK || value == nullptr) return {};
   std::string out(value);
-  curl_free(value);
+  curlApi()->free(value);
   return out;
 }
 
@@ -91,11 +91,12 @@ LinkCheck checkLink(std::string_view url) {
   if (authority.empty()) return refuse("the address has no host");
   if (authority.find('@') != std::string_view::npos) return refuse("the address carries user information");
 
-  std::unique_ptr<CURLU, UrlDeleter> u(curl_url());
+  if (!curlApi()) return refuse("no address parser (libcurl is missing)");
+  std::unique_ptr<CURLU, UrlDeleter> u(curlApi()->url());
   if (!u) return refuse("out of memory");
   const std::string text(url);
-  if (CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
-    return refuse(fmt::format("the address does not parse ({})", curl_url_strerror(rc)));
+  if (CURLUcode rc = curlApi()->url_set(u.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
+    return refuse(fmt::format("the address does not parse ({})", curlApi()->url_strerror(rc)));
   if (!part(u.get(), CURLUPART_USER).empty() || !part(u.get(), CURLUPART_PASSWORD).empty() ||
       !part(u.get(), CURLUPART_OPTIONS).empty())
     return refuse("the address carries user information");

@@ -115,6 +115,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
       } else {
         out.problems.push_back(fmt::format("--fps wants 1 to 240, got \"{}\"", value));
       }
+    } else if (name == "--renderer") {
+      if (!takeValue()) continue;
+      if (value == "surface") {
+        o.presenter = Presenter::Surface;
+      } else if (value == "gl") {
+        o.presenter = Presenter::Gl;
+      } else {
+        out.problems.push_back(fmt::format("--renderer wants surface or gl, got \"{}\"", value));
+      }
     } else {
       out.problems.push_back(fmt::format("unknown option \"{}\"", a));
     }
@@ -136,6 +145,7 @@ const char* usageText() {
          "  --log-file PATH       also write the debug log to PATH\n"
          "  --headless-png PATH   draw the first screen offscreen to PATH and exit\n"
          "  --fps N               frame rate at launch (default 30)\n"
+         "  --renderer surface|gl how frames reach the window (default surface)\n"
          "  --frames N            quit after N frames\n"
          "  --quit-after-ms MS    quit after MS milliseconds\n";
 }

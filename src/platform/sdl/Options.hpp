@@ -6,6 +6,10 @@
 
 namespace platform::sdl {
 
+// How frames reach the window: copied into the window's own surface (no GPU
+// context at all), or uploaded as a texture of SDL's GL renderer.
+enum class Presenter { Surface, Gl };
+
 struct RunOptions {
   int width = 405;
   int height = 720;
@@ -16,6 +20,7 @@ struct RunOptions {
   long frames = -1;         // quit after this many frames (smoke tests); negative: run until closed
   double quitAfterMs = -1;  // quit after this much time since start; negative: never
   double frameRate = 30;
+  Presenter presenter = Presenter::Surface;
   bool help = false;
 };
 

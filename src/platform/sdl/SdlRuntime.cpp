@@ -4,7 +4,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -96,6 +98,8 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   // The screen saver follows the app's keep-awake request rather than SDL's default.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The window surface is plain memory sent to the display, never a texture of a hidden GL renderer.
+  if (options.presenter == Presenter::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   int width = options.width, height = options.height;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
@@ -163,6 +167,27 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
     log::error("cannot create the window: {}", SDL_GetError());
     return false;
   }
+  _presenter = o.presenter;
+  if (_presenter == Presenter::Surface) {
+    // The window's own pixels: no GPU context is made, and only changed areas are sent.
+    _windowSurface = SDL_GetWindowSurface(_window);
+    if (_windowSurface && _windowSurface->w > 0 && _windowSurface->h > 0) {
+      width = _windowSurface->w;
+      height = _windowSurface->h;
+      const char* driver = SDL_GetCurrentVideoDriver();
+      log::debug("window {}x{} on the {} video driver with its window surface, open {:.1f} ms after the runtime "
+                 "started",
+                 width, height, driver ? driver : "?", _clock->millis() - _startMs);
+      return true;
+    }
+    log::warn("no window surface ({}); presenting through SDL's renderer instead", SDL_GetError());
+    _windowSurface = nullptr;
+    _presenter = Presenter::Gl;
+  }
+  return openGlRenderer(width, height);
+}
+
+bool SdlRuntime::openGlRenderer(int& width, int& height) {
   _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!_sdlRenderer) {
     log::warn("no accelerated renderer ({}); drawing in software", SDL_GetError());
@@ -196,6 +221,9 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
 }
 
 void SdlRuntime::closeWindow() {
+  if (_frameImage) SDL_FreeSurface(_frameImage);
+  _frameImage = nullptr;
+  _windowSurface = nullptr;
   if (_texture) SDL_DestroyTexture(_texture);
   if (_sdlRenderer) SDL_DestroyRenderer(_sdlRenderer);
   if (_window) SDL_DestroyWindow(_window);
@@ -272,27 +300,99 @@ void SdlRuntime::present() {
   // Nothing to show while the window is away; the image is brought up to date on return.
   if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
   const bool drawn = _renderer->renderStage(*_stage);
-  if (!drawn && !_exposed) return;
+  if (!drawn && !_exposed && !_surfaceStale) return;
+  const bool shown = _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
+  if (!shown) return;
+  _exposed = false;
+  ++_presented;
+  _pacer.presented(_clock->millis());
+  if (_presented == 1) {
+    log::info(
+        "first frame presented {:.1f} ms after the runtime started ({:.0f} ms after the process started, "
+        "monotonic clock {:.3f} s)",
+        _clock->millis() - _startMs, millisSinceProcessStart(),
+        std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
+  }
+}
+
+bool SdlRuntime::presentToSurface(bool drawn) {
+  bool whole = _exposed || !drawn;
+  if (_surfaceStale || !_windowSurface) {
+    // A size change frees the old surface; SDL makes a new one on request.
+    _windowSurface = SDL_GetWindowSurface(_window);
+    _surfaceStale = false;
+    whole = true;
+    if (!_windowSurface) {
+      log::error("cannot get the window surface: {}", SDL_GetError());
+      return false;
+    }
+  }
+  cairo_surface_t* s = _renderer->surface();
+  cairo_surface_flush(s);
+  if (!_frameImage) {
+    // The cairo image seen as an SDL surface (no copy); its pixels stay put for the renderer's life.
+    _frameImage = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(s), _renderer->width(),
+                                                     _renderer->height(), 32, cairo_image_surface_get_stride(s),
+                                                     SDL_PIXELFORMAT_ARGB8888);
+    if (!_frameImage) {
+      log::error("cannot wrap the frame image: {}", SDL_GetError());
+      return false;
+    }
+    SDL_SetSurfaceBlendMode(_frameImage, SDL_BLENDMODE_NONE);
+  }
+  _presentedRects.clear();
+  if (_windowSurface->w != _frameImage->w || _windowSurface->h != _frameImage->h) {
+    // The window was resized under us: the image fills it, stretched.
+    if (SDL_BlitScaled(_frameImage, nullptr, _windowSurface, nullptr) != 0) {
+      log::error("cannot stretch the frame into the window: {}", SDL_GetError());
+      return false;
+    }
+    _presentedRects.push_back(SDL_Rect{0, 0, _windowSurface->w, _windowSurface->h});
+  } else {
+    SDL_Rect r{0, 0, _frameImage->w, _frameImage->h};
+    if (!whole) {
+      const display::Rect& d = _renderer->lastDamage();
+      const int x0 = std::max(0, static_cast<int>(std::floor(d.x)));
+      const int y0 = std::max(0, static_cast<int>(std::floor(d.y)));
+      const int x1 = std::min(r.w, static_cast<int>(std::ceil(d.x + d.width)));
+      const int y1 = std::min(r.h, static_cast<int>(std::ceil(d.y + d.height)));
+      if (x1 <= x0 || y1 <= y0) return false;
+      r = SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+    SDL_Rect to = r;  // the blit may change its target rectangle
+    if (SDL_BlitSurface(_frameImage, &r, _windowSurface, &to) != 0) {
+      log::error("cannot copy the frame into the window: {}", SDL_GetError());
+      return false;
+    }
+    _presentedRects.push_back(r);
+  }
+  if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(), static_cast<int>(_presentedRects.size())) !=
+      0) {
+    log::error("cannot update the window: {}", SDL_GetError());
+    // The surface may have gone with a size change; the next present takes a new one.
+    _surfaceStale = true;
+    return false;
+  }
+  return true;
+}
+
+bool SdlRuntime::presentThroughRenderer(bool drawn) {
   if (drawn) {
     cairo_surface_t* s = _renderer->surface();
     cairo_surface_flush(s);
     if (SDL_UpdateTexture(_texture, nullptr, cairo_image_surface_get_data(s),
                           cairo_image_surface_get_stride(s)) != 0) {
       log::error("cannot update the frame texture: {}", SDL_GetError());
-      return;
+      return false;
     }
   }
   SDL_RenderClear(_sdlRenderer);
   SDL_RenderCopy(_sdlRenderer, _texture, nullptr, nullptr);
   SDL_RenderPresent(_sdlRenderer);
-  _exposed = false;
-  ++_presented;
-  _pacer.presented(_clock->millis());
-  if (_presented == 1) {
-    log::info(
-        "first frame presented {:.1f} ms after the runtime started ({:.0f} ms after the process started)",
-        _clock->millis() - _startMs, millisSinceProcessStart());
-  }
+  int w = 0, h = 0;
+  SDL_GetWindowSize(_window, &w, &h);
+  _presentedRects.assign(1, SDL_Rect{0, 0, w, h});
+  return true;
 }
 
 void SdlRuntime::setFront(bool front, const char* why) {
@@ -348,6 +448,7 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
       break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) _surfaceStale = true;
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -1,14 +1,16 @@
 #pragma once
 // The app's runtime in a window: SDL video, input and lifecycle events feed the
 // stage; frames are timed to the device's frame rate and the cairo image is
-// presented through an SDL texture when it changed. Without a display it runs
-// the same frames without a window.
+// presented when it changed: by default only its changed area, copied into the
+// window's surface; with Presenter::Gl through a texture of SDL's GL renderer.
+// Without a display it runs the same frames without a window.
 #include <SDL.h>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Platform.hpp"
 #include "platform/display/Stage.hpp"
@@ -48,9 +50,16 @@ class SdlRuntime {
   bool quitRequested() const { return _quit; }
   void requestQuit() { _quit = true; }
   std::uint64_t presentedFrames() const { return _presented; }
+  // How frames are presented (Surface unless the GL path was asked for and opened).
+  Presenter presenter() const { return _presenter; }
+  // The window areas the last present updated (the whole window on the GL path).
+  const std::vector<SDL_Rect>& lastPresentedRects() const { return _presentedRects; }
 
  private:
   bool openWindow(const RunOptions& o, int& width, int& height);
+  bool openGlRenderer(int& width, int& height);
+  bool presentToSurface(bool drawn);
+  bool presentThroughRenderer(bool drawn);
   void closeWindow();
   void setFront(bool front, const char* why);
   void pointer(int kind, std::int32_t id, double x, double y, bool touch);
@@ -64,6 +73,11 @@ class SdlRuntime {
   SDL_Window* _window = nullptr;
   SDL_Renderer* _sdlRenderer = nullptr;
   SDL_Texture* _texture = nullptr;
+  Presenter _presenter = Presenter::Surface;
+  SDL_Surface* _windowSurface = nullptr;  // owned by the window; stale after a size change
+  SDL_Surface* _frameImage = nullptr;     // the renderer's image seen as an SDL surface
+  bool _surfaceStale = false;
+  std::vector<SDL_Rect> _presentedRects;
   bool _vsync = false;
   Platform _platform;
   std::shared_ptr<SystemClock> _clock;

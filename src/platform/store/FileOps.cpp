@@ -139,8 +139,9 @@ FileOps*& installedOps() {
 }  // namespace
 
 FileOps& posixFileOps() {
-  static PosixFileOps ops;
-  return ops;
+  // Never destroyed: stores may still close during the exit handlers.
+  static auto* ops = new PosixFileOps;
+  return *ops;
 }
 
 FileOps& fileOps() {

@@ -24,9 +24,10 @@ struct HeldLock {
   int handle = -1;
   int users = 0;
 };
+// Never destroyed: a store may still close during the exit handlers, after this map would be gone.
 std::map<std::pair<FileOps*, std::string>, HeldLock>& heldLocks() {
-  static std::map<std::pair<FileOps*, std::string>, HeldLock> locks;
-  return locks;
+  static auto* locks = new std::map<std::pair<FileOps*, std::string>, HeldLock>;
+  return *locks;
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) {

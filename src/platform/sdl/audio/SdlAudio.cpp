@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,53 @@
 namespace platform::sdl::audio {
 
 namespace {
+
+// The mixer library is loaded when sound is first needed, not at launch: it and
+// the codec libraries it pulls in would otherwise be linked before the first frame.
+struct MixerApi {
+  decltype(&Mix_OpenAudio) OpenAudio = nullptr;
+  decltype(&Mix_CloseAudio) CloseAudio = nullptr;
+  decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
+  decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&Mix_FreeChunk) FreeChunk = nullptr;
+  decltype(&Mix_PlayChannelTimed) PlayChannelTimed = nullptr;
+  decltype(&Mix_HaltChannel) HaltChannel = nullptr;
+  decltype(&Mix_Volume) Volume = nullptr;
+  decltype(&Mix_Playing) Playing = nullptr;
+  const char* error() const { return SDL_GetError(); }  // the mixer reports through SDL's error
+};
+
+const MixerApi* mixer() {
+  static const MixerApi* api = [] () -> const MixerApi* {
+    static MixerApi a;
+    void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
+    if (!lib) {
+      log::warn("audio: cannot load the mixer library ({}); sound is off", SDL_GetError());
+      return nullptr;
+    }
+    bool ok = true;
+    auto load = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(SDL_LoadFunction(lib, name));
+      ok = ok && fn != nullptr;
+    };
+    load(a.OpenAudio, "Mix_OpenAudio");
+    load(a.CloseAudio, "Mix_CloseAudio");
+    load(a.AllocateChannels, "Mix_AllocateChannels");
+    load(a.LoadWAV_RW, "Mix_LoadWAV_RW");
+    load(a.FreeChunk, "Mix_FreeChunk");
+    load(a.PlayChannelTimed, "Mix_PlayChannelTimed");
+    load(a.HaltChannel, "Mix_HaltChannel");
+    load(a.Volume, "Mix_Volume");
+    load(a.Playing, "Mix_Playing");
+    if (!ok) {
+      log::warn("audio: the mixer library lacks a function ({}); sound is off", SDL_GetError());
+      return nullptr;
+    }
+    // The library stays loaded to the end: chunks and channels outlive any one backend.
+    return &a;
+  }();
+  return api;
+}
 
 using platform::audio::PlaybackPtr;
 using platform::audio::PlayRequest;
@@ -25,7 +73,7 @@ int mixVolume(double volume) {
 struct Chunk {
   Mix_Chunk* chunk = nullptr;
   ~Chunk() {
-    if (chunk) Mix_FreeChunk(chunk);
+    if (chunk) mixer()->FreeChunk(chunk);
   }
 };
 
@@ -55,8 +103,8 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
  public:
   MixerBackend(bool ownsSdlAudio) : _ownsSdlAudio(ownsSdlAudio), _generations(kMixChannels, 0) {}
   ~MixerBackend() override {
-    Mix_HaltChannel(-1);
-    Mix_CloseAudio();
+    mixer()->HaltChannel(-1);
+    mixer()->CloseAudio();
     if (_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
@@ -65,18 +113,18 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
     Mix_Chunk* chunk = chunkFor(*sound);
     if (!chunk) return nullptr;
     int loops = std::clamp(request.repeat, 0, platform::audio::kRepeatForever);
-    int channel = Mix_PlayChannel(-1, chunk, loops);
+    int channel = mixer()->PlayChannelTimed(-1, chunk, loops, -1);
     if (channel < 0 || channel >= static_cast<int>(_generations.size())) {
-      if (channel >= 0) Mix_HaltChannel(channel);
-      log::debug("audio: no free mixer channel for \"{}\" ({})", sound->name(), Mix_GetError());
+      if (channel >= 0) mixer()->HaltChannel(channel);
+      log::debug("audio: no free mixer channel for \"{}\" ({})", sound->name(), mixer()->error());
       return nullptr;
     }
-    Mix_Volume(channel, mixVolume(request.volume));
+    mixer()->Volume(channel, mixVolume(request.volume));
     unsigned generation = ++_generations[static_cast<std::size_t>(channel)];
     return std::make_shared<MixerPlayback>(shared_from_this(), channel, generation, request.volume);
   }
 
-  void stopAll() override { Mix_HaltChannel(-1); }
+  void stopAll() override { mixer()->HaltChannel(-1); }
 
   bool owns(int channel, unsigned generation) const {
     return _generations[static_cast<std::size_t>(channel)] == generation;
@@ -88,9 +136,9 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
     if (slot) return static_cast<Chunk*>(slot.get())->chunk;
     auto wav = platform::audio::encodeWav(sound.pcm());
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    Mix_Chunk* chunk = rw ? mixer()->LoadWAV_RW(rw, 1) : nullptr;
     if (!chunk) {
-      log::error("audio: cannot convert sound \"{}\": {}", sound.name(), Mix_GetError());
+      log::error("audio: cannot convert sound \"{}\": {}", sound.name(), mixer()->error());
       return nullptr;
     }
     auto holder = std::make_shared<Chunk>();
@@ -108,21 +156,40 @@ bool MixerPlayback::current() const {
 }
 
 void MixerPlayback::stop() {
-  if (current()) Mix_HaltChannel(_channel);
+  if (current()) mixer()->HaltChannel(_channel);
 }
 
 void MixerPlayback::setVolume(double volume) {
   _volume = std::clamp(volume, 0.0, 1.0);
-  if (current()) Mix_Volume(_channel, mixVolume(_volume));
+  if (current()) mixer()->Volume(_channel, mixVolume(_volume));
 }
 
 bool MixerPlayback::playing() const {
-  return current() && Mix_Playing(_channel) != 0;
+  return current() && mixer()->Playing(_channel) != 0;
 }
+
+// Installed at launch, opens the device on the first sound or when asked to
+// (after the first frame), so launching waits for neither.
+class LazyBackend : public platform::audio::Backend {
+ public:
+  PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override { return open().play(sound, request); }
+  void stopAll() override {
+    if (_backend) _backend->stopAll();
+  }
+  platform::audio::Backend& open() {
+    if (!_backend) _backend = createBackend();
+    return *_backend;
+  }
+
+ private:
+  std::shared_ptr<platform::audio::Backend> _backend;
+};
 
 }  // namespace
 
 std::shared_ptr<platform::audio::Backend> createBackend() {
+  const MixerApi* mix = mixer();
+  if (!mix) return std::make_shared<platform::audio::SilentBackend>();
   bool ownsAudio = false;
   if (!SDL_WasInit(SDL_INIT_AUDIO)) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -131,18 +198,27 @@ std::shared_ptr<platform::audio::Backend> createBackend() {
     }
     ownsAudio = true;
   }
-  if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    log::warn("audio: no audio device ({}); sound is off", Mix_GetError());
+  if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    log::warn("audio: no audio device ({}); sound is off", mix->error());
     if (ownsAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return std::make_shared<platform::audio::SilentBackend>();
   }
-  int channels = Mix_AllocateChannels(kMixChannels);
+  int channels = mix->AllocateChannels(kMixChannels);
   log::info("audio: mixer open with {} channels", channels);
   return std::make_shared<MixerBackend>(ownsAudio);
 }
 
 void installBackend() {
   platform::audio::setBackend(createBackend());
+}
+
+std::function<void()> installLazyBackend() {
+  auto lazy = std::make_shared<LazyBackend>();
+  platform::audio::setBackend(lazy);
+  std::weak_ptr<LazyBackend> weak = lazy;
+  return [weak] {
+    if (auto b = weak.lock()) b->open();
+  };
 }
 
 }  // namespace platform::sdl::audio

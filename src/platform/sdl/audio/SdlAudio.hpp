@@ -1,6 +1,7 @@
 #pragma once
-// The sound backend over SDL2_mixer: each sound is converted to the device's
+// The sound backend over SDL2_mixer (loaded when sound is first needed): each sound is converted to the device's
 // format on its first play and mixed on one of many mixer channels.
+#include <functional>
 #include <memory>
 
 #include "platform/audio/Audio.hpp"
@@ -16,5 +17,9 @@ std::shared_ptr<platform::audio::Backend> createBackend();
 
 // Convenience: createBackend() installed with platform::audio::setBackend.
 void installBackend();
+
+// Installs a backend that opens the device on its first sound, or when the
+// returned function is called (the app calls it once its first frame is shown).
+std::function<void()> installLazyBackend();
 
 }  // namespace platform::sdl::audio
