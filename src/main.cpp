@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "brightleaf/AppMain.hpp"
+#include "brightleaf/BrightleafApp.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
@@ -120,5 +121,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) != "--demo") rest.push_back(argv[i]);
   }
-  return platform::sdl::runMain(static_cast<int>(rest.size()), rest.data(), demo ? firstScreen : startApp);
+  return platform::sdl::runMain(static_cast<int>(rest.size()), rest.data(), brightleaf::BrightleafApp::NAME,
+                                demo ? firstScreen : startApp);
 }

@@ -24,6 +24,7 @@ BL_PACKAGES=(
   libgmock-dev
   libbenchmark-dev
   libebur128-dev
+  espeak-ng
   fonts-sil-andika
   python3
   xvfb

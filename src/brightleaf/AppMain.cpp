@@ -92,6 +92,12 @@ int runDriver(const DriveOptions& o) {
   if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   auto recorder = std::make_shared<platform::audio::RecordingBackend>();
   platform::audio::setBackend(recorder);
+  // Recorded sounds run on the manual clock, so they end when a real one would.
+  auto lastTick = std::make_shared<double>(-1);
+  rt.platform().ticker().add([recorder, lastTick](double now) {
+    if (*lastTick >= 0) recorder->advance((now - *lastTick) / 1000.0);
+    *lastTick = now;
+  });
 
   auto app = createApp();
   rt.stage().addChild(app);
@@ -109,14 +115,19 @@ int runDriver(const DriveOptions& o) {
     recorder->advance((nowMs - *lastMs) / 1000.0);
     *lastMs = nowMs;
   });
-  hooks.sounds = [recorder] {
+  auto describe = [](const std::vector<platform::audio::PlayRecord>& records) {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& r : recorder->takeStarted()) {
-      list.push_back(
-          {{"name", r.name}, {"channel", r.channel}, {"volume", r.startVolume}, {"repeat", r.repeat}});
+    for (const auto& r : records) {
+      list.push_back({{"name", r.name},
+                      {"channel", r.channel},
+                      {"volume", r.startVolume},
+                      {"repeat", r.repeat},
+                      {"playing", r.playing()}});
     }
     return list;
   };
+  hooks.sounds = [recorder, describe] { return describe(recorder->takeStarted()); };
+  hooks.playing = [recorder, describe] { return describe(recorder->playing()); };
   platform::automation::Driver driver(rt, hooks);
   driver.run(std::cin, std::cout);
 

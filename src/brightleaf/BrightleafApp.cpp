@@ -6,6 +6,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -29,6 +30,7 @@ BrightleafApp* g_instance = nullptr;
 
 BrightleafApp::BrightleafApp() {
   g_instance = this;
+  platform::Platform::current().setAppName(NAME);
   addEventListener(EventType::AddedToStage, [this](Event&) {
     if (!_initialised) initialise();
   });
@@ -71,8 +73,10 @@ void BrightleafApp::initialise() {
       e.preventDefault();
     });
   }
-  // 4. Sound names resolve through the catalogue.
+  // 4. Sound names resolve through the catalogue; voice keys through the voice bank,
+  // whose recordings load when first spoken.
   data::AudioData::installResolver();
+  data::VoiceData::installResolver();
   // 5. The stored sound setting; the profile store opens here.
   Sounds::sharedInstance().setSoundEnabled(UserData::instance().getSoundEnabled());
   // 5b. A second copy of the app on the same profiles saves nothing, and says so over every screen.

@@ -16,6 +16,9 @@ namespace brightleaf {
 
 class BrightleafApp : public platform::display::Container {
  public:
+  // The app's name: window title, per-user folder, web requests.
+  static constexpr const char* NAME = "Brightleaf";
+
   static constexpr const char* PROFILES_SCREEN = "Profiles Screen";
   static constexpr const char* NEW_PROFILE_SCREEN = "New Profile Screen";
   static constexpr const char* HOME_SCREEN = "Home Screen";

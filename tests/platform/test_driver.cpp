@@ -57,7 +57,8 @@ TEST_F(DriverTest, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
       R"({"cmd":"key","key":"f13"})",
       R"({"cmd":"type","text":5})",
   };
-  const std::string deep = R"({"cmd":"tap","path":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  const std::string deep =
+      R"({"cmd":"tap","path":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
   std::vector<std::string> lines(std::begin(bad), std::end(bad));
   lines.push_back(deep);
   lines.push_back(R"({"cmd":"tap","cmd":"quit"})");

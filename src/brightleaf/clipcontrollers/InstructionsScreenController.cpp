@@ -4,14 +4,19 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::clipcontrollers {
 
+using brightleaf::data::VoiceData;
+using cobalt::utils::Sounds;
 using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
@@ -23,7 +28,7 @@ std::string InstructionsScreenController::animationSymbol(int gameNumber) {
 
 InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
                                                            const data::GameView& gameData)
-    : ScreenController("InstructionsScreen"), gameController(gc) {
+    : ScreenController("InstructionsScreen"), gameController(gc), _gameId(gameData.id) {
   _content = childClip(clip.get(), "content_mc");
   if (auto title =
           std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("title_txt") : nullptr)) {
@@ -75,13 +80,46 @@ void InstructionsScreenController::display(bool hideIt) {
   createButton(childClip(_content.get(), "play_btn"), [this] { playSelected(); });
   createButton(childClip(_content.get(), "next_btn"), [this] { nextPage(); });
   createButton(childClip(_content.get(), "prev_btn"), [this] { prevPage(); });
+  createButton(childClip(_content.get(), "speaker_btn"), [this] { speakPage(); });
+  listenForTextTaps();
   goToPage(1);
   if (hideIt) {
     setInGameMode();
     hide();
   } else {
     setStartMode();
+    VoiceData::readAloud(pageVoiceKey());
   }
+}
+
+void InstructionsScreenController::listenForTextTaps() {
+  if (!_content) return;
+  // A tap anywhere on the title or the instructions reads that text; the second
+  // event of one tap (touch and mouse) does not start it again.
+  auto tapped = [this](platform::display::Event& e) {
+    const std::pair<const char*, std::string> texts[] = {
+        {"title_txt", VoiceData::titleKey(_gameId)},
+        {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
+    for (const auto& [name, key] : texts) {
+      auto field = _content ? _content->childByName(name) : nullptr;
+      if (!field || !field->stage() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
+        continue;
+      auto& sounds = Sounds::sharedInstance();
+      if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
+      sounds.playVoice(key);
+      return;
+    }
+  };
+  _textTaps.push_back(_content->addEventListener(platform::display::EventType::MouseUp, tapped));
+  _textTaps.push_back(_content->addEventListener(platform::display::EventType::TouchEnd, tapped));
+}
+
+std::string InstructionsScreenController::pageVoiceKey() const {
+  return VoiceData::pageKey(_gameId, page());
+}
+
+void InstructionsScreenController::speakPage() {
+  Sounds::sharedInstance().playVoice(pageVoiceKey());
 }
 
 void InstructionsScreenController::showButton(const char* name, bool on) {
@@ -108,13 +146,19 @@ void InstructionsScreenController::setInGameMode() {
 void InstructionsScreenController::show() {
   goToPage(1);
   if (clip) clip->setVisible(true);
+  VoiceData::readAloud(pageVoiceKey());
 }
 
 void InstructionsScreenController::hide() {
   if (clip) clip->setVisible(false);
+  Sounds::sharedInstance().stopVoice();
 }
 
 void InstructionsScreenController::destroy() {
+  Sounds::sharedInstance().stopVoice();
+  if (_content)
+    for (auto id : _textTaps) _content->removeEventListener(id);
+  _textTaps.clear();
   gameController = nullptr;
   ScreenController::destroy();
 }
@@ -135,12 +179,21 @@ void InstructionsScreenController::goToPage(int p) {
   showButton("prev_btn", p > 1);
 }
 
+void InstructionsScreenController::turnPage(int by) {
+  const int before = page();
+  goToPage(before + by);
+  if (page() == before) return;
+  // The voice of the page turned away from stops; the new page is read when read-aloud is on.
+  Sounds::sharedInstance().stopVoice();
+  VoiceData::readAloud(pageVoiceKey());
+}
+
 void InstructionsScreenController::nextPage() {
-  goToPage(page() + 1);
+  turnPage(1);
 }
 
 void InstructionsScreenController::prevPage() {
-  goToPage(page() - 1);
+  turnPage(-1);
 }
 
 void InstructionsScreenController::backSelected() {

@@ -2,6 +2,11 @@
 // The instructions overlay of the game screen: the game's title, instruction
 // text and paged instruction animation. Before play it starts the game or
 // leaves; reopened from the pause menu it only closes again.
+//
+// It reads aloud: the speaker button says the shown page's caption, a tap on the
+// title or the instructions text says that text, and with the player's read-aloud
+// setting on every page is read as it is shown. Turning the page, hiding the
+// overlay and leaving stop the voice.
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 
@@ -33,6 +38,8 @@ class InstructionsScreenController : public ScreenController {
   platform::display::ClipPtr animation() const { return _animation; }
   int page() const;
   int pageCount() const;
+  // The voice key of the shown page ("game8.page2").
+  std::string pageVoiceKey() const;
 
  private:
   void backSelected();
@@ -40,12 +47,17 @@ class InstructionsScreenController : public ScreenController {
   void playSelected();
   void nextPage();
   void prevPage();
+  void turnPage(int by);
+  void speakPage();
+  void listenForTextTaps();
   void goToPage(int page);
   void showButton(const char* name, bool on);
 
   platform::display::ClipPtr _content;
   platform::display::ClipPtr _animation;
   bool _inGame = false;
+  std::string _gameId;
+  std::vector<platform::display::ListenerId> _textTaps;
 };
 
 }  // namespace brightleaf::clipcontrollers

@@ -5,6 +5,8 @@
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/data/VoiceData.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Stage.hpp"
@@ -55,6 +57,7 @@ void NewProfileScreenController::showAvatarChoice() {
   if (_name) _name->setVisible(false);
   if (_avatars) _avatars->setVisible(true);
   analytics::Analytics::sharedInstance().logEvent("new_player_profile_step1icons_viewed");
+  data::VoiceData::readAloud(data::VoiceData::PROMPT_AVATAR);
 }
 
 void NewProfileScreenController::chooseAvatar(int number) {
@@ -67,6 +70,7 @@ void NewProfileScreenController::chooseAvatar(int number) {
   if (_avatars) _avatars->setVisible(false);
   if (_name) _name->setVisible(true);
   analytics::Analytics::sharedInstance().logEvent("new_player_profile_step2icons_viewed");
+  data::VoiceData::readAloud(data::VoiceData::PROMPT_NAME);
 }
 
 void NewProfileScreenController::back() {
@@ -123,6 +127,7 @@ void NewProfileScreenController::createProfile() {
 }
 
 void NewProfileScreenController::destroy() {
+  cobalt::utils::Sounds::sharedInstance().stopVoice();
   if (_nameField) {
     _nameField->removeEventListener(_focusIn);
     _nameField->removeEventListener(_focusOut);

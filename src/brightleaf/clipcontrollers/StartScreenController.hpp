@@ -1,6 +1,8 @@
 #pragma once
-// The first-run screen: one big button that starts making a profile.
+// The first-run screen: one big button that starts making a profile. Its line is
+// read aloud when it opens (when read-aloud is on).
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "quokka/animation/TweenManager.hpp"
 
 namespace brightleaf::clipcontrollers {
 
@@ -9,7 +11,13 @@ class StartScreenController : public ScreenController {
   StartScreenController() : ScreenController("StartScreen") {}
   data::RuleTable layoutData() const override { return data::LayoutData::startScreenLayout(); }
   void display(const ScreenData& displayData = {}) override;
+  void destroy() override;
   std::string controllerName() const override { return "StartScreenController"; }
+  // Seconds from display to reading the line.
+  static constexpr double READ_DELAY = 0.6;
+
+ private:
+  quokka::animation::TweenManager _tweens;
 };
 
 }  // namespace brightleaf::clipcontrollers

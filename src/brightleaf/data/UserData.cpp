@@ -439,6 +439,20 @@ void UserData::setSoundEnabled(bool value) {
   applySoundSwitch(value);
 }
 
+bool UserData::getReadAloudEnabled() const {
+  // Not in a store written before read-aloud existed: then it is on.
+  const Json& data = _store.data();
+  if (!data.contains(READ_ALOUD_KEY)) return true;
+  const Json& v = data[READ_ALOUD_KEY];
+  return v.is_boolean() ? v.get<bool>() : true;
+}
+
+void UserData::setReadAloudEnabled(bool value) {
+  _store.data()[READ_ALOUD_KEY] = value;
+  _store.flush();
+  if (!value) cobalt::utils::Sounds::sharedInstance().stopVoice();
+}
+
 void UserData::applySoundSwitch(bool value) {
   cobalt::utils::Sounds::sharedInstance().setSoundEnabled(value);
 }

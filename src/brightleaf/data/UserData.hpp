@@ -71,6 +71,11 @@ class UserData {
 
   bool getSoundEnabled() const;
   void setSoundEnabled(bool value);
+  // Whether screens read their texts aloud by themselves (on unless switched off;
+  // a missing or damaged value reads as on). Switching it off stops the voice.
+  static constexpr const char* READ_ALOUD_KEY = "readAloudEnabled";
+  bool getReadAloudEnabled() const;
+  void setReadAloudEnabled(bool value);
 
   int getGrade() const;
   int getScore() const;

@@ -47,6 +47,33 @@ constexpr double kHandsX = 38, kHandsY = -140;
 
 }  // namespace
 
+const GameDescriptor& game11Descriptor() {
+  using data::ChallengeData;
+  static const GameDescriptor d{
+      .number = 11,
+      .id = "game11",
+      .title = "Vuzeva Dezi",
+      .instructions =
+          "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
+          "comes next before the time runs out!",
+      .tablePlace = 8,
+      .unlocked = false,
+      .unlockXP = 1050,
+      .challenges =
+          {
+              {"tunnelball30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct in Vuzeva Dezi", 30},
+              {"tunnelball15Streak", ChallengeData::TYPE_STAT_MINIMUM, "15 correct in a row in Vuzeva Dezi ",
+               15},
+          },
+      .statLabels = {"Correct answers", "Longest streak"},
+      .sceneSymbol = "Game11Clip",
+      .instructionsSymbol = "Game11InstructionsClip",
+      .sounds = {},
+      .make = makeGame<Game11>,
+  };
+  return d;
+}
+
 // One arithmetic sequence of four terms; the fourth is the one to guess.
 class Game11::Sequence {
  public:
@@ -175,33 +202,6 @@ std::vector<std::pair<int, int>> Game11::sequencesForLevel(int level) {
 
 std::vector<int> Game11::choiceValuesFor(int start, int step, int choiceCount) {
   return Sequence(start, step).GetChoiceValues(choiceCount);
-}
-
-const GameDescriptor& game11Descriptor() {
-  using data::ChallengeData;
-  static const GameDescriptor d{
-      .number = 11,
-      .id = "game11",
-      .title = "Vuzeva Dezi",
-      .instructions =
-          "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
-          "comes next before the time runs out!",
-      .tablePlace = 8,
-      .unlocked = false,
-      .unlockXP = 1050,
-      .challenges =
-          {
-              {"tunnelball30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct in Vuzeva Dezi", 30},
-              {"tunnelball15Streak", ChallengeData::TYPE_STAT_MINIMUM, "15 correct in a row in Vuzeva Dezi ",
-               15},
-          },
-      .statLabels = {"Correct answers", "Longest streak"},
-      .sceneSymbol = "Game11Clip",
-      .instructionsSymbol = "Game11InstructionsClip",
-      .sounds = {},
-      .make = makeGame<Game11>,
-  };
-  return d;
 }
 
 Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)

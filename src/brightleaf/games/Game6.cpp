@@ -58,27 +58,6 @@ ShadowPlace shadowFor(int n) {
 
 }  // namespace
 
-const std::vector<std::string>& Game6::instrumentNames() {
-  static const std::vector<std::string> names = {"drum",    "guitar",   "trumpet",
-                                                 "maracas", "triangle", "xylophone"};
-  return names;
-}
-
-double Game6::getTimePerQuestion(int difficulty) {
-  const int d = std::clamp(difficulty, 0, 13);
-  // From difficulty 8 the rule below reaches zero; those levels keep shortening
-  // by a tenth of a second from the 2 seconds of difficulty 7.
-  if (d >= 8) return 2.0 - 0.1 * (d - 7);
-  const int m = static_cast<int>(6 - (d / 12.0) * 3);
-  return m * 4 - 2 * d;
-}
-
-int Game6::getQuestionsPerGame(int difficulty) {
-  if (difficulty <= 2) return 15;
-  if (difficulty <= 6) return 20;
-  return 25;
-}
-
 const GameDescriptor& game6Descriptor() {
   using data::ChallengeData;
   static const GameDescriptor d{
@@ -106,6 +85,27 @@ const GameDescriptor& game6Descriptor() {
       .make = makeGame<Game6>,
   };
   return d;
+}
+
+const std::vector<std::string>& Game6::instrumentNames() {
+  static const std::vector<std::string> names = {"drum",    "guitar",   "trumpet",
+                                                 "maracas", "triangle", "xylophone"};
+  return names;
+}
+
+double Game6::getTimePerQuestion(int difficulty) {
+  const int d = std::clamp(difficulty, 0, 13);
+  // From difficulty 8 the rule below reaches zero; those levels keep shortening
+  // by a tenth of a second from the 2 seconds of difficulty 7.
+  if (d >= 8) return 2.0 - 0.1 * (d - 7);
+  const int m = static_cast<int>(6 - (d / 12.0) * 3);
+  return m * 4 - 2 * d;
+}
+
+int Game6::getQuestionsPerGame(int difficulty) {
+  if (difficulty <= 2) return 15;
+  if (difficulty <= 6) return 20;
+  return 25;
 }
 
 Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)

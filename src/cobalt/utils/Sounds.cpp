@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/core/Platform.hpp"
+#include "platform/core/Ticker.hpp"
 #include "platform/log/Log.hpp"
 
 namespace cobalt::utils {
@@ -24,6 +25,11 @@ Sounds::Resolver& resolverSlot() {
     Sounds::Resolver value;
   };
   return platform::Platform::current().state<Slot>().value;
+}
+
+Sounds::Resolver& voiceResolverSlot() {
+  static Sounds::Resolver resolver;
+  return resolver;
 }
 
 // Channel label under which the music is started on the backend.
@@ -55,10 +61,15 @@ void Sounds::resetSharedInstance() {
   }
   instanceSlot().reset();
   resolverSlot() = nullptr;
+  voiceResolverSlot() = nullptr;
 }
 
 void Sounds::resolveNames(Resolver resolver) {
   resolverSlot() = std::move(resolver);
+}
+
+void Sounds::resolveVoices(Resolver resolver) {
+  voiceResolverSlot() = std::move(resolver);
 }
 
 std::string Sounds::nameOf(const SoundSource& sound) {
@@ -155,7 +166,7 @@ Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::st
   if (!playable) return nullptr;
   platform::audio::PlayRequest request;
   request.repeat = repeat ? platform::audio::kRepeatForever : 0;
-  request.volume = volume;
+  request.volume = volume * gainOf(channelKey);
   request.channel = channelKey;
   Handle handle = playable->play(request);
   if (!handle) {
@@ -164,13 +175,96 @@ Sounds::Handle Sounds::playSound(const SoundSource& sound, std::optional<std::st
     return nullptr;
   }
   _channels[channelKey] = handle;
-  handle->setVolume(volume);
+  _volumes[channelKey] = volume;
+  handle->setVolume(volume * gainOf(channelKey));
   return handle;
 }
 
 void Sounds::setVolume(const std::string& channelName, double volume) {
-  if (auto it = _channels.find(channelName); it != _channels.end() && it->second)
-    it->second->setVolume(volume);
+  if (auto it = _channels.find(channelName); it != _channels.end() && it->second) {
+    _volumes[channelName] = volume;
+    it->second->setVolume(volume * gainOf(channelName));
+  }
+}
+
+double Sounds::gainOf(const std::string& channelName) const {
+  return _ducked && channelName != VOICE_CHANNEL ? DUCK_VOLUME : 1.0;
+}
+
+void Sounds::duck(bool on) {
+  if (_ducked == on) return;
+  _ducked = on;
+  for (auto& [name, handle] : _channels) {
+    if (!handle || name == VOICE_CHANNEL) continue;
+    auto v = _volumes.find(name);
+    handle->setVolume((v == _volumes.end() ? handle->volume() : v->second) * gainOf(name));
+  }
+}
+
+Sounds::SoundPtr Sounds::loadVoice(const std::string& key) {
+  if (auto it = _voices.find(key); it != _voices.end() && it->second) return it->second;
+  auto& resolver = voiceResolverSlot();
+  if (!resolver) {
+    platform::log::error("Sounds: no voice resolver installed for \"{}\"", key);
+    return nullptr;
+  }
+  SoundPtr sound = resolver(key);
+  if (!sound) {
+    platform::log::error("Sounds: no voice recording for \"{}\"", key);
+    return nullptr;
+  }
+  _voices[key] = sound;
+  return sound;
+}
+
+Sounds::Handle Sounds::playVoice(const std::string& key) {
+  clearChannel(VOICE_CHANNEL);
+  _voiceKey = key;
+  if (!_soundsEnabled) return nullptr;
+  SoundPtr voice = loadVoice(key);
+  if (!voice) return nullptr;
+  platform::audio::PlayRequest request;
+  request.volume = 1.0;
+  request.channel = VOICE_CHANNEL;
+  Handle handle = voice->play(request);
+  if (!handle) {
+    platform::log::debug("Sounds: voice \"{}\" could not start", key);
+    return nullptr;
+  }
+  _channels[VOICE_CHANNEL] = handle;
+  _volumes[VOICE_CHANNEL] = 1.0;
+  duck(true);
+  watchVoice();
+  return handle;
+}
+
+void Sounds::stopVoice() {
+  clearChannel(VOICE_CHANNEL);
+}
+
+bool Sounds::voiceSpeaking() const {
+  Handle h = channel(VOICE_CHANNEL);
+  return h && h->playing();
+}
+
+void Sounds::watchVoice() {
+  // Once per frame, until the voice has ended: then the effects come back up.
+  auto& ticker = platform::Platform::current().ticker();
+  if (_watchedTicker == &ticker) return;
+  _watchedTicker = &ticker;
+  auto id = std::make_shared<platform::Ticker::Id>(0);
+  std::weak_ptr<int> alive = _alive;
+  *id = ticker.add([this, alive, id, t = &ticker](double) {
+    if (alive.expired()) {
+      t->remove(*id);
+      return;
+    }
+    if (voiceSpeaking()) return;
+    if (channel(VOICE_CHANNEL)) clearChannel(VOICE_CHANNEL);
+    duck(false);
+    _watchedTicker = nullptr;
+    t->remove(*id);
+  });
 }
 
 void Sounds::setMusicVolume(double volume) {
@@ -184,12 +278,16 @@ void Sounds::clearChannel(const std::string& channelName) {
   if (it == _channels.end()) return;
   Handle handle = std::move(it->second);
   _channels.erase(it);
+  _volumes.erase(channelName);
   if (handle) handle->stop();
+  if (channelName == VOICE_CHANNEL) duck(false);
 }
 
 void Sounds::clearAllChannels() {
   auto channels = std::move(_channels);
   _channels.clear();
+  _volumes.clear();
+  _ducked = false;
   for (auto& [name, handle] : channels)
     if (handle) handle->stop();
 }

@@ -5,6 +5,12 @@
 // background music track, and switches everything off and on for the sound
 // setting and for the app going to the background.
 //
+// It also speaks: one voice recording at a time on its own channel ("voice"),
+// resolved by a resolver of its own. While the voice speaks, every effect is
+// lowered to DUCK_VOLUME of its volume, and raised again when the voice ends or
+// is stopped. The voice obeys the effects switch: switching effects off (or
+// pausing) cuts it, and it cannot start while effects are off.
+//
 // Reached through sharedInstance(). Tests get a fresh player (empty cache and
 // channels, both switches on, no resolver) with Sounds::resetSharedInstance().
 #include <functional>
@@ -28,6 +34,10 @@ class Sounds {
   using SoundSource = std::variant<std::monostate, std::string, SoundPtr>;
 
   static constexpr double kDefaultMusicVolume = 0.5;
+  // The channel the voice speaks on.
+  static constexpr const char* VOICE_CHANNEL = "voice";
+  // The share of their volume that effects keep while the voice speaks.
+  static constexpr double DUCK_VOLUME = 0.3;
 
   static Sounds& sharedInstance();
   // Drops the instance and the resolver; the next sharedInstance() makes a fresh one.
@@ -36,6 +46,8 @@ class Sounds {
 
   // Installs the resolver used by every later load.
   static void resolveNames(Resolver resolver);
+  // Installs the resolver of voice recordings (by key), used by playVoice.
+  static void resolveVoices(Resolver resolver);
 
   bool soundsEnabled() const { return _soundsEnabled; }
   bool musicEnabled() const { return _musicEnabled; }
@@ -76,6 +88,17 @@ class Sounds {
   // None stops and forgets the music.
   Handle setBackgroundMusic(const SoundSource& sound, double volume = kDefaultMusicVolume);
 
+  // Speaks the recording of a key on the voice channel, cutting the voice that
+  // speaks now, and lowers the effects until it ends. None while effects are off
+  // or when the key has no recording (logged).
+  Handle playVoice(const std::string& key);
+  // Stops the voice, if it speaks, and raises the effects again.
+  void stopVoice();
+  // Whether a voice recording is sounding now, and the key it was started for.
+  bool voiceSpeaking() const;
+  const std::string& voiceKey() const { return _voiceKey; }
+  bool ducked() const { return _ducked; }
+
   void setEnabled(bool on);
   void setSoundEnabled(bool on);
   void setMusicEnabled(bool on);
@@ -92,6 +115,10 @@ class Sounds {
   static std::string nameOf(const SoundSource& sound);
   void stopMusic();
   void restartMusic(std::optional<double> volume);
+  SoundPtr loadVoice(const std::string& key);
+  double gainOf(const std::string& channelName) const;
+  void duck(bool on);
+  void watchVoice();
 
   bool _soundsEnabled = true;
   bool _musicEnabled = true;
@@ -100,6 +127,14 @@ class Sounds {
   SoundSource _backgroundSound;
   Handle _backgroundMusicChannel;
   double _backgroundMusicVolume = kDefaultMusicVolume;
+  // The volume each effect channel was asked for, before ducking.
+  std::map<std::string, double> _volumes;
+  std::map<std::string, SoundPtr> _voices;
+  std::string _voiceKey;
+  bool _ducked = false;
+  // Lets a pending frame listener know whether this player still exists.
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
+  const void* _watchedTicker = nullptr;
 };
 
 }  // namespace cobalt::utils

@@ -206,7 +206,9 @@ json Driver::handle(const std::string& line) {
     if (name == "events")
       return json{{"ok", true}, {"events", _hooks.events ? _hooks.events() : json::array()}};
     if (name == "sounds")
-      return json{{"ok", true}, {"sounds", _hooks.sounds ? _hooks.sounds() : json::array()}};
+      return json{{"ok", true},
+                  {"sounds", _hooks.sounds ? _hooks.sounds() : json::array()},
+                  {"playing", _hooks.playing ? _hooks.playing() : json::array()}};
     if (name == "log") {
       json lines = json::array();
       for (const auto& l : log::recent())

@@ -12,9 +12,10 @@ namespace platform::automation {
 
 // Answers that only the app can give; each may be left empty.
 struct DriverHooks {
-  std::function<nlohmann::json()> screen;  // {"type": "...", "alert": bool}
-  std::function<nlohmann::json()> events;  // analytics events so far
-  std::function<nlohmann::json()> sounds;  // sounds started so far
+  std::function<nlohmann::json()> screen;   // {"type": "...", "alert": bool}
+  std::function<nlohmann::json()> events;   // analytics events so far
+  std::function<nlohmann::json()> sounds;   // sounds started since the last read
+  std::function<nlohmann::json()> playing;  // sounds playing now, whenever they started
 };
 
 class Driver {

@@ -67,6 +67,10 @@ class Platform {
   const std::string& dataDir() const { return _dataDir; }
   void setDataDir(std::string dir) { _dataDir = std::move(dir); }
 
+  // The app's name (window title, per-user folder, web requests); the app sets it.
+  const std::string& appName() const { return _appName; }
+  void setAppName(std::string name) { _appName = std::move(name); }
+
   // Where assets/ lives (artwork, sounds, fonts, word lists).
   const std::string& assetDir() const { return _assetDir; }
   void setAssetDir(std::string dir) { _assetDir = std::move(dir); }
@@ -93,6 +97,7 @@ class Platform {
   display::Stage* _stage = nullptr;
   std::string _dataDir;
   std::string _assetDir;
+  std::string _appName = "app";
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _states;
 };
 

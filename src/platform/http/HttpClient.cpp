@@ -1,6 +1,5 @@
 #include "platform/http/HttpClient.hpp"
 
-
 #include <map>
 #include <mutex>
 #include <vector>
@@ -151,7 +150,7 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     set(CURLOPT_FAILONERROR, 1L);
     // The loopback address never goes through a proxy.
     set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    const std::string agent = fmt::format("Brightleaf/{}", build_config::kVersion);
+    const std::string agent = fmt::format("{}/{}", Platform::current().appName(), build_config::kVersion);
     set(CURLOPT_USERAGENT, agent.c_str());
     set(CURLOPT_WRITEFUNCTION, &State::onWrite);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
@@ -208,7 +207,8 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
       t.response.contentType = type;
     release(t);
 
-    const std::string detail = t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
+    const std::string detail =
+        t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
     switch (code) {
       case CURLE_OK:
         if (status >= 200 && status < 300) {

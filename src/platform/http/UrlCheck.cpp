@@ -1,6 +1,5 @@
 #include "platform/http/UrlCheck.hpp"
 
-
 #include <algorithm>
 #include <cctype>
 #include <memory>

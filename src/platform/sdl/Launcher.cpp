@@ -25,8 +25,9 @@ int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart) {
   return 0;
 }
 
-int runMain(int argc, const char* const* argv, const StartFn& onStart) {
-  const ParsedOptions parsed = parseOptions(argc, argv);
+int runMain(int argc, const char* const* argv, const std::string& appName, const StartFn& onStart) {
+  ParsedOptions parsed = parseOptions(argc, argv);
+  parsed.options.appName = appName;
   const RunOptions& o = parsed.options;
   if (o.help) {
     std::fputs(usageText(), stdout);

@@ -6,7 +6,8 @@
 
 namespace platform::sdl {
 
-int runMain(int argc, const char* const* argv, const StartFn& onStart);
+// `appName` names the window and the per-user data folder.
+int runMain(int argc, const char* const* argv, const std::string& appName, const StartFn& onStart);
 
 // Draws the first screen without a window and writes it as a PNG. Returns the exit code.
 int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart);

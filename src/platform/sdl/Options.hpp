@@ -22,6 +22,7 @@ struct RunOptions {
   double frameRate = 30;
   Presenter presenter = Presenter::Surface;
   bool help = false;
+  std::string appName = "app";  // the window title and the per-user folder's name (the app's)
 };
 
 struct ParsedOptions {

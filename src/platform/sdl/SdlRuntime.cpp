@@ -45,7 +45,7 @@ const char* whyFor(const SDL_Event& e) {
   return "event";
 }
 
-std::string resolveDataDir(const std::string& chosen) {
+std::string resolveDataDir(const std::string& chosen, const std::string& appName) {
   namespace fs = std::filesystem;
   if (!chosen.empty()) {
     std::error_code ec;
@@ -53,7 +53,7 @@ std::string resolveDataDir(const std::string& chosen) {
     if (ec) log::error("cannot create the data directory {}: {}", chosen, ec.message());
     return chosen;
   }
-  if (char* pref = SDL_GetPrefPath("Brightleaf", "Brightleaf")) {
+  if (char* pref = SDL_GetPrefPath(appName.c_str(), appName.c_str())) {
     std::string dir = pref;
     SDL_free(pref);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -140,7 +140,8 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   if (_window) _renderer = std::make_unique<render::Renderer>(width, height);
   _platform.setDevice(_device);
   _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ SDL_GetPerformanceCounter());
-  _platform.setDataDir(resolveDataDir(options.dataDir));
+  _platform.setAppName(options.appName);
+  _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
   _platform.setStage(_stage.get());
   _scope = std::make_unique<ScopedPlatform>(_platform);
   log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", width, height, _device->dpi(), _device->frameRate(),
@@ -161,8 +162,8 @@ SdlRuntime::~SdlRuntime() {
 bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   Uint32 flags = SDL_WINDOW_SHOWN;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  _window = SDL_CreateWindow("Brightleaf", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                             flags);
+  _window = SDL_CreateWindow(o.appName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
   if (!_window) {
     log::error("cannot create the window: {}", SDL_GetError());
     return false;
@@ -175,9 +176,10 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
       width = _windowSurface->w;
       height = _windowSurface->h;
       const char* driver = SDL_GetCurrentVideoDriver();
-      log::debug("window {}x{} on the {} video driver with its window surface, open {:.1f} ms after the runtime "
-                 "started",
-                 width, height, driver ? driver : "?", _clock->millis() - _startMs);
+      log::debug(
+          "window {}x{} on the {} video driver with its window surface, open {:.1f} ms after the runtime "
+          "started",
+          width, height, driver ? driver : "?", _clock->millis() - _startMs);
       return true;
     }
     log::warn("no window surface ({}); presenting through SDL's renderer instead", SDL_GetError());
@@ -301,7 +303,8 @@ void SdlRuntime::present() {
   if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
   const bool drawn = _renderer->renderStage(*_stage);
   if (!drawn && !_exposed && !_surfaceStale) return;
-  const bool shown = _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
+  const bool shown =
+      _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
   if (!shown) return;
   _exposed = false;
   ++_presented;
@@ -331,9 +334,9 @@ bool SdlRuntime::presentToSurface(bool drawn) {
   cairo_surface_flush(s);
   if (!_frameImage) {
     // The cairo image seen as an SDL surface (no copy); its pixels stay put for the renderer's life.
-    _frameImage = SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(s), _renderer->width(),
-                                                     _renderer->height(), 32, cairo_image_surface_get_stride(s),
-                                                     SDL_PIXELFORMAT_ARGB8888);
+    _frameImage = SDL_CreateRGBSurfaceWithFormatFrom(
+        cairo_image_surface_get_data(s), _renderer->width(), _renderer->height(), 32,
+        cairo_image_surface_get_stride(s), SDL_PIXELFORMAT_ARGB8888);
     if (!_frameImage) {
       log::error("cannot wrap the frame image: {}", SDL_GetError());
       return false;
@@ -366,8 +369,8 @@ bool SdlRuntime::presentToSurface(bool drawn) {
     }
     _presentedRects.push_back(r);
   }
-  if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(), static_cast<int>(_presentedRects.size())) !=
-      0) {
+  if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(),
+                                   static_cast<int>(_presentedRects.size())) != 0) {
     log::error("cannot update the window: {}", SDL_GetError());
     // The surface may have gone with a size change; the next present takes a new one.
     _surfaceStale = true;

@@ -4,8 +4,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <type_traits>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "platform/log/Log.hpp"
@@ -30,7 +30,7 @@ struct MixerApi {
 };
 
 const MixerApi* mixer() {
-  static const MixerApi* api = [] () -> const MixerApi* {
+  static const MixerApi* api = []() -> const MixerApi* {
     static MixerApi a;
     void* lib = SDL_LoadObject("libSDL2_mixer-2.0.so.0");
     if (!lib) {
@@ -172,7 +172,9 @@ bool MixerPlayback::playing() const {
 // (after the first frame), so launching waits for neither.
 class LazyBackend : public platform::audio::Backend {
  public:
-  PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override { return open().play(sound, request); }
+  PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override {
+    return open().play(sound, request);
+  }
   void stopAll() override {
     if (_backend) _backend->stopAll();
   }

@@ -1,6 +1,6 @@
 #pragma once
-// The sound backend over SDL2_mixer (loaded when sound is first needed): each sound is converted to the device's
-// format on its first play and mixed on one of many mixer channels.
+// The sound backend over SDL2_mixer (loaded when sound is first needed): each sound is converted to the
+// device's format on its first play and mixed on one of many mixer channels.
 #include <functional>
 #include <memory>
 

@@ -1,0 +1,181 @@
+#include "brightleaf/data/VoiceData.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/data/UserData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
+#include "cobalt/utils/Sounds.hpp"
+#include "generated/build_config.hpp"
+#include "platform/art/ArtLibrary.hpp"
+#include "platform/display/Clip.hpp"
+#include "platform/display/TextField.hpp"
+#include "platform/log/Log.hpp"
+
+namespace brightleaf::data {
+
+namespace {
+
+using platform::display::Container;
+using platform::display::DisplayObject;
+using platform::display::TextField;
+
+std::string& dirSetting() {
+  static std::string dir = std::string(build_config::kGeneratedDir) + "/voice";
+  return dir;
+}
+
+// The screens whose prompt is read, and the clip of each that holds the prompt.
+struct PromptSource {
+  const char* key;
+  const char* symbol;
+  const char* clip;
+};
+constexpr PromptSource kPrompts[] = {
+    {VoiceData::PROMPT_START, "StartScreen", "content_mc"},
+    {VoiceData::PROMPT_AVATAR, "NewProfileScreen", "avatars_mc"},
+    {VoiceData::PROMPT_NAME, "NewProfileScreen", "name_mc"},
+};
+
+bool endsWith(const std::string& s, std::string_view end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+void collectTexts(const Container& c, std::vector<const TextField*>& out) {
+  for (const auto& child : c.children()) {
+    if (!child || endsWith(child->name(), "_btn")) continue;
+    if (const auto* t = dynamic_cast<const TextField*>(child.get())) {
+      if (!t->isInput()) out.push_back(t);
+    } else if (const auto* k = dynamic_cast<const Container*>(child.get())) {
+      collectTexts(*k, out);
+    }
+  }
+}
+
+bool hasLetter(const std::string& text) {
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalpha(u) || u >= 0xC0) return true;
+  }
+  return false;
+}
+
+bool validKey(const std::string& key) {
+  if (key.empty() || key.front() == '.') return false;
+  for (char ch : key) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (!std::isalnum(u) && ch != '.' && ch != '_' && ch != '-') return false;
+  }
+  return key.find("..") == std::string::npos;
+}
+
+}  // namespace
+
+std::string VoiceData::titleKey(const std::string& gameId) {
+  return gameId + ".title";
+}
+std::string VoiceData::instructionsKey(const std::string& gameId) {
+  return gameId + ".instructions";
+}
+std::string VoiceData::pageKey(const std::string& gameId, int page) {
+  return gameId + ".page" + std::to_string(page);
+}
+
+int VoiceData::spokenWords(std::string_view text) {
+  int words = 0;
+  int letters = 0;
+  int digits = 0;
+  auto endWord = [&] {
+    if (letters > 0) words += (letters + 7) / 8;
+    // A number is said in words: "7" one, "42" two, "123" one hundred and twenty-three.
+    if (digits > 0) words += std::max(1, 2 * digits - 2);
+    letters = digits = 0;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (std::isspace(u)) {
+      endWord();
+    } else if (std::isdigit(u)) {
+      ++digits;
+    } else if (std::isalpha(u) || u >= 0xC0) {
+      // A letter; a multi-byte character counts once, by its lead byte (the
+      // typographic apostrophe, E2 80 99, counts as a letter of its word).
+      ++letters;
+    }
+  }
+  endWord();
+  return words;
+}
+
+std::string VoiceData::caption(const Container& clip) {
+  std::vector<const TextField*> texts;
+  collectTexts(clip, texts);
+  const TextField* best = nullptr;
+  int bestWords = 0;
+  for (const TextField* t : texts) {
+    if (t->name() == "caption_txt") return t->text();
+    if (!hasLetter(t->text())) continue;  // numbers and signs of the picture
+    const int w = spokenWords(t->text());
+    if (w > bestWords) {
+      best = t;
+      bestWords = w;
+    }
+  }
+  return best ? best->text() : std::string{};
+}
+
+std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
+  std::vector<VoiceLine> out;
+  for (const games::GameDescriptor& g : games::registry().games()) {
+    const std::string& id = g.id;
+    out.push_back({titleKey(id), g.title});
+    out.push_back({instructionsKey(id), g.instructions});
+    const std::string symbol = clipcontrollers::InstructionsScreenController::animationSymbol(g.number);
+    if (!art.has(symbol)) continue;
+    auto pages = art.create(symbol);
+    for (int p = 1; p <= pages->totalFrames(); ++p) {
+      pages->gotoAndStop(p);
+      std::string text = caption(*pages);
+      if (!text.empty()) out.push_back({pageKey(id, p), std::move(text)});
+    }
+  }
+  for (const PromptSource& s : kPrompts) {
+    if (!art.has(s.symbol)) continue;
+    auto screen = art.create(s.symbol);
+    auto holder = std::dynamic_pointer_cast<Container>(screen->childByPath(s.clip));
+    std::string text = holder ? caption(*holder) : std::string{};
+    if (text.empty()) {
+      platform::log::error("VoiceData: {} shows no prompt in {}", s.symbol, s.clip);
+      continue;
+    }
+    out.push_back({s.key, std::move(text)});
+  }
+  return out;
+}
+
+const std::string& VoiceData::voiceDir() {
+  return dirSetting();
+}
+void VoiceData::setVoiceDir(std::string dir) {
+  dirSetting() = std::move(dir);
+}
+
+platform::audio::SoundPtr VoiceData::create(const std::string& key) {
+  if (!validKey(key)) {
+    platform::log::error("VoiceData: \"{}\" is not a voice key", key);
+    return nullptr;
+  }
+  return platform::audio::loadSoundFile(key, dirSetting() + "/" + key + ".wav");
+}
+
+void VoiceData::installResolver() {
+  cobalt::utils::Sounds::resolveVoices(&VoiceData::create);
+}
+
+void VoiceData::readAloud(const std::string& key) {
+  if (UserData::instance().getReadAloudEnabled()) cobalt::utils::Sounds::sharedInstance().playVoice(key);
+}
+
+}  // namespace brightleaf::data

@@ -1,0 +1,70 @@
+#pragma once
+// The voice bank: one spoken recording per text that a child meets before
+// playing (every game's title, instructions and instruction-page captions, and
+// the prompts of the start and new-profile screens), each named by a stable key
+// such as "game8.title", "game8.instructions", "game8.page2" or "prompt.name".
+//
+// The texts are taken from where the screens take them (the registered games'
+// descriptors and the artwork), so what is read is what is shown. The build renders them with
+// tools/voice into <generated>/voice/<key>.wav; a recording is loaded the first
+// time it is spoken.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/Audio.hpp"
+
+namespace platform::art {
+class ArtLibrary;
+}
+namespace platform::display {
+class Container;
+}
+
+namespace brightleaf::data {
+
+struct VoiceLine {
+  std::string key;
+  std::string text;  // exactly as shown, line breaks included
+};
+
+class VoiceData {
+ public:
+  static constexpr const char* PROMPT_START = "prompt.start";
+  static constexpr const char* PROMPT_AVATAR = "prompt.avatar";
+  static constexpr const char* PROMPT_NAME = "prompt.name";
+
+  static std::string titleKey(const std::string& gameId);
+  static std::string instructionsKey(const std::string& gameId);
+  // Pages count from 1, like the frames of the instruction animation.
+  static std::string pageKey(const std::string& gameId, int page);
+
+  // Every key and its text, from every registered game and the artwork in `art`.
+  static std::vector<VoiceLine> lines(platform::art::ArtLibrary& art);
+
+  // The caption of a drawn clip, as it shows now: its text field named
+  // "caption_txt" if it has one, else its text of most words (the first of
+  // equals). Input fields, texts inside buttons (`_btn`) and texts without a
+  // letter (the numbers and signs of a picture) are never captions.
+  // Empty when it shows no words.
+  static std::string caption(const platform::display::Container& clip);
+
+  // How many words a text takes to say: a word counts once per 8 letters begun
+  // (long made-up names take as long as two words), a number as it is said
+  // (1 digit one word, 2 digits two, 3 digits four); signs count nothing.
+  static int spokenWords(std::string_view text);
+
+  // Where the recordings are read from (the generated bank unless set).
+  static const std::string& voiceDir();
+  static void setVoiceDir(std::string dir);
+
+  // A new playable recording of a key; null (logged) when it has none.
+  static platform::audio::SoundPtr create(const std::string& key);
+  // Installs create() as the sound player's voice resolver.
+  static void installResolver();
+
+  // Speaks a key when the player's read-aloud setting is on.
+  static void readAloud(const std::string& key);
+};
+
+}  // namespace brightleaf::data

@@ -1,0 +1,203 @@
+// Reading aloud: the instructions overlay's speaker button and pages, the profile
+// prompts, and what stops or silences the voice.
+#include <gtest/gtest.h>
+
+#include "../games/GameFixture.hpp"
+#include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
+#include "test_profiles_fixture.hpp"
+
+namespace bltest {
+namespace {
+
+using brightleaf::data::VoiceData;
+using cobalt::utils::Sounds;
+using platform::audio::PlayRecord;
+
+// The recording speaking now on the voice channel ("" for none).
+std::string speaking(const platform::audio::RecordingBackend& recorder) {
+  for (const PlayRecord& r : recorder.playing())
+    if (r.channel == Sounds::VOICE_CHANNEL) return r.name;
+  return "";
+}
+std::size_t voicesStarted(const platform::audio::RecordingBackend& recorder) {
+  std::size_t n = 0;
+  for (const PlayRecord& r : recorder.started()) n += r.channel == Sounds::VOICE_CHANNEL ? 1 : 0;
+  return n;
+}
+
+class ReadAloud : public GameFixture {
+ protected:
+  platform::display::ClipPtr content() {
+    return clipAt(screen()->instructionsController()->clip.get(), "content_mc");
+  }
+  platform::display::ClipPtr button(const std::string& name) { return clipAt(content().get(), name); }
+};
+
+TEST_F(ReadAloud, IsOnByDefaultAndTheSettingIsStored) {
+  start();
+  EXPECT_TRUE(UserData::instance().getReadAloudEnabled());
+  UserData::instance().setReadAloudEnabled(false);
+  UserData::resetInstance();
+  EXPECT_FALSE(UserData::instance().getReadAloudEnabled()) << "kept across launches";
+  UserData::instance().setReadAloudEnabled(true);
+  UserData::resetInstance();
+  EXPECT_TRUE(UserData::instance().getReadAloudEnabled());
+}
+
+TEST_F(ReadAloud, TheSpeakerButtonIsLargeAndClearOfThePictureAndTheArrows) {
+  showGame("game8");
+  auto speaker = button("speaker_btn");
+  ASSERT_TRUE(speaker);
+  EXPECT_TRUE(speaker->visible());
+  const double scale = app->size.scale;
+  const auto b = speaker->getBounds(speaker->stage());
+  EXPECT_GE(b.width / scale, 48.0);
+  EXPECT_GE(b.height / scale, 48.0);
+  for (const char* other : {"animation_mc", "next_btn", "prev_btn", "play_btn", "back_btn", "title_txt"}) {
+    auto o = content()->childByPath(other);
+    ASSERT_TRUE(o) << other;
+    const auto ob = o->getBounds(o->stage());
+    const bool apart = b.right() <= ob.x || ob.right() <= b.x || b.bottom() <= ob.y || ob.bottom() <= b.y;
+    EXPECT_TRUE(apart) << "the speaker covers " << other;
+  }
+}
+
+TEST_F(ReadAloud, TheSpeakerButtonPlaysTheShownPageOnTheVoiceChannel) {
+  start();
+  UserData::instance().setReadAloudEnabled(false);
+  showGame("game8");
+  EXPECT_EQ(voicesStarted(*recorder), 0u) << "read-aloud off: nothing is read by itself";
+  tap(button("speaker_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page1");
+  tap(button("next_btn"));
+  EXPECT_EQ(speaking(*recorder), "") << "turning the page stops the voice";
+  EXPECT_EQ(voicesStarted(*recorder), 1u);
+  tap(button("speaker_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page2");
+  EXPECT_EQ(recorder->started().back().channel, Sounds::VOICE_CHANNEL);
+}
+
+TEST_F(ReadAloud, WithReadAloudOnEveryPageIsReadAsItIsShown) {
+  showGame("game8");
+  EXPECT_EQ(speaking(*recorder), "game8.page1");
+  tap(button("next_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page2");
+  tap(button("next_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page3");
+  tap(button("prev_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page2");
+  std::size_t voices = 0;
+  for (const auto& r : recorder->playing()) voices += r.channel == Sounds::VOICE_CHANNEL ? 1 : 0;
+  EXPECT_EQ(voices, 1u) << "one page speaks at a time";
+}
+
+TEST_F(ReadAloud, LeavingTheInstructionsStopsTheVoice) {
+  for (const std::string way : {"play", "back home", "closed from the pause menu"}) {
+    SCOPED_TRACE(way);
+    showGame("game8");
+    ASSERT_EQ(speaking(*recorder), "game8.page1");
+    if (way == "play") {
+      tap(button("play_btn"));
+    } else if (way == "back home") {
+      tap(button("back_btn"));
+    } else {
+      tap(button("play_btn"));
+      screen()->pauseGame();
+      screen()->showInstructions();
+      EXPECT_EQ(speaking(*recorder), "game8.page1") << "reopened: page 1 is read again";
+      tap(button("long_back_btn"));
+    }
+    EXPECT_EQ(speaking(*recorder), "");
+    EXPECT_FALSE(Sounds::sharedInstance().ducked()) << "the effects are back up";
+  }
+}
+
+TEST_F(ReadAloud, TheSoundSwitchAndTheSettingSilenceIt) {
+  showGame("game8");
+  ASSERT_EQ(speaking(*recorder), "game8.page1");
+  UserData::instance().setReadAloudEnabled(false);
+  EXPECT_EQ(speaking(*recorder), "") << "switching read-aloud off stops the voice";
+  UserData::instance().setReadAloudEnabled(true);
+
+  tap(button("speaker_btn"));
+  ASSERT_EQ(speaking(*recorder), "game8.page1");
+  UserData::instance().setSoundEnabled(false);
+  EXPECT_EQ(speaking(*recorder), "") << "the sound switch silences the voice";
+  const auto before = voicesStarted(*recorder);
+  tap(button("speaker_btn"));
+  tap(button("next_btn"));
+  EXPECT_EQ(voicesStarted(*recorder), before) << "no voice while the sound is off";
+}
+
+TEST_F(ReadAloud, EffectsAreLoweredWhileItSpeaksAndRestoredAfter) {
+  showGame("game8");
+  const std::string page = speaking(*recorder);
+  ASSERT_EQ(page, "game8.page1");
+  auto& sounds = Sounds::sharedInstance();
+  sounds.playSound("KT_ShortFuse_SFX_CounterTicking_LOOP", std::string("tick"), 0.5, true);
+  auto volume = [&] {
+    for (const auto& r : recorder->playing())
+      if (r.channel == "tick") return r.volume;
+    return -1.0;
+  };
+  EXPECT_NEAR(volume(), 0.5 * Sounds::DUCK_VOLUME, 1e-9);
+  double length = 0;
+  for (const auto& r : recorder->playing())
+    if (r.channel == Sounds::VOICE_CHANNEL) length = r.duration;
+  ASSERT_GT(length, 0.5);
+  recorder->advance(length + 0.01);
+  rt->frame();
+  EXPECT_EQ(speaking(*recorder), "");
+  EXPECT_NEAR(volume(), 0.5, 1e-9) << "back up when the recording has ended";
+}
+
+TEST_F(ReadAloud, TappingTheTitleOrTheInstructionsReadsThem) {
+  start();
+  UserData::instance().setReadAloudEnabled(false);
+  showGame("game7");
+  rt->frame();
+  for (const auto& [field, key] : std::vector<std::pair<std::string, std::string>>{
+           {"title_txt", "game7.title"}, {"instructions_txt", "game7.instructions"}}) {
+    auto f = content()->childByPath(field);
+    ASSERT_TRUE(f);
+    const auto b = f->getBounds(f->stage());
+    rt->stage().pointerDown(5, b.x + b.width / 2, b.y + b.height / 2, true);
+    rt->stage().pointerUp(5, b.x + b.width / 2, b.y + b.height / 2, true);
+    EXPECT_EQ(speaking(*recorder), key) << field;
+  }
+}
+
+class ReadAloudPrompts : public ScreensTest {};
+
+TEST_F(ReadAloudPrompts, ThePromptsAreReadWhenTheirScreensOpen) {
+  start();
+  EXPECT_EQ(speaking(*recorder), "") << "the start line waits for the screen to settle";
+  rt->advance(0.7);
+  EXPECT_EQ(speaking(*recorder), VoiceData::PROMPT_START);
+  tap(*screenChild("content_mc/start_btn"));
+  rt->advance(0.1);
+  EXPECT_EQ(speaking(*recorder), VoiceData::PROMPT_AVATAR) << "the avatar prompt, the start line stopped";
+  auto* s = shown<brightleaf::clipcontrollers::NewProfileScreenController>();
+  ASSERT_NE(s, nullptr);
+  tap(*screenChild("avatars_mc/avatar02_btn"));
+  EXPECT_EQ(speaking(*recorder), VoiceData::PROMPT_NAME);
+  tap(*screenChild("profiles_btn"));
+  EXPECT_EQ(speaking(*recorder), VoiceData::PROMPT_AVATAR) << "back to the avatars: their prompt again";
+  tap(*screenChild("profiles_btn"));
+  rt->advance(0.1);
+  EXPECT_EQ(speaking(*recorder), "") << "leaving the screen stops it";
+}
+
+TEST_F(ReadAloudPrompts, WithReadAloudOffNoPromptIsRead) {
+  UserData::instance().setReadAloudEnabled(false);
+  start();
+  rt->advance(0.7);
+  tap(*screenChild("content_mc/start_btn"));
+  rt->advance(0.1);
+  tap(*screenChild("avatars_mc/avatar02_btn"));
+  EXPECT_EQ(voicesStarted(*recorder), 0u);
+}
+
+}  // namespace
+}  // namespace bltest
