@@ -164,6 +164,9 @@ TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   EXPECT_FALSE(ud.getSoundEnabled());
   tap("page_mc/sound_btn");
   EXPECT_TRUE(ud.getSoundEnabled());
+  const bool aloud = ud.getReadAloudEnabled();
+  tap("page_mc/read_aloud_btn");
+  EXPECT_NE(ud.getReadAloudEnabled(), aloud);
 
   tap("page_mc/child0_btn");
   ASSERT_EQ(corner()->page(), Page::ChildSettings);

@@ -224,12 +224,20 @@ void CornerScreenController::showSettings() {
     u.setSoundEnabled(!u.getSoundEnabled());
     showSettings();
   });
-  // READ-ALOUD: its switch goes here (UserData::getReadAloudEnabled / setReadAloudEnabled) once it is on main.
-  double y = 128;
+  const bool aloud = ud.getReadAloudEnabled();
+  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 124, _w - 48, 54,
+                       aloud ? YELLOW : GREY);
+  _body->addChild(aloudBtn);
+  createButton(aloudBtn, [this] {
+    UserData& u = UserData::instance();
+    u.setReadAloudEnabled(!u.getReadAloudEnabled());
+    showSettings();
+  });
+  double y = 188;
   _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
   y += 26;
   auto& profiles = ud.getUserProfiles();
-  for (std::size_t i = 0; i < profiles.size() && i < 4; ++i) {
+  for (std::size_t i = 0; i < profiles.size() && i < 3; ++i) {
     auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52, i % 2 ? GREEN : BLUE, 17);
     _body->addChild(b);
     const std::string id = profiles[i].id;
