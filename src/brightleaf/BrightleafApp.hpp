@@ -26,6 +26,7 @@ class BrightleafApp : public platform::display::Container {
   static constexpr const char* ABOUT_SCREEN = "About Screen";
   static constexpr const char* GAME_SCREEN = "Game Screen";
   static constexpr const char* GAME_UNLOCKED_SCREEN = "Game Unlocked Screen";
+  static constexpr const char* CORNER_SCREEN = "Grown-ups Corner Screen";
 
   using ScreenPtr = std::shared_ptr<clipcontrollers::ScreenController>;
   using ScreenFactory = std::function<ScreenPtr(const clipcontrollers::ScreenData&)>;

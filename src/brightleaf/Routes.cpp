@@ -9,6 +9,7 @@
 #include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
 #include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
 #include "brightleaf/clipcontrollers/StartScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/log/Log.hpp"
 
@@ -63,6 +64,7 @@ constexpr Controller kControllers[] = {
     {"AboutScreenController", make<AboutScreenController>, true},
     {"GameUnlockedScreenController", makeUnlocked, true},
     {"NewGameScreenController", makeNewGame, true},
+    {"CornerScreenController", make<corner::CornerScreenController>, true},
 };
 
 // Home: an announcement of games just unlocked, or of a game new to the build, comes first.
@@ -101,6 +103,7 @@ constexpr ScreenRoute kRoutes[] = {
     {BrightleafApp::ABOUT_SCREEN, "AboutScreenController"},
     {BrightleafApp::GAME_SCREEN, "GameScreenController"},
     {BrightleafApp::GAME_UNLOCKED_SCREEN, "GameUnlockedScreenController"},
+    {BrightleafApp::CORNER_SCREEN, "CornerScreenController"},
 };
 
 void registerControllers(BrightleafApp& app, bool menuOnly) {

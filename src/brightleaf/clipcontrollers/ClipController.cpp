@@ -66,6 +66,12 @@ void ClipController::remove() {
 
 void ClipController::destroy() {
   remove();
+  destroyAllButtons();
+  releaseLater(clip);
+  clip.reset();
+}
+
+void ClipController::destroyAllButtons() {
   for (auto it = _buttons.rbegin(); it != _buttons.rend(); ++it) {
     const ButtonPtr& b = *it;
     if (!b) continue;
@@ -75,8 +81,6 @@ void ClipController::destroy() {
     releaseLater(b);
   }
   _buttons.clear();
-  releaseLater(clip);
-  clip.reset();
 }
 
 void ClipController::enableAllButtons() {

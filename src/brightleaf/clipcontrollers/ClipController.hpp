@@ -28,6 +28,8 @@ class ClipController {
   ButtonPtr createButton(const platform::display::ClipPtr& buttonClip, quokka::ui::Callback onUp,
                          std::optional<quokka::ui::ButtonFrames> frames = std::nullopt);
   void destroyButton(const platform::display::ClipPtr& buttonClip);
+  // Destroys every button made so far; the clip stays (a part that is drawn again).
+  void destroyAllButtons();
   // Takes the clip out of its parent.
   void remove();
   virtual void destroy();

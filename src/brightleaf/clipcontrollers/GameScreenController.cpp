@@ -11,6 +11,7 @@
 #include "brightleaf/clipcontrollers/ResultScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
@@ -167,6 +168,9 @@ void GameScreenController::destroy() {
 void GameScreenController::beginGame() {
   if (!game) return;
   game->begin();
+  _playStartMs = platform::Platform::current().clock().millis();
+  _pausedAtMs = -1;
+  _pausedMs = 0;
   // The difficulty the game was made with: a replay's view still holds the one before.
   analytics::Analytics::sharedInstance().gameStarted(gameData.title, game->difficulty);
   startTimer();
@@ -194,12 +198,15 @@ void GameScreenController::pauseGame() {
   // Over the result there is no play left to pause.
   if (_resultShown) return;
   if (_pauseController) _pauseController->show();
+  if (_pausedAtMs < 0) _pausedAtMs = platform::Platform::current().clock().millis();
   if (_tweenManager) _tweenManager->pauseAll();
   if (game) game->pause();
 }
 
 void GameScreenController::resumeGame() {
   if (_pauseController) _pauseController->hide();
+  if (_pausedAtMs >= 0) _pausedMs += platform::Platform::current().clock().millis() - _pausedAtMs;
+  _pausedAtMs = -1;
   if (_tweenManager) _tweenManager->resumeAll();
   if (game) game->resume();
 }
@@ -213,6 +220,8 @@ void GameScreenController::gameEnded() {
   // One result per play, however often the end is reported.
   if (_endPending || _resultShown || !_tweenManager) return;
   _endPending = true;
+  if (_playStartMs >= 0)
+    _playSeconds = std::max(0.0, (platform::Platform::current().clock().millis() - _playStartMs - _pausedMs) / 1000.0);
   _tweenManager->delayedCall(2.0, quokka::ui::Callback::keyed(this, [this] { showResult(); }));
 }
 
@@ -224,7 +233,7 @@ void GameScreenController::showResult() {
   if (!game) return;
   const std::vector<data::StatRecord> stats = game->getStats();
   const data::GameResultData result =
-      data::UserData::instance().gameComplete(gameData.id, game->score, stats);
+      data::UserData::instance().gameComplete(gameData.id, game->score, stats, {_playSeconds});
   if (_resultScreenController) _resultScreenController->show(stats, result);
 }
 

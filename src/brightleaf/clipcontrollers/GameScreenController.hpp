@@ -109,6 +109,11 @@ class GameScreenController : public ScreenController {
   quokka::animation::PropertyRecordPtr _countdown;
   std::optional<double> _timeLimit;
   bool _endPending = false;
+  // Length of the play (from begin to end, without pauses), for the play history.
+  double _playStartMs = -1;
+  double _pausedAtMs = -1;
+  double _pausedMs = 0;
+  double _playSeconds = 0;
   bool _resultShown = false;
 };
 

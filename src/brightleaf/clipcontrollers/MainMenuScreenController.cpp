@@ -2,6 +2,8 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
@@ -106,7 +108,9 @@ void MainMenuScreenController::display(const ScreenData& displayData) {
     setSoundButtonFrames();
   }
   createButton(childClip(_menu.get(), "about_btn"), [this] { showAbout(); });
-  createButton(childClip(_menu.get(), "reset_btn"), [this] { showDeleteConfirmation(); });
+  createButton(childClip(_menu.get(), "reset_btn"), [this] { behindGate([this] { showDeleteConfirmation(); }); });
+  createButton(childClip(_menu.get(), "corner_btn"),
+               [this] { behindGate([] { route(BrightleafApp::CORNER_SCREEN); }); });
   createButton(childClip(_menu.get(), "back_btn"), [] { route(BrightleafApp::HOME_SCREEN); });
   if (ButtonPtr b =
           createButton(childClip(clip.get(), "background_mc"), [] { route(BrightleafApp::HOME_SCREEN); })) {
@@ -141,6 +145,28 @@ void MainMenuScreenController::toggleSound() {
   } else {
     Analytics::sharedInstance().logEvent("main_menu_sound_off");
   }
+}
+
+void MainMenuScreenController::behindGate(std::function<void()> then) {
+  _afterGate = std::move(then);
+  if (!_gate) {
+    _gate = std::make_shared<corner::ParentalGate>(
+        [this] {
+          // The step behind the gate may leave this screen; it runs last.
+          auto next = std::move(_afterGate);
+          _afterGate = nullptr;
+          if (_menu) _menu->setVisible(true);
+          if (next) next();
+        },
+        [this] {
+          _afterGate = nullptr;
+          if (_menu) _menu->setVisible(true);
+        });
+  }
+  // The menu steps back while the gate asks, so only the gate's keys are there to tap.
+  if (_menu) _menu->setVisible(false);
+  const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
+  if (clip) _gate->open(*clip, size);
 }
 
 void MainMenuScreenController::showAbout() {
@@ -266,7 +292,11 @@ void MainMenuScreenController::openBanner() {
   const PromoCache& c = promoCache();
   if (c.openableLink.empty()) return;
   Analytics::sharedInstance().logEvent("main_menu_promo_selected");
-  platform::Platform::current().device().openUrl(c.openableLink);
+  // A link out of a children's app goes through the parental gate first.
+  behindGate([] {
+    const std::string& link = promoCache().openableLink;
+    if (!link.empty()) platform::Platform::current().device().openUrl(link);
+  });
 }
 
 bool MainMenuScreenController::pictureFetchRunning() const {
@@ -278,6 +308,11 @@ bool MainMenuScreenController::linkFetchRunning() const {
 
 void MainMenuScreenController::destroy() {
   cancelFetches();
+  if (_gate) {
+    _gate->destroy();
+    // The gate may be what is leaving this screen (its right answer): it goes next frame.
+    releaseLater(std::move(_gate));
+  }
   // The cached picture outlives this menu; it must not keep pointing at a banner area that goes.
   const auto& picture = promoCache().picture;
   if (picture && _link && picture->parent() == _link.get()) _link->removeChild(picture.get());

@@ -1,7 +1,10 @@
 #pragma once
-// The main menu: the sound switch, the about screen, deleting the active
-// profile (behind a confirmation), and the promotional banner fetched from
-// the promotion server and opened in the device's browser.
+// The main menu: the sound switch, the about screen, the grown-ups' corner,
+// deleting the active profile (behind a confirmation), and the promotional
+// banner fetched from the promotion server and opened in the device's browser.
+// The corner, the delete confirmation and the browser each ask the parental
+// gate first.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +18,10 @@ struct Response;
 }
 
 namespace brightleaf::clipcontrollers {
+
+namespace corner {
+class ParentalGate;
+}
 
 class MainMenuScreenController : public ScreenController {
  public:
@@ -44,11 +51,15 @@ class MainMenuScreenController : public ScreenController {
   bool soundEnabled() const { return _soundEnabled; }
   bool pictureFetchRunning() const;
   bool linkFetchRunning() const;
+  // The parental gate in front of the corner, the delete confirmation and the browser.
+  corner::ParentalGate* gate() const { return _gate.get(); }
 
  private:
   void setSoundButtonFrames();
   void toggleSound();
   void showAbout();
+  // Asks the parental gate first; `then` runs only after the right answer.
+  void behindGate(std::function<void()> then);
   void showDeleteConfirmation();
   void confirmDelete();
   void cancelDelete();
@@ -63,6 +74,8 @@ class MainMenuScreenController : public ScreenController {
   struct Fetches;
   bool _soundEnabled;
   std::unique_ptr<Fetches> _fetches;
+  std::shared_ptr<corner::ParentalGate> _gate;
+  std::function<void()> _afterGate;
   platform::display::ClipPtr _menu;
   platform::display::ClipPtr _reset;
   platform::display::ClipPtr _link;

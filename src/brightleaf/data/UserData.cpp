@@ -236,7 +236,29 @@ std::string UserData::defaultStorePath() {
   return dir + "/" + STORE_NAME + ".json";
 }
 
-UserData::UserData(const std::string& storePath, platform::store::FileOps* ops) : _store(storePath, ops) {
+namespace {
+std::string historyPathBeside(const std::string& storePath) {
+  auto slash = storePath.find_last_of('/');
+  const std::string dir = slash == std::string::npos ? std::string(".") : storePath.substr(0, slash);
+  return dir + "/" + PlayHistory::FILE_NAME;
+}
+
+// Correct and wrong answers, from the stat lines of the games that count them.
+std::optional<int> countedStat(const std::vector<StatRecord>& stats, std::initializer_list<const char*> names) {
+  for (const StatRecord& s : stats) {
+    if (!s.name) continue;
+    for (const char* n : names)
+      if (s.name->rfind(n, 0) == 0) {
+        if (auto v = UserData::statNumber(s.value); v && *v >= 0 && *v < 1e9) return static_cast<int>(*v);
+      }
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+UserData::UserData(const std::string& storePath, platform::store::FileOps* ops)
+    : _store(storePath, ops),
+      _history(std::make_unique<PlayHistory>(historyPathBeside(storePath), ops, !_store.lockedOut())) {
   Json& data = _store.data();
   const std::string version = appVersion();
   int wrong = 0;
@@ -378,10 +400,31 @@ ProfileRecord& UserData::createUserProfile(const std::string& displayName, const
 }
 
 void UserData::deleteActiveProfile() {
-  if (_active && *_active < _profiles.size())
+  std::string id;
+  if (_active && *_active < _profiles.size()) {
+    id = _profiles[*_active].id;
     _profiles.erase(_profiles.begin() + static_cast<long>(*_active));
+  }
   _active.reset();
   storeProfileData();
+  if (!id.empty()) _history->removeProfile(id);
+}
+
+void UserData::deleteProfile(const std::string& id) {
+  const ProfileRecord* a = active();
+  if (a && a->id == id) {
+    deleteActiveProfile();
+    return;
+  }
+  const std::string activeID = a ? a->id : std::string();
+  const auto before = _profiles.size();
+  std::erase_if(_profiles, [&](const ProfileRecord& p) { return p.id == id; });
+  if (_profiles.size() == before) return;
+  _active.reset();
+  for (std::size_t i = 0; i < _profiles.size(); ++i)
+    if (_profiles[i].id == activeID) _active = i;
+  storeProfileData();
+  _history->removeProfile(id);
 }
 
 bool UserData::getSoundEnabled() const {
@@ -569,7 +612,7 @@ void UserData::debugClear() {
 }
 
 GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
-                                      const std::vector<StatRecord>& gameStats) {
+                                      const std::vector<StatRecord>& gameStats, PlayFacts facts) {
   ProfileRecord* p = active();
   GameRecord* record = nullptr;
   if (p)
@@ -582,6 +625,16 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
     log::error("gameComplete: no active profile with an enabled game \"{}\"; result not stored", gameID);
     return GameResultData(gameScore, 0, false, p ? p->score : 0, 0, 0, p ? p->xp : 0, "", "", {}, false);
   }
+
+  PlayRecord play;
+  play.profileID = p->id;
+  play.gameID = gameID;
+  play.timeMs = platform::Platform::current().clock().wallMillis();
+  play.score = gameScore;
+  play.difficulty = record->difficulty;
+  play.seconds = std::max(0.0, facts.seconds);
+  play.correct = countedStat(gameStats, {"Correct"});
+  play.wrong = countedStat(gameStats, {"Wrong", "Mistakes"});
 
   p->score = addClamped(p->score, gameScore);
   record->plays = addClamped(record->plays, 1);
@@ -627,6 +680,7 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   const std::string bestMedal = record->medal;
   std::vector<std::string> unlocked = getUnlockedGameIDs();
   storeProfileData();
+  _history->append(play);
 
   const GameText* t = gameText(gameID);
   analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,

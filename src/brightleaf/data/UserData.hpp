@@ -15,6 +15,7 @@
 
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/data/GameResultData.hpp"
+#include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "brightleaf/data/StatRecord.hpp"
 #include "brightleaf/games/GameDescriptor.hpp"
@@ -24,6 +25,11 @@ namespace brightleaf::data {
 
 // A game's id, title and instructions (and the rest of its facts).
 using GameText = games::GameDescriptor;
+
+// What the game screen knows of a play beyond its score: how long it lasted.
+struct PlayFacts {
+  double seconds = 0;
+};
 
 class UserData {
  public:
@@ -93,9 +99,14 @@ class UserData {
   void reset();
   void debugClear();
 
-  // Scoring a finished game.
+  // Scoring a finished game; the play goes into the play history too.
   GameResultData gameComplete(const std::string& gameID, int gameScore,
-                              const std::vector<StatRecord>& gameStats);
+                              const std::vector<StatRecord>& gameStats, PlayFacts facts = {});
+  // Every completed play of every profile (beside the store).
+  PlayHistory& history() { return *_history; }
+  const PlayHistory& history() const { return *_history; }
+  // Removes a profile that is not necessarily the active one, with its history.
+  void deleteProfile(const std::string& id);
   std::optional<GameView> getNextGameToUnlock() const;
   std::vector<std::string> getUnlockedGameIDs();
 
@@ -126,6 +137,7 @@ class UserData {
   void applySoundSwitch(bool value);
 
   platform::store::KeyValueStore _store;
+  std::unique_ptr<PlayHistory> _history;
   std::vector<ProfileRecord> _profiles;
   std::optional<std::size_t> _active;
   std::string _newGameID;

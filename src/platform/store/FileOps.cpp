@@ -25,6 +25,21 @@ class PosixFileOps final : public FileOps {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     return fd < 0 ? fail() : fd;
   }
+  int openAppend(const std::string& path, bool& created) override {
+    created = false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    }
+    if (fd < 0) return fail();
+    struct stat st {};
+    if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      return -EINVAL;
+    }
+    return fd;
+  }
   long write(int fd, const char* data, std::size_t size) override {
     ssize_t n = ::write(fd, data, size);
     return n < 0 ? fail() : static_cast<long>(n);

@@ -4,6 +4,7 @@
 // any single step fail or "lose power".
 //
 // Every call returns 0 (or a byte count / descriptor) on success and -errno on failure.
+#include <cerrno>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ class FileOps {
   virtual ~FileOps() = default;
   // Creates a new file for writing; fails with -EEXIST if the name is taken.
   virtual int createExclusive(const std::string& path) = 0;
+  // Opens a regular file for appending, creating it when missing; `created` tells which.
+  // Layers without appends (the default) fail with -ENOSYS.
+  virtual int openAppend(const std::string& path, bool& created) {
+    (void)path;
+    created = false;
+    return -ENOSYS;
+  }
   // Writes up to `size` bytes; returns how many were written (may be fewer).
   virtual long write(int fd, const char* data, std::size_t size) = 0;
   virtual int fsync(int fd) = 0;

@@ -50,6 +50,22 @@ int MemoryFileOps::createExclusive(const std::string& path) {
   return fd;
 }
 
+int MemoryFileOps::openAppend(const std::string& path, bool& created) {
+  created = false;
+  if (int r = step(Step::Create)) return r;
+  auto it = _names.find(path);
+  if (it == _names.end()) {
+    _inodes.push_back(Inode{});
+    _names[path] = static_cast<int>(_inodes.size()) - 1;
+    created = true;
+  } else if (_inodes[static_cast<std::size_t>(it->second)].special) {
+    return -EINVAL;
+  }
+  int fd = _nextFd++;
+  _open[fd] = Open{_names[path], false};
+  return fd;
+}
+
 long MemoryFileOps::write(int fd, const char* data, std::size_t size) {
   if (int r = step(Step::Write)) return r;
   auto it = _open.find(fd);

@@ -41,6 +41,7 @@ class MemoryFileOps final : public FileOps {
   int fsyncRetriesAfterFailure() const { return _fsyncRetries; }
 
   int createExclusive(const std::string& path) override;
+  int openAppend(const std::string& path, bool& created) override;
   long write(int fd, const char* data, std::size_t size) override;
   int fsync(int fd) override;
   int close(int fd) override;

@@ -101,6 +101,7 @@ TEST_F(MenuTest, DeleteConfirmationCanBeCancelled) {
   start(2);
   show(BrightleafApp::MAIN_MENU_SCREEN);
   tap("menu_mc/reset_btn");
+  answerGate();
   EXPECT_FALSE(shownOnStage("menu_mc"));
   EXPECT_TRUE(shownOnStage("reset_mc"));
   EXPECT_TRUE(contains(events(), "delete_player_profile_screen_viewed"));
@@ -129,6 +130,7 @@ TEST_F(MenuTest, ConfirmingDeletesTheActiveProfileAndLeadsToTheProfilesRoute) {
     const std::string deleted = UserData::instance().getActiveUserProfile()->id;
     show(BrightleafApp::MAIN_MENU_SCREEN);
     tap("menu_mc/reset_btn");
+    answerGate();
     tap("reset_mc/confirm_btn");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown.back().first, c.next);

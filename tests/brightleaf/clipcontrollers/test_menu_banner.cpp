@@ -104,6 +104,7 @@ TEST_F(BannerTest, ThePictureComesFirstThenTheLinkMakesItOpen) {
   ASSERT_TRUE(runUntil([&] { return bannerIsButton(); }));
   EXPECT_EQ(MainMenuScreenController::cachedLink(), "http://www.example.org/summer");
   tap("link_mc");
+  answerGate();
   ASSERT_EQ(device->opened.size(), 1u);
   EXPECT_EQ(device->opened[0], "http://www.example.org/summer");
   EXPECT_TRUE(promoSelected());
@@ -127,6 +128,7 @@ TEST_F(BannerTest, ASecondMenuShowsTheCachedBannerAtOnceAndFetchesNothing) {
   rt->advance(0.3);
   EXPECT_EQ(served(), before);
   tap("link_mc");
+  answerGate();
   ASSERT_EQ(device->opened.size(), 1u);
   EXPECT_EQ(device->opened[0], "https://promo.example.org/summer?from=app");
 }

@@ -18,6 +18,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "brightleaf/clipcontrollers/NewGameScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/audio/Audio.hpp"
@@ -146,6 +147,15 @@ class MenuTest : public ::testing::Test, public bltest::AppHarness {
   void tap(const std::string& path) {
     press(path);
     release();
+  }
+
+  // Answers the main menu's parental gate (rightly, or with a wrong number).
+  void answerGate(bool right = true) {
+    auto* menu = dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(screen());
+    ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen()) << "the gate is not asking";
+    const int answer = menu->gate()->first() * menu->gate()->second() + (right ? 0 : 1);
+    for (char c : std::to_string(answer)) tap(std::string("gate_mc/panel_mc/key") + c + "_btn");
+    tap("gate_mc/panel_mc/ok_btn");
   }
 
   std::vector<std::string> soundNames() const {

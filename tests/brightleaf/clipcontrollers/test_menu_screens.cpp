@@ -82,8 +82,14 @@ TEST_F(MenuScreensTest, EveryScreenFitsPhoneAndTablet) {
        [](MenuTest& t) {
          t.show(BrightleafApp::MAIN_MENU_SCREEN);
          t.tap("menu_mc/reset_btn");
+         t.answerGate();
        }},
       {"about", [](MenuTest& t) { t.show(BrightleafApp::ABOUT_SCREEN); }},
+      {"gate",
+       [](MenuTest& t) {
+         t.show(BrightleafApp::MAIN_MENU_SCREEN);
+         t.tap("menu_mc/corner_btn");
+       }},
       {"game_unlocked",
        [](MenuTest& t) {
          t.show(BrightleafApp::GAME_UNLOCKED_SCREEN,

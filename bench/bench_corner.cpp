@@ -1,0 +1,93 @@
+// Opening a child's page in the grown-ups' corner with two hundred plays in the
+// history, at 640 x 1136: working out the figures from the history, building the
+// page and its charts, and rendering the first frame. Each iteration opens the page
+// afresh from the corner's list of children; the counters give the median and the
+// 90th percentile of single openings (processor time of this thread).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "brightleaf/AppMain.hpp"
+#include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/clipcontrollers/Deferred.hpp"
+#include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
+#include "brightleaf/data/UserData.hpp"
+#include "platform/audio/Audio.hpp"
+#include "platform/audio/RecordingBackend.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/log/Log.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using brightleaf::BrightleafApp;
+using brightleaf::data::UserData;
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+void BM_CornerChildPageFirstFrame(benchmark::State& state) {
+  platform::log::setStderr(false);
+  std::string tmpl = (fs::temp_directory_path() / "bl_bench_corner_XXXXXX").string();
+  const fs::path dir = mkdtemp(tmpl.data());
+  {
+    platform::headless::HeadlessRuntime rt{
+        {.width = 640, .height = 1136, .frameRate = 30, .dataDir = dir.string(), .render = true}};
+    platform::audio::setBackend(std::make_shared<platform::audio::RecordingBackend>());
+    UserData::resetInstance();
+    auto app = brightleaf::createApp();
+    rt.stage().addChild(app);
+    auto& ud = UserData::instance();
+    const std::string id = ud.createUserProfile("Benchmark Player", "Avatar03", 0, 45).id;
+    ud.setActiveProfile(id);
+    const char* games[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
+    for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
+    auto* clock = rt.platform().manualClock();
+    const std::int64_t now = clock->wallMillis();
+    for (int i = 0; i < 200; ++i) {
+      clock->setEpoch(now - (199 - i) * 4320000LL);
+      ud.gameComplete(games[i % 7], 300 + (i * 37) % 1000, {}, {40.0 + i % 90});
+    }
+    app->displayScreen(BrightleafApp::CORNER_SCREEN);
+    rt.frame();
+    auto* corner =
+        dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(app->activeScreenController.get());
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (corner) corner->showChildren();
+      rt.frame();
+      brightleaf::clipcontrollers::flushReleased();
+      state.ResumeTiming();
+      const double t0 = threadCpuMs();
+      if (corner) corner->showChild(id);
+      rt.frame();
+      frameMs.push_back(threadCpuMs() - t0);
+    }
+    if (!frameMs.empty()) {
+      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2), frameMs.end());
+      state.counters["first_frame_median_ms"] = frameMs[frameMs.size() / 2];
+      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() * 9 / 10),
+                       frameMs.end());
+      state.counters["first_frame_p90_ms"] = frameMs[frameMs.size() * 9 / 10];
+    }
+    if (app->activeScreenController) app->activeScreenController->destroy();
+    rt.stage().removeAllChildren();
+    app.reset();
+    brightleaf::clipcontrollers::flushReleased();
+    UserData::resetInstance();
+    platform::audio::setBackend(nullptr);
+  }
+  fs::remove_all(dir);
+  platform::log::setStderr(true);
+}
+BENCHMARK(BM_CornerChildPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,57 @@
+#pragma once
+// The grown-ups' corner, reached from the main menu through the parental gate:
+// a page per child (brain points, time played this week and per day, and per
+// game its plays, best score, medal, difficulty and recent scores) and the
+// settings (sound, read-aloud, extra games per child, exporting a child's
+// history, deleting a child). Drawn in code from the corner's widgets, since
+// its pages are made of the children's own figures.
+#include <string>
+
+#include "brightleaf/clipcontrollers/ScreenController.hpp"
+#include "brightleaf/data/Progress.hpp"
+
+namespace brightleaf::clipcontrollers::corner {
+
+class CornerScreenController : public ScreenController {
+ public:
+  enum class Page { Children, Child, Settings, ChildSettings, ConfirmDelete };
+  static constexpr int GAMES_PER_PAGE = 3;
+  static constexpr int CHILDREN_PER_PAGE = 5;
+
+  CornerScreenController();
+
+  data::RuleTable layoutData() const override { return {}; }
+  void display(const ScreenData& displayData = {}) override;
+  void destroy() override;
+  std::string controllerName() const override { return "CornerScreenController"; }
+
+  // Shows a page (for the driver and tests as for the buttons).
+  void showChildren(int listPage = 0);
+  void showChild(const std::string& profileID, int gamePage = 0);
+  void showSettings();
+  void showChildSettings(const std::string& profileID);
+  void confirmDelete(const std::string& profileID);
+
+  Page page() const { return _page; }
+  const std::string& profileID() const { return _profileID; }
+  // What the child's page shows (valid on the Child page).
+  const data::ChildProgress& progress() const { return _progress; }
+  // Where the last export went ("" before any).
+  const std::string& exportedPath() const { return _exportedPath; }
+
+ private:
+  void begin(Page page, const std::string& title);
+  void addBack(const std::string& text, std::function<void()> onUp);
+  void exportHistory(const std::string& profileID);
+  void deleteChild(const std::string& profileID);
+
+  Page _page = Page::Children;
+  std::string _profileID;
+  data::ChildProgress _progress;
+  std::string _exportedPath;
+  std::shared_ptr<platform::display::Container> _body;
+  double _w = 320;  // the page's width and height in base points
+  double _h = 568;
+};
+
+}  // namespace brightleaf::clipcontrollers::corner

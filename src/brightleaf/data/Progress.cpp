@@ -1,0 +1,138 @@
+#include "brightleaf/data/Progress.hpp"
+
+#include <fmt/format.h>
+
+#include <ctime>
+
+#include "brightleaf/data/UserData.hpp"
+#include "platform/log/Log.hpp"
+
+namespace brightleaf::data {
+
+namespace {
+
+std::tm localTm(std::int64_t ms) {
+  std::time_t secs = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return tm;
+}
+
+// Days since 1970 of a local calendar date (so that "the last seven days" counts calendar days).
+long dayNumber(int y, int m, int d) {
+  y -= m <= 2;
+  const long era = (y >= 0 ? y : y - 399) / 400;
+  const long yoe = y - era * 400;
+  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+long localDay(std::int64_t ms) {
+  const std::tm tm = localTm(ms);
+  return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+}  // namespace
+
+ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
+                            std::int64_t nowMs) {
+  ChildProgress c;
+  c.profileID = profile.id;
+  c.name = profile.displayName;
+  c.brainPoints = profile.xp;
+  const long today = localDay(nowMs);
+  for (int i = ChildProgress::DAYS - 1; i >= 0; --i) {
+    const std::tm tm = localTm(nowMs - static_cast<std::int64_t>(i) * 86400000LL);
+    DayTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, 0};
+    // Around a change of clock the same date can come twice; the days must stay distinct.
+    if (!c.days.empty() && c.days.back().day == d.day) continue;
+    c.days.push_back(d);
+  }
+  for (const GameRecord& g : profile.games) {
+    GameProgress gp;
+    gp.gameID = g.id;
+    const GameText* t = UserData::gameText(g.id);
+    gp.title = t ? t->title : g.id;
+    gp.plays = g.plays;
+    gp.bestScore = g.bestScore;
+    gp.medal = g.medal;
+    gp.difficulty = g.difficulty;
+    c.games.push_back(std::move(gp));
+  }
+  for (const PlayRecord& p : plays) {
+    if (p.profileID != profile.id) continue;
+    ++c.totalPlays;
+    const long day = localDay(p.timeMs);
+    if (day <= today && day > today - ChildProgress::DAYS) {
+      c.minutesThisWeek += p.seconds / 60.0;
+      const std::tm tm = localTm(p.timeMs);
+      for (DayTime& d : c.days)
+        if (d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday) d.minutes += p.seconds / 60.0;
+    }
+    for (GameProgress& g : c.games)
+      if (g.gameID == p.gameID) {
+        g.recentScores.push_back(p.score);
+        if (g.recentScores.size() > ChildProgress::RECENT_PLAYS) g.recentScores.erase(g.recentScores.begin());
+      }
+  }
+  std::erase_if(c.games, [](const GameProgress& g) { return g.plays == 0 && g.recentScores.empty(); });
+  return c;
+}
+
+std::string csvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char ch : text) {
+    if (ch == '"') out += '"';
+    out += ch;
+  }
+  return out + "\"";
+}
+
+std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays) {
+  std::string out = "player,game,date,time,score,difficulty,seconds,correct,wrong\r\n";
+  for (const PlayRecord& p : plays) {
+    if (p.profileID != profile.id) continue;
+    const GameText* t = UserData::gameText(p.gameID);
+    const std::tm tm = localTm(p.timeMs);
+    out += fmt::format("{},{},{:04}-{:02}-{:02},{:02}:{:02},{},{},{:.1f},{},{}\r\n", csvField(profile.displayName),
+                       csvField(t ? t->title : p.gameID), tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
+                       tm.tm_min, p.score, p.difficulty, p.seconds, p.correct ? std::to_string(*p.correct) : "",
+                       p.wrong ? std::to_string(*p.wrong) : "");
+  }
+  return out;
+}
+
+std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,
+                             const std::vector<PlayRecord>& plays, platform::store::FileOps* ops) {
+  platform::store::FileOps& f = ops ? *ops : platform::store::fileOps();
+  // Profile ids are made by the app from letters and digits; anything else is dropped from the name.
+  std::string safe;
+  for (char ch : profile.id)
+    if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_') safe += ch;
+  if (safe.empty()) safe = "player";
+  const std::string path = (dir.empty() ? std::string(".") : dir) + "/history-" + safe + ".csv";
+  const std::string temp = path + ".tmp";
+  const std::string bytes = historyCsv(profile, plays);
+  f.unlink(temp);
+  int fd = f.createExclusive(temp);
+  if (fd < 0) {
+    platform::log::error("history export {}: cannot write ({})", path, -fd);
+    return "";
+  }
+  bool ok = platform::store::writeAll(f, fd, bytes.data(), bytes.size()) == 0 && f.fsync(fd) == 0;
+  ok = f.close(fd) == 0 && ok;
+  if (!ok || f.rename(temp, path) != 0) {
+    f.unlink(temp);
+    platform::log::error("history export {}: the file could not be written", path);
+    return "";
+  }
+  if (int d = f.openDir(dir.empty() ? "." : dir); d >= 0) {
+    f.fsync(d);
+    f.close(d);
+  }
+  return path;
+}
+
+}  // namespace brightleaf::data

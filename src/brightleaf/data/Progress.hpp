@@ -1,0 +1,55 @@
+#pragma once
+// A child's progress as the grown-ups' corner shows it, worked out from the
+// play history and the profile: totals, time played per day, and per game its
+// plays, best score, medal, difficulty and recent scores. Also the CSV export
+// of a child's history.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "brightleaf/data/PlayHistory.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
+
+namespace brightleaf::data {
+
+struct GameProgress {
+  std::string gameID;
+  std::string title;
+  int plays = 0;
+  int bestScore = 0;
+  std::string medal;  // "", "bronze", "silver", "gold"
+  int difficulty = 0;
+  std::vector<int> recentScores;  // the last RECENT_PLAYS plays' scores, oldest first
+};
+
+struct DayTime {
+  int year = 0, month = 0, day = 0;
+  int weekday = 0;  // 0 Sunday .. 6 Saturday
+  double minutes = 0;
+};
+
+struct ChildProgress {
+  static constexpr std::size_t RECENT_PLAYS = 10;
+  static constexpr int DAYS = 7;
+  std::string profileID;
+  std::string name;
+  int brainPoints = 0;
+  int totalPlays = 0;
+  double minutesThisWeek = 0;   // the last seven days, today included
+  std::vector<DayTime> days;    // the last seven days, oldest first
+  std::vector<GameProgress> games;  // the games the child has played, in game-table order
+};
+
+// `nowMs` decides "today" (local date).
+ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
+                            std::int64_t nowMs);
+
+// One field of a CSV row: quoted when it holds a comma, a quote or a line break.
+std::string csvField(const std::string& text);
+// The whole export: a header and one row per play, oldest first.
+std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);
+// Writes the export durably into `dir` as "history-<profile id>.csv"; returns its path ("" on failure).
+std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,
+                             const std::vector<PlayRecord>& plays, platform::store::FileOps* ops = nullptr);
+
+}  // namespace brightleaf::data

@@ -1,0 +1,276 @@
+// The parental gate in front of the corner, the delete confirmation and the
+// browser, and the corner's pages: a child's figures from the history, the
+// settings, the export and deleting a child. Pictures of the gate and of every
+// page at phone and tablet sizes go to build/<preset>/screenshots/.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/Widgets.hpp"
+#include "test_menu_fixture.hpp"
+
+namespace menutest {
+namespace {
+
+using brightleaf::clipcontrollers::MainMenuScreenController;
+using brightleaf::clipcontrollers::corner::CornerScreenController;
+using brightleaf::clipcontrollers::corner::ParentalGate;
+using Page = CornerScreenController::Page;
+
+class CornerTest : public MenuTest {
+ public:
+  MainMenuScreenController* menu() const { return dynamic_cast<MainMenuScreenController*>(screen()); }
+  CornerScreenController* corner() const { return dynamic_cast<CornerScreenController*>(screen()); }
+  bool gateOpen() const { return menu() && menu()->gate() && menu()->gate()->isOpen(); }
+  // Plays `gameID` for the active child: `seconds` long, ending with `score`.
+  void played(const std::string& gameID, int score, double seconds = 90) {
+    UserData::instance().gameComplete(gameID, score, {}, {seconds});
+  }
+  void openCorner() {
+    show(BrightleafApp::MAIN_MENU_SCREEN);
+    tap("menu_mc/corner_btn");
+    answerGate();
+    ASSERT_TRUE(corner()) << "the corner did not open";
+  }
+  std::string textOf(const std::string& path) const {
+    auto t = textAt(path);
+    return t ? t->text() : std::string("<no " + path + ">");
+  }
+};
+
+TEST_F(CornerTest, TheGateAsksAMultiplicationInWordsFreshEachTime) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  std::set<std::string> questions;
+  std::string last;
+  for (int i = 0; i < 12; ++i) {
+    tap("menu_mc/corner_btn");
+    ASSERT_TRUE(gateOpen());
+    const ParentalGate& g = *menu()->gate();
+    EXPECT_GE(g.first(), 3);
+    EXPECT_LE(g.second(), 9);
+    EXPECT_EQ(textOf("gate_mc/panel_mc/question_txt"), "What is " + ParentalGate::numberWord(g.first()) +
+                                                           " times " + ParentalGate::numberWord(g.second()) + "?");
+    EXPECT_NE(g.question(), last) << "never the same question twice running";
+    last = g.question();
+    questions.insert(g.question());
+    EXPECT_EQ(g.question().find_first_of("0123456789"), std::string::npos) << "in words, not digits";
+    tap("gate_mc/panel_mc/back_btn");
+    EXPECT_FALSE(gateOpen());
+    EXPECT_TRUE(shownOnStage("menu_mc/corner_btn"));
+  }
+  EXPECT_GE(questions.size(), 6u);
+}
+
+TEST_F(CornerTest, AWrongAnswerLeadsBackWithoutAHintAndNeverIn) {
+  struct Case {
+    const char* button;
+    std::function<bool(CornerTest&)> gotThrough;
+  };
+  const Case cases[] = {
+      {"menu_mc/corner_btn", [](CornerTest& t) { return t.corner() != nullptr; }},
+      {"menu_mc/reset_btn", [](CornerTest& t) { return t.shownOnStage("reset_mc/confirm_btn"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    TearDown();
+    SetUp();
+    start();
+    show(BrightleafApp::MAIN_MENU_SCREEN);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      tap(c.button);
+      EXPECT_FALSE(c.gotThrough(*this)) << "the gate comes first";
+      const std::string question = menu()->gate()->question();
+      answerGate(false);
+      EXPECT_FALSE(c.gotThrough(*this));
+      EXPECT_FALSE(gateOpen()) << "back to the menu";
+      EXPECT_TRUE(shownOnStage("menu_mc/corner_btn"));
+      // Nothing on screen tells the answer.
+      EXPECT_FALSE(part("gate_mc/panel_mc/question_txt"));
+    }
+    // Taps on the veil around the gate reach nothing behind it.
+    tap(c.button);
+    rt->stage().pointerDown(7, 6, 6, true);
+    rt->stage().pointerUp(7, 6, 6, true);
+    rt->frame();
+    EXPECT_EQ(menu()->gate()->entered(), "");
+    EXPECT_TRUE(gateOpen());
+    EXPECT_FALSE(c.gotThrough(*this));
+    answerGate(true);
+    EXPECT_TRUE(c.gotThrough(*this));
+  }
+}
+
+TEST_F(CornerTest, EraseAndTheDigitLimitOnThePad) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  tap("menu_mc/corner_btn");
+  for (const char* k : {"key1_btn", "key2_btn", "key3_btn", "key4_btn"}) tap(std::string("gate_mc/panel_mc/") + k);
+  EXPECT_EQ(menu()->gate()->entered(), "123");
+  tap("gate_mc/panel_mc/erase_btn");
+  EXPECT_EQ(textOf("gate_mc/panel_mc/answer_txt"), "12");
+  tap("gate_mc/panel_mc/erase_btn");
+  tap("gate_mc/panel_mc/erase_btn");
+  tap("gate_mc/panel_mc/ok_btn");
+  EXPECT_TRUE(gateOpen()) << "OK with nothing typed does nothing";
+}
+
+TEST_F(CornerTest, AChildsPageShowsTheFiguresOfTheHistory) {
+  start(2);
+  UserData& ud = UserData::instance();
+  const std::string ann = ud.getUserProfiles()[0].id;
+  for (int s : {400, 1000, 1130}) played("game8", s, 60);
+  for (int s : {200, 300}) played("game5", s, 120);
+  openCorner();
+  EXPECT_EQ(corner()->page(), Page::Children);
+  tap("page_mc/child0_btn");
+  ASSERT_EQ(corner()->page(), Page::Child);
+  EXPECT_EQ(corner()->profileID(), ann);
+  EXPECT_EQ(textOf("page_mc/points_txt"), std::to_string(ud.getProfileByID(ann)->xp) + " brain points");
+  EXPECT_EQ(textOf("page_mc/week_txt"), "7 min played this week");
+  const auto& p = corner()->progress();
+  EXPECT_EQ(p.totalPlays, 5);
+  ASSERT_EQ(p.games.size(), 2u);
+  for (const auto& g : p.games) {
+    if (g.gameID == "game8") {
+      EXPECT_EQ(g.recentScores, (std::vector<int>{400, 1000, 1130}));
+      EXPECT_EQ(g.bestScore, 1130);
+      EXPECT_EQ(g.medal, "silver");
+      EXPECT_TRUE(part("page_mc/game8_chart"));
+    } else {
+      EXPECT_EQ(g.recentScores, (std::vector<int>{200, 300}));
+    }
+  }
+  EXPECT_DOUBLE_EQ(p.days.back().minutes, 7);
+  // The other child has played nothing.
+  tap("page_mc/back_btn");
+  tap("page_mc/child1_btn");
+  EXPECT_EQ(corner()->progress().totalPlays, 0);
+  EXPECT_TRUE(part("page_mc/none_txt"));
+}
+
+TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
+  start(2);
+  UserData& ud = UserData::instance();
+  const std::string ann = ud.getUserProfiles()[0].id, bo = ud.getUserProfiles()[1].id;
+  played("game8", 500);
+  openCorner();
+  tap("page_mc/settings_btn");
+  ASSERT_EQ(corner()->page(), Page::Settings);
+  tap("page_mc/sound_btn");
+  EXPECT_FALSE(ud.getSoundEnabled());
+  tap("page_mc/sound_btn");
+  EXPECT_TRUE(ud.getSoundEnabled());
+  const bool aloud = ud.getReadAloudEnabled();
+  tap("page_mc/read_aloud_btn");
+  EXPECT_NE(ud.getReadAloudEnabled(), aloud);
+
+  tap("page_mc/child0_btn");
+  ASSERT_EQ(corner()->page(), Page::ChildSettings);
+  EXPECT_FALSE(ud.extraGameEnabled(ann, "game1"));
+  tap("page_mc/game1_btn");
+  EXPECT_TRUE(ud.extraGameEnabled(ann, "game1"));
+  EXPECT_FALSE(ud.extraGameEnabled(bo, "game1")) << "per child";
+
+  tap("page_mc/export_btn");
+  const std::string path = corner()->exportedPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.rfind(rt->platform().dataDir(), 0), 0u) << path;
+  EXPECT_NE(textOf("page_mc/export_txt").find(path), std::string::npos);
+  std::ifstream in(path);
+  std::stringstream csv;
+  csv << in.rdbuf();
+  EXPECT_EQ(csv.str().rfind("player,game,date", 0), 0u);
+  EXPECT_NE(csv.str().find("Player1,Radiridir"), std::string::npos) << csv.str();
+
+  tap("page_mc/delete_btn");
+  ASSERT_EQ(corner()->page(), Page::ConfirmDelete);
+  tap("page_mc/cancel_btn");
+  EXPECT_TRUE(ud.getProfileByID(ann));
+  tap("page_mc/delete_btn");
+  tap("page_mc/confirm_btn");
+  EXPECT_FALSE(ud.getProfileByID(ann));
+  EXPECT_TRUE(ud.history().playsOf(ann).empty());
+  EXPECT_EQ(corner()->page(), Page::Settings);
+}
+
+// Every page: inside the screen, tap targets of 48 points, text of 14 points, and a picture of it.
+TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
+  struct PageCase {
+    const char* name;
+    std::function<void(CornerTest&)> open;
+  };
+  const PageCase pages[] = {
+      {"corner_children", [](CornerTest&) {}},
+      {"corner_child_none", [](CornerTest& t) { t.tap("page_mc/child1_btn"); }},
+      {"corner_child_200", [](CornerTest& t) { t.tap("page_mc/child0_btn"); }},
+      {"corner_child_200_more",
+       [](CornerTest& t) {
+         t.tap("page_mc/child0_btn");
+         t.tap("page_mc/next_btn");
+       }},
+      {"corner_settings", [](CornerTest& t) { t.tap("page_mc/settings_btn"); }},
+      {"corner_child_settings",
+       [](CornerTest& t) {
+         t.tap("page_mc/settings_btn");
+         t.tap("page_mc/child0_btn");
+         t.tap("page_mc/export_btn");
+       }},
+      {"corner_delete",
+       [](CornerTest& t) {
+         t.tap("page_mc/settings_btn");
+         t.tap("page_mc/child0_btn");
+         t.tap("page_mc/delete_btn");
+       }},
+  };
+  const char* games[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
+  for (auto [w, h] : {std::pair{640, 1136}, std::pair{768, 1024}}) {
+    for (const PageCase& c : pages) {
+      SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      TearDown();
+      opts.width = w;
+      opts.height = h;
+      SetUp();
+      start(2);
+      UserData& ud = UserData::instance();
+      for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
+      // Two hundred plays over the last ten days.
+      for (int i = 0; i < 200; ++i) {
+        rt->platform().manualClock()->setEpoch(1773576000000LL - (199 - i) * 4320000LL);
+        played(games[i % 7], 300 + (i * 37) % 1000, 40 + i % 90);
+      }
+      openCorner();
+      c.open(*this);
+      rt->frame();
+      const double k = app->size.scale;
+      std::function<void(const platform::display::DisplayObject&)> check = [&](const platform::display::DisplayObject& o) {
+        const auto b = o.getBounds(&rt->stage());
+        if (o.name().size() > 4 && o.name().ends_with("_btn")) {
+          EXPECT_GE(b.width / k, 47.9) << o.name();
+          EXPECT_GE(b.height / k, 47.9) << o.name();
+          EXPECT_GE(b.x, 0) << o.name();
+          EXPECT_LE(b.x + b.width, w + 0.5) << o.name();
+          EXPECT_LE(b.y + b.height, h + 0.5) << o.name();
+        }
+        if (auto* t = dynamic_cast<const platform::display::TextField*>(&o)) {
+          EXPECT_GE(t->defaultTextFormat().size, brightleaf::clipcontrollers::corner::MIN_TEXT) << t->text();
+          if (!t->text().empty()) {
+            EXPECT_LE(b.y + b.height, h + 0.5) << t->text();
+          }
+        }
+        if (auto* ct = dynamic_cast<const platform::display::Container*>(&o))
+          for (const auto& kid : ct->children()) check(*kid);
+      };
+      check(*screen()->clip);
+      const std::string dirOut = std::string(BL_BINARY_DIR) + "/screenshots";
+      fs::create_directories(dirOut);
+      EXPECT_TRUE(rt->screenshot(dirOut + "/" + c.name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace menutest

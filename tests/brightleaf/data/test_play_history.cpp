@@ -1,0 +1,276 @@
+// The play history: written at every completed play, read back, durable at
+// every step of an append, a damaged tail kept aside, bounded, and removed with
+// its profile; the corner's figures and the CSV export come from it.
+#include <gtest/gtest.h>
+
+#include "DataFixture.hpp"
+#include "brightleaf/data/PlayHistory.hpp"
+#include "brightleaf/data/Progress.hpp"
+#include "platform/store/MemoryFileOps.hpp"
+
+namespace bltest {
+namespace {
+
+using brightleaf::data::ChildProgress;
+using brightleaf::data::PlayHistory;
+using brightleaf::data::PlayRecord;
+using brightleaf::data::UserData;
+using platform::store::MemoryFileOps;
+using Step = MemoryFileOps::Step;
+
+constexpr const char* kPath = "/data/BrightleafPlayHistory.jsonl";
+
+PlayRecord play(const std::string& profile, int score, std::int64_t t = 1773576000000LL) {
+  PlayRecord p;
+  p.profileID = profile;
+  p.gameID = "game1";
+  p.timeMs = t;
+  p.score = score;
+  p.difficulty = 2;
+  p.seconds = 61.5;
+  p.correct = 9;
+  return p;
+}
+
+class PlayHistoryTest : public DataFixture {
+ protected:
+  std::string historyPath() const { return (dir / PlayHistory::FILE_NAME).string(); }
+  // Creates a profile and plays `gameID` once with `score`.
+  void finish(UserData& ud, const std::string& gameID, int score) {
+    ud.gameComplete(gameID, score, {}, {42});
+  }
+};
+
+TEST_F(PlayHistoryTest, EveryCompletedPlayIsWrittenAndReadBackAfterARestart) {
+  std::string id;
+  {
+    auto ud = open();
+    id = ud->createUserProfile("Ann", "avatar1", 1).id;
+    ud->setActiveProfile(id);
+    finish(*ud, "game8", 1100);
+    clock->advance(60000);
+    finish(*ud, "game5", 300);
+    // Gameplay that is quit or restarted never reaches gameComplete; a game the
+    // profile does not have is not a completed play either.
+    ud->gameComplete("nogame", 500, {});
+    ASSERT_EQ(ud->history().plays().size(), 2u);
+  }
+  auto ud = open();
+  const auto plays = ud->history().playsOf(id);
+  ASSERT_EQ(plays.size(), 2u);
+  EXPECT_EQ(plays[0].gameID, "game8");
+  EXPECT_EQ(plays[0].score, 1100);
+  EXPECT_EQ(plays[0].difficulty, 0);  // the difficulty it was played at, before the raise
+  EXPECT_DOUBLE_EQ(plays[0].seconds, 42);
+  EXPECT_EQ(plays[1].timeMs, kEpoch + 60000);
+  // Nothing in a line names the device or the child.
+  const std::string text = fileText(historyPath());
+  EXPECT_EQ(text.find("Ann"), std::string::npos);
+}
+
+TEST_F(PlayHistoryTest, CorrectAndWrongCountsComeFromTheGamesStats) {
+  auto ud = open();
+  ud->setActiveProfile(ud->createUserProfile("Ann", "avatar1", 1).id);
+  brightleaf::data::StatRecord correct;
+  correct.name = "Correct answers";
+  correct.value = 12.0;
+  ud->gameComplete("game8", 800, {correct});
+  ASSERT_EQ(ud->history().plays().size(), 1u);
+  EXPECT_EQ(ud->history().plays()[0].correct, 12);
+  EXPECT_EQ(ud->history().plays()[0].wrong, std::nullopt);
+}
+
+TEST_F(PlayHistoryTest, DeletingAProfileRemovesItsPlaysOnly) {
+  auto ud = open();
+  const std::string a = ud->createUserProfile("Ann", "avatar1", 1).id;
+  const std::string b = ud->createUserProfile("Bo", "avatar2", 1).id;
+  ud->setActiveProfile(a);
+  finish(*ud, "game8", 100);
+  ud->setActiveProfile(b);
+  finish(*ud, "game8", 200);
+  ud->deleteProfile(a);
+  EXPECT_TRUE(ud->history().playsOf(a).empty());
+  ASSERT_EQ(ud->history().playsOf(b).size(), 1u);
+  ud->deleteActiveProfile();
+  ud.reset();
+  EXPECT_TRUE(open()->history().plays().empty());
+  EXPECT_EQ(fileText(historyPath()), "");
+}
+
+TEST(PlayHistoryFile, PowerCutAtEveryStepOfAnAppendLosesAtMostThatPlay) {
+  // The steps of one clean append to a new file, then to an existing one.
+  for (bool existing : {false, true}) {
+    std::vector<Step> steps;
+    {
+      MemoryFileOps fs;
+      if (existing) fs.putDurable(kPath, PlayHistory::toLine(play("p", 1)));
+      PlayHistory h(kPath, &fs, true);
+      fs.beforeStep = [&](Step s) {
+        steps.push_back(s);
+        return 0;
+      };
+      ASSERT_TRUE(h.append(play("p", 2)));
+    }
+    ASSERT_GE(steps.size(), 3u);
+    for (std::size_t k = 0; k <= steps.size(); ++k) {
+      MemoryFileOps fs;
+      if (existing) fs.putDurable(kPath, PlayHistory::toLine(play("p", 1)));
+      {
+        PlayHistory h(kPath, &fs, true);
+        std::size_t seen = 0;
+        fs.beforeStep = [&](Step) {
+          if (seen++ != k) return 0;
+          fs.powerLoss();
+          fs.setDead(true);
+          return -EIO;
+        };
+        h.append(play("p", 2));
+      }
+      fs.beforeStep = nullptr;
+      fs.setDead(false);
+      fs.powerLoss();
+      PlayHistory after(kPath, &fs, true);
+      const std::string where = "existing " + std::to_string(existing) + " step " + std::to_string(k);
+      std::vector<int> scores;
+      for (const PlayRecord& p : after.plays()) scores.push_back(p.score);
+      const std::vector<int> before = existing ? std::vector<int>{1} : std::vector<int>{};
+      std::vector<int> with = before;
+      with.push_back(2);
+      EXPECT_TRUE(scores == before || scores == with) << where;
+      if (k == steps.size()) {
+        EXPECT_EQ(scores, with) << where;
+      }
+      EXPECT_EQ(after.asidePath(), "") << where;
+    }
+  }
+}
+
+TEST(PlayHistoryFile, ADamagedTailIsSkippedKeptAsideAndTheRestKept) {
+  struct Case {
+    const char* name;
+    std::string tail;
+  };
+  const std::vector<Case> cases = {
+      {"torn last line", R"({"profile":"p","game":"ga)"},
+      {"garbage line", "\x01\x02 not json\n"},
+      {"a field of the wrong type", R"({"profile":"p","game":"game1","time":"x","score":1,"difficulty":0,"seconds":1})"
+                                    "\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileOps fs;
+    const std::string good = PlayHistory::toLine(play("p", 1)) + PlayHistory::toLine(play("q", 2));
+    fs.putDurable(kPath, good + c.tail);
+    PlayHistory h(kPath, &fs, true);
+    EXPECT_EQ(h.plays().size(), 2u) << c.name;
+    ASSERT_NE(h.asidePath(), "") << c.name;
+    EXPECT_EQ(fs.contents(h.asidePath()), c.tail) << c.name;
+    EXPECT_EQ(fs.contents(kPath), good) << c.name;
+    // The next play goes after the good ones.
+    EXPECT_TRUE(h.append(play("p", 3))) << c.name;
+    EXPECT_EQ(PlayHistory(kPath, &fs, true).plays().size(), 3u) << c.name;
+  }
+}
+
+TEST(PlayHistoryFile, ATailThatCannotBeKeptAsideIsNeverOverwritten) {
+  MemoryFileOps fs;
+  const std::string bytes = PlayHistory::toLine(play("p", 1)) + "{broken";
+  fs.putDurable(kPath, bytes);
+  fs.beforeStep = [](Step s) { return s == Step::Create ? -ENOSPC : 0; };
+  PlayHistory h(kPath, &fs, true);
+  fs.beforeStep = nullptr;
+  EXPECT_FALSE(h.writable());
+  EXPECT_FALSE(h.append(play("p", 2)));
+  EXPECT_EQ(fs.contents(kPath), bytes);
+}
+
+TEST(PlayHistoryFile, ASecondCopyOfTheAppWritesNothing) {
+  MemoryFileOps fs;
+  PlayHistory h(kPath, &fs, false);
+  EXPECT_FALSE(h.append(play("p", 1)));
+  EXPECT_EQ(fs.contents(kPath), std::nullopt);
+}
+
+TEST(PlayHistoryFile, IsBoundedPerProfileDroppingTheOldestFirst) {
+  MemoryFileOps fs;
+  PlayHistory h(kPath, &fs, true);
+  const std::size_t n = PlayHistory::MAX_PLAYS_PER_PROFILE + PlayHistory::COMPACT_SLACK + 1;
+  for (std::size_t i = 0; i < n; ++i) h.append(play("p", static_cast<int>(i)));
+  h.append(play("q", 7));
+  PlayHistory after(kPath, &fs, true);
+  const auto p = after.playsOf("p");
+  ASSERT_EQ(p.size(), PlayHistory::MAX_PLAYS_PER_PROFILE);
+  EXPECT_EQ(p.front().score, static_cast<int>(n - PlayHistory::MAX_PLAYS_PER_PROFILE));
+  EXPECT_EQ(p.back().score, static_cast<int>(n - 1));
+  EXPECT_EQ(after.playsOf("q").size(), 1u);
+}
+
+TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
+  auto ud = open();
+  auto& profile = ud->createUserProfile("Ann", "avatar1", 1);
+  const std::string id = profile.id;
+  ud->setActiveProfile(id);
+  // Eight days ago (outside the week), then two plays today.
+  clock->setEpoch(kEpoch - 8 * 86400000LL);
+  finish(*ud, "game8", 100);
+  clock->setEpoch(kEpoch);
+  finish(*ud, "game8", 1200);
+  finish(*ud, "game5", 50);
+  const ChildProgress c = brightleaf::data::childProgress(*ud->getProfileByID(id), ud->history().plays(),
+                                                          clock->wallMillis());
+  EXPECT_EQ(c.totalPlays, 3);
+  EXPECT_DOUBLE_EQ(c.minutesThisWeek, 2 * 42 / 60.0);
+  ASSERT_EQ(c.days.size(), 7u);
+  EXPECT_DOUBLE_EQ(c.days.back().minutes, 2 * 42 / 60.0);
+  EXPECT_DOUBLE_EQ(c.days.front().minutes, 0);
+  ASSERT_EQ(c.games.size(), 2u);
+  const auto& g8 = c.games[0].gameID == "game8" ? c.games[0] : c.games[1];
+  EXPECT_EQ(g8.recentScores, (std::vector<int>{100, 1200}));
+  EXPECT_EQ(g8.plays, 2);
+  EXPECT_EQ(g8.bestScore, 1200);
+  EXPECT_EQ(g8.medal, "silver");
+  EXPECT_EQ(g8.difficulty, 1);
+  EXPECT_EQ(c.brainPoints, ud->getProfileByID(id)->xp);
+}
+
+TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
+  struct Case {
+    std::string in, out;
+  };
+  for (const Case& c : std::vector<Case>{{"Ann", "Ann"},
+                                         {"Ann, Bo", "\"Ann, Bo\""},
+                                         {"say \"hi\"", "\"say \"\"hi\"\"\""},
+                                         {"two\nlines", "\"two\nlines\""}})
+    EXPECT_EQ(brightleaf::data::csvField(c.in), c.out) << c.in;
+
+  brightleaf::data::ProfileRecord profile;
+  profile.id = "p";
+  profile.displayName = "O'Neil, Jo";
+  std::vector<PlayRecord> plays = {play("p", 10), play("other", 20), play("p", 30)};
+  plays[2].correct.reset();
+  plays[2].wrong = 3;
+  const std::string csv = brightleaf::data::historyCsv(profile, plays);
+  std::vector<std::string> rows;
+  for (std::size_t pos = 0, end; (end = csv.find("\r\n", pos)) != std::string::npos; pos = end + 2)
+    rows.push_back(csv.substr(pos, end - pos));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], "player,game,date,time,score,difficulty,seconds,correct,wrong");
+  EXPECT_EQ(rows[1].substr(0, 13), "\"O'Neil, Jo\",");
+  EXPECT_NE(rows[1].find(",10,2,61.5,9,"), std::string::npos) << rows[1];
+  EXPECT_EQ(rows[2].substr(rows[2].size() - 13), ",30,2,61.5,,3") << rows[2];
+}
+
+TEST(HistoryCsv, ExportIsWrittenIntoTheDataFolder) {
+  MemoryFileOps fs;
+  brightleaf::data::ProfileRecord profile;
+  profile.id = "abc123";
+  profile.displayName = "Ann";
+  const std::string path = brightleaf::data::exportHistoryCsv("/data", profile, {play("abc123", 5)}, &fs);
+  EXPECT_EQ(path, "/data/history-abc123.csv");
+  ASSERT_TRUE(fs.contents(path));
+  EXPECT_NE(fs.contents(path)->find(",5,2,"), std::string::npos);
+  fs.powerLoss();
+  EXPECT_TRUE(fs.contents(path)) << "the export is durable";
+}
+
+}  // namespace
+}  // namespace bltest
