@@ -57,8 +57,8 @@ void BM_CornerChildPageFirstFrame(benchmark::State& state) {
     }
     app->displayScreen(BrightleafApp::CORNER_SCREEN);
     rt.frame();
-    auto* corner =
-        dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(app->activeScreenController.get());
+    auto* corner = dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(
+        app->activeScreenController.get());
     std::vector<double> frameMs;
     for (auto _ : state) {
       state.PauseTiming();
@@ -72,7 +72,8 @@ void BM_CornerChildPageFirstFrame(benchmark::State& state) {
       frameMs.push_back(threadCpuMs() - t0);
     }
     if (!frameMs.empty()) {
-      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2), frameMs.end());
+      std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() / 2),
+                       frameMs.end());
       state.counters["first_frame_median_ms"] = frameMs[frameMs.size() / 2];
       std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() * 9 / 10),
                        frameMs.end());

@@ -221,7 +221,8 @@ void GameScreenController::gameEnded() {
   if (_endPending || _resultShown || !_tweenManager) return;
   _endPending = true;
   if (_playStartMs >= 0)
-    _playSeconds = std::max(0.0, (platform::Platform::current().clock().millis() - _playStartMs - _pausedMs) / 1000.0);
+    _playSeconds =
+        std::max(0.0, (platform::Platform::current().clock().millis() - _playStartMs - _pausedMs) / 1000.0);
   _tweenManager->delayedCall(2.0, quokka::ui::Callback::keyed(this, [this] { showResult(); }));
 }
 

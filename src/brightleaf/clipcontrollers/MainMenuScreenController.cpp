@@ -108,7 +108,8 @@ void MainMenuScreenController::display(const ScreenData& displayData) {
     setSoundButtonFrames();
   }
   createButton(childClip(_menu.get(), "about_btn"), [this] { showAbout(); });
-  createButton(childClip(_menu.get(), "reset_btn"), [this] { behindGate([this] { showDeleteConfirmation(); }); });
+  createButton(childClip(_menu.get(), "reset_btn"),
+               [this] { behindGate([this] { showDeleteConfirmation(); }); });
   createButton(childClip(_menu.get(), "corner_btn"),
                [this] { behindGate([] { route(BrightleafApp::CORNER_SCREEN); }); });
   createButton(childClip(_menu.get(), "back_btn"), [] { route(BrightleafApp::HOME_SCREEN); });
@@ -165,7 +166,8 @@ void MainMenuScreenController::behindGate(std::function<void()> then) {
   }
   // The menu steps back while the gate asks, so only the gate's keys are there to tap.
   if (_menu) _menu->setVisible(false);
-  const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
+  const SizeRecord size =
+      BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
   if (clip) _gate->open(*clip, size);
 }
 

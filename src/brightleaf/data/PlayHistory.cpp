@@ -22,8 +22,9 @@ PlayHistory::PlayHistory(std::string path, FileOps* ops, bool writable)
 }
 
 std::string PlayHistory::toLine(const PlayRecord& p) {
-  Json j = {{"profile", p.profileID}, {"game", p.gameID},         {"time", p.timeMs},
-            {"score", p.score},       {"difficulty", p.difficulty}, {"seconds", std::round(p.seconds * 10) / 10}};
+  Json j = {{"profile", p.profileID},     {"game", p.gameID},
+            {"time", p.timeMs},           {"score", p.score},
+            {"difficulty", p.difficulty}, {"seconds", std::round(p.seconds * 10) / 10}};
   if (p.correct) j["correct"] = *p.correct;
   if (p.wrong) j["wrong"] = *p.wrong;
   return j.dump() + "\n";
@@ -40,8 +41,8 @@ std::optional<PlayRecord> PlayHistory::fromLine(const std::string& line) {
     auto it = j.find(k);
     return it != j.end() && it->is_number() ? &*it : nullptr;
   };
-  const Json *profile = text("profile"), *game = text("game"), *time = number("time"), *score = number("score"),
-             *difficulty = number("difficulty"), *seconds = number("seconds");
+  const Json *profile = text("profile"), *game = text("game"), *time = number("time"),
+             *score = number("score"), *difficulty = number("difficulty"), *seconds = number("seconds");
   if (!profile || !game || !time || !score || !difficulty || !seconds) return std::nullopt;
   PlayRecord p;
   p.profileID = profile->get<std::string>();
@@ -90,16 +91,19 @@ void PlayHistory::load() {
     pos = end + 1;
   }
   if (pos >= bytes.size()) return;
-  log::warn("play history {}: damaged from byte {} of {}; {} plays read", _path, pos, bytes.size(), _plays.size());
+  log::warn("play history {}: damaged from byte {} of {}; {} plays read", _path, pos, bytes.size(),
+            _plays.size());
   if (!_writable) return;
   if (!keepAside(bytes.substr(pos)) || !rewrite()) {
-    log::error("play history {}: the damaged tail could not be kept aside; nothing is written this run", _path);
+    log::error("play history {}: the damaged tail could not be kept aside; nothing is written this run",
+               _path);
     _writable = false;
   }
 }
 
 bool PlayHistory::keepAside(const std::string& bytes) {
-  const std::string base = fmt::format("{}.damaged-{}", _path, platform::Platform::current().clock().wallMillis());
+  const std::string base =
+      fmt::format("{}.damaged-{}", _path, platform::Platform::current().clock().wallMillis());
   for (int n = 0; n < 1000; ++n) {
     std::string name = n == 0 ? base : fmt::format("{}-{}", base, n);
     int fd = _ops->createExclusive(name);

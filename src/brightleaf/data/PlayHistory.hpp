@@ -28,8 +28,8 @@ struct PlayRecord {
   std::string gameID;
   std::int64_t timeMs = 0;  // when the play ended, milliseconds since 1970
   int score = 0;
-  int difficulty = 0;   // the difficulty the play was played at
-  double seconds = 0;   // length of play
+  int difficulty = 0;  // the difficulty the play was played at
+  double seconds = 0;  // length of play
   std::optional<int> correct;
   std::optional<int> wrong;
   bool operator==(const PlayRecord&) const = default;

@@ -68,7 +68,8 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
       c.minutesThisWeek += p.seconds / 60.0;
       const std::tm tm = localTm(p.timeMs);
       for (DayTime& d : c.days)
-        if (d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday) d.minutes += p.seconds / 60.0;
+        if (d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday)
+          d.minutes += p.seconds / 60.0;
     }
     for (GameProgress& g : c.games)
       if (g.gameID == p.gameID) {
@@ -96,10 +97,10 @@ std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecor
     if (p.profileID != profile.id) continue;
     const GameText* t = UserData::gameText(p.gameID);
     const std::tm tm = localTm(p.timeMs);
-    out += fmt::format("{},{},{:04}-{:02}-{:02},{:02}:{:02},{},{},{:.1f},{},{}\r\n", csvField(profile.displayName),
-                       csvField(t ? t->title : p.gameID), tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                       tm.tm_min, p.score, p.difficulty, p.seconds, p.correct ? std::to_string(*p.correct) : "",
-                       p.wrong ? std::to_string(*p.wrong) : "");
+    out += fmt::format("{},{},{:04}-{:02}-{:02},{:02}:{:02},{},{},{:.1f},{},{}\r\n",
+                       csvField(profile.displayName), csvField(t ? t->title : p.gameID), tm.tm_year + 1900,
+                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, p.score, p.difficulty, p.seconds,
+                       p.correct ? std::to_string(*p.correct) : "", p.wrong ? std::to_string(*p.wrong) : "");
   }
   return out;
 }

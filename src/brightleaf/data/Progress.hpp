@@ -35,8 +35,8 @@ struct ChildProgress {
   std::string name;
   int brainPoints = 0;
   int totalPlays = 0;
-  double minutesThisWeek = 0;   // the last seven days, today included
-  std::vector<DayTime> days;    // the last seven days, oldest first
+  double minutesThisWeek = 0;       // the last seven days, today included
+  std::vector<DayTime> days;        // the last seven days, oldest first
   std::vector<GameProgress> games;  // the games the child has played, in game-table order
 };
 

@@ -244,7 +244,8 @@ std::string historyPathBeside(const std::string& storePath) {
 }
 
 // Correct and wrong answers, from the stat lines of the games that count them.
-std::optional<int> countedStat(const std::vector<StatRecord>& stats, std::initializer_list<const char*> names) {
+std::optional<int> countedStat(const std::vector<StatRecord>& stats,
+                               std::initializer_list<const char*> names) {
   for (const StatRecord& s : stats) {
     if (!s.name) continue;
     for (const char* n : names)

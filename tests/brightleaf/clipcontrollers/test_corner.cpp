@@ -53,7 +53,8 @@ TEST_F(CornerTest, TheGateAsksAMultiplicationInWordsFreshEachTime) {
     EXPECT_GE(g.first(), 3);
     EXPECT_LE(g.second(), 9);
     EXPECT_EQ(textOf("gate_mc/panel_mc/question_txt"), "What is " + ParentalGate::numberWord(g.first()) +
-                                                           " times " + ParentalGate::numberWord(g.second()) + "?");
+                                                           " times " + ParentalGate::numberWord(g.second()) +
+                                                           "?");
     EXPECT_NE(g.question(), last) << "never the same question twice running";
     last = g.question();
     questions.insert(g.question());
@@ -108,7 +109,8 @@ TEST_F(CornerTest, EraseAndTheDigitLimitOnThePad) {
   start();
   show(BrightleafApp::MAIN_MENU_SCREEN);
   tap("menu_mc/corner_btn");
-  for (const char* k : {"key1_btn", "key2_btn", "key3_btn", "key4_btn"}) tap(std::string("gate_mc/panel_mc/") + k);
+  for (const char* k : {"key1_btn", "key2_btn", "key3_btn", "key4_btn"})
+    tap(std::string("gate_mc/panel_mc/") + k);
   EXPECT_EQ(menu()->gate()->entered(), "123");
   tap("gate_mc/panel_mc/erase_btn");
   EXPECT_EQ(textOf("gate_mc/panel_mc/answer_txt"), "12");
@@ -246,28 +248,31 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
       c.open(*this);
       rt->frame();
       const double k = app->size.scale;
-      std::function<void(const platform::display::DisplayObject&)> check = [&](const platform::display::DisplayObject& o) {
-        const auto b = o.getBounds(&rt->stage());
-        if (o.name().size() > 4 && o.name().ends_with("_btn")) {
-          EXPECT_GE(b.width / k, 47.9) << o.name();
-          EXPECT_GE(b.height / k, 47.9) << o.name();
-          EXPECT_GE(b.x, 0) << o.name();
-          EXPECT_LE(b.x + b.width, w + 0.5) << o.name();
-          EXPECT_LE(b.y + b.height, h + 0.5) << o.name();
-        }
-        if (auto* t = dynamic_cast<const platform::display::TextField*>(&o)) {
-          EXPECT_GE(t->defaultTextFormat().size, brightleaf::clipcontrollers::corner::MIN_TEXT) << t->text();
-          if (!t->text().empty()) {
-            EXPECT_LE(b.y + b.height, h + 0.5) << t->text();
-          }
-        }
-        if (auto* ct = dynamic_cast<const platform::display::Container*>(&o))
-          for (const auto& kid : ct->children()) check(*kid);
-      };
+      std::function<void(const platform::display::DisplayObject&)> check =
+          [&](const platform::display::DisplayObject& o) {
+            const auto b = o.getBounds(&rt->stage());
+            if (o.name().size() > 4 && o.name().ends_with("_btn")) {
+              EXPECT_GE(b.width / k, 47.9) << o.name();
+              EXPECT_GE(b.height / k, 47.9) << o.name();
+              EXPECT_GE(b.x, 0) << o.name();
+              EXPECT_LE(b.x + b.width, w + 0.5) << o.name();
+              EXPECT_LE(b.y + b.height, h + 0.5) << o.name();
+            }
+            if (auto* t = dynamic_cast<const platform::display::TextField*>(&o)) {
+              EXPECT_GE(t->defaultTextFormat().size, brightleaf::clipcontrollers::corner::MIN_TEXT)
+                  << t->text();
+              if (!t->text().empty()) {
+                EXPECT_LE(b.y + b.height, h + 0.5) << t->text();
+              }
+            }
+            if (auto* ct = dynamic_cast<const platform::display::Container*>(&o))
+              for (const auto& kid : ct->children()) check(*kid);
+          };
       check(*screen()->clip);
       const std::string dirOut = std::string(BL_BINARY_DIR) + "/screenshots";
       fs::create_directories(dirOut);
-      EXPECT_TRUE(rt->screenshot(dirOut + "/" + c.name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
+      EXPECT_TRUE(
+          rt->screenshot(dirOut + "/" + c.name + "_" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
     }
   }
 }

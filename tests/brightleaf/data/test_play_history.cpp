@@ -153,8 +153,9 @@ TEST(PlayHistoryFile, ADamagedTailIsSkippedKeptAsideAndTheRestKept) {
   const std::vector<Case> cases = {
       {"torn last line", R"({"profile":"p","game":"ga)"},
       {"garbage line", "\x01\x02 not json\n"},
-      {"a field of the wrong type", R"({"profile":"p","game":"game1","time":"x","score":1,"difficulty":0,"seconds":1})"
-                                    "\n"},
+      {"a field of the wrong type",
+       R"({"profile":"p","game":"game1","time":"x","score":1,"difficulty":0,"seconds":1})"
+       "\n"},
   };
   for (const Case& c : cases) {
     MemoryFileOps fs;
@@ -215,8 +216,8 @@ TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
   clock->setEpoch(kEpoch);
   finish(*ud, "game8", 1200);
   finish(*ud, "game5", 50);
-  const ChildProgress c = brightleaf::data::childProgress(*ud->getProfileByID(id), ud->history().plays(),
-                                                          clock->wallMillis());
+  const ChildProgress c =
+      brightleaf::data::childProgress(*ud->getProfileByID(id), ud->history().plays(), clock->wallMillis());
   EXPECT_EQ(c.totalPlays, 3);
   EXPECT_DOUBLE_EQ(c.minutesThisWeek, 2 * 42 / 60.0);
   ASSERT_EQ(c.days.size(), 7u);

@@ -65,7 +65,8 @@ void CornerScreenController::begin(Page page, const std::string& title) {
   destroyAllButtons();
   if (!_body) {
     // The veil and the card stay from page to page (drawn once); only the page's content is made anew.
-    const SizeRecord size = BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
+    const SizeRecord size =
+        BrightleafApp::instance() ? BrightleafApp::instance()->size : makeSizeRecord(320, 568);
     const double k = size.scale > 0 ? size.scale : 1;
     // Wide screens get a wider page, up to what still reads as one column.
     _w = std::min(420.0, size.screenWidth / k);
@@ -111,8 +112,8 @@ void CornerScreenController::showChildren(int listPage) {
   double y = 92;
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
-    auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp), 24, y,
-                  _w - 48, 54, i % 2 ? GREEN : YELLOW, 17);
+    auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp),
+                  24, y, _w - 48, 54, i % 2 ? GREEN : YELLOW, 17);
     _body->addChild(b);
     const std::string id = p.id;
     createButton(b, [this, id] { showChild(id); });
@@ -142,7 +143,8 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     showChildren();
     return;
   }
-  _progress = data::childProgress(*p, ud.history().plays(), platform::Platform::current().clock().wallMillis());
+  _progress =
+      data::childProgress(*p, ud.history().plays(), platform::Platform::current().clock().wallMillis());
   begin(Page::Child, p->displayName);
   _profileID = profileID;
   // The summary.
@@ -150,7 +152,8 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   _body->addChild(points);
-  auto week = label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
+  auto week =
+      label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
   _body->addChild(week);
   _body->addChild(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
@@ -183,10 +186,10 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
     _body->addChild(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
     _body->addChild(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14, false,
-                          platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46, _w * 0.5,
-                          14, false, platform::text::Align::Left));
+    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14,
+                          false, platform::text::Align::Left));
+    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46,
+                          _w * 0.5, 14, false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 30, y + 8);
@@ -217,7 +220,8 @@ void CornerScreenController::showSettings() {
   _profileID.clear();
   UserData& ud = UserData::instance();
   const bool sound = ud.getSoundEnabled();
-  auto soundBtn = pill("sound_btn", sound ? "Sound: on" : "Sound: off", 24, 62, _w - 48, 54, sound ? YELLOW : GREY);
+  auto soundBtn =
+      pill("sound_btn", sound ? "Sound: on" : "Sound: off", 24, 62, _w - 48, 54, sound ? YELLOW : GREY);
   _body->addChild(soundBtn);
   createButton(soundBtn, [this] {
     UserData& u = UserData::instance();
@@ -238,7 +242,8 @@ void CornerScreenController::showSettings() {
   y += 26;
   auto& profiles = ud.getUserProfiles();
   for (std::size_t i = 0; i < profiles.size() && i < 3; ++i) {
-    auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52, i % 2 ? GREEN : BLUE, 17);
+    auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52,
+                  i % 2 ? GREEN : BLUE, 17);
     _body->addChild(b);
     const std::string id = profiles[i].id;
     createButton(b, [this, id] { showChildSettings(id); });
@@ -261,8 +266,8 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   y += 24;
   for (const Extra& e : kExtras) {
     const bool on = ud.extraGameEnabled(profileID, e.id);
-    auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y, _w - 48, 52,
-                  on ? GREEN : GREY, 17);
+    auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y,
+                  _w - 48, 52, on ? GREEN : GREY, 17);
     _body->addChild(b);
     const std::string id = profileID, game = e.id;
     createButton(b, [this, id, game] {

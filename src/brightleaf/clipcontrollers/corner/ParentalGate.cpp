@@ -16,7 +16,7 @@ ParentalGate::ParentalGate(std::function<void()> onPass, std::function<void()> o
 }
 
 std::string ParentalGate::numberWord(int n) {
-  static const char* const words[] = {"zero", "one", "two",   "three", "four",   "five",  "six",
+  static const char* const words[] = {"zero",  "one",   "two",  "three", "four",   "five",  "six",
                                       "seven", "eight", "nine", "ten",   "eleven", "twelve"};
   return n >= 0 && n <= 12 ? words[n] : std::to_string(n);
 }

@@ -24,8 +24,8 @@ std::shared_ptr<Shape> panel(double x, double y, double w, double h, std::uint32
   return s;
 }
 
-std::shared_ptr<TextField> label(const std::string& text, double x, double y, double w, double size, bool bold,
-                                 platform::text::Align align, std::uint32_t color) {
+std::shared_ptr<TextField> label(const std::string& text, double x, double y, double w, double size,
+                                 bool bold, platform::text::Align align, std::uint32_t color) {
   auto t = std::make_shared<TextField>();
   platform::text::TextFormat f;
   f.size = std::max(size, MIN_TEXT);
@@ -48,8 +48,8 @@ std::shared_ptr<TextField> label(const std::string& text, double x, double y, do
   return t;
 }
 
-platform::display::ClipPtr pill(const std::string& name, const std::string& text, double x, double y, double w,
-                                double h, std::uint32_t fill, double textSize) {
+platform::display::ClipPtr pill(const std::string& name, const std::string& text, double x, double y,
+                                double w, double h, std::uint32_t fill, double textSize) {
   h = std::max(h, MIN_TAP);
   w = std::max(w, MIN_TAP);
   auto c = std::make_shared<platform::display::Clip>();
@@ -73,7 +73,8 @@ std::shared_ptr<Container> barChart(const std::vector<double>& values, const std
                                     double w, double h, std::uint32_t fill) {
   auto root = std::make_shared<Container>();
   root->setMouseChildren(false);
-  const double top = *std::max_element(values.begin(), values.end(), [](double a, double b) { return a < b; });
+  const double top =
+      *std::max_element(values.begin(), values.end(), [](double a, double b) { return a < b; });
   const double n = static_cast<double>(std::max<std::size_t>(values.size(), 1));
   const double slot = w / n, barW = slot * 0.62, chartH = h - 22;
   auto bars = std::make_shared<Shape>();
@@ -107,7 +108,9 @@ std::shared_ptr<Container> lineChart(const std::vector<int>& values, double w, d
     const int top = std::max(1, *std::max_element(values.begin(), values.end()));
     const double pad = 8;
     auto px = [&](std::size_t i) {
-      return values.size() == 1 ? w / 2 : pad + static_cast<double>(i) * (w - 2 * pad) / static_cast<double>(values.size() - 1);
+      return values.size() == 1
+                 ? w / 2
+                 : pad + static_cast<double>(i) * (w - 2 * pad) / static_cast<double>(values.size() - 1);
     };
     auto py = [&](int v) { return h - pad - std::max(0, v) * (h - 2 * pad) / static_cast<double>(top); };
     g.lineStyle(3, NAVY);

@@ -29,17 +29,16 @@ inline constexpr double MIN_TAP = 48;
 std::shared_ptr<platform::display::Shape> panel(double x, double y, double w, double h, std::uint32_t fill,
                                                 double radius = 22);
 // A text box; `align` centre by default, shrunk to fit its width.
-std::shared_ptr<platform::display::TextField> label(const std::string& text, double x, double y, double w,
-                                                    double size = 16, bool bold = false,
-                                                    platform::text::Align align = platform::text::Align::Center,
-                                                    std::uint32_t color = NAVY);
+std::shared_ptr<platform::display::TextField> label(
+    const std::string& text, double x, double y, double w, double size = 16, bool bold = false,
+    platform::text::Align align = platform::text::Align::Center, std::uint32_t color = NAVY);
 // A pill button clip (frames "up" and "down") named `name`, at least MIN_TAP tall.
-platform::display::ClipPtr pill(const std::string& name, const std::string& text, double x, double y, double w,
-                                double h, std::uint32_t fill, double textSize = 18);
+platform::display::ClipPtr pill(const std::string& name, const std::string& text, double x, double y,
+                                double w, double h, std::uint32_t fill, double textSize = 18);
 // A bar chart: one bar per value (labels under them), scaled to the largest value.
 std::shared_ptr<platform::display::Container> barChart(const std::vector<double>& values,
-                                                       const std::vector<std::string>& labels, double w, double h,
-                                                       std::uint32_t fill);
+                                                       const std::vector<std::string>& labels, double w,
+                                                       double h, std::uint32_t fill);
 // A line of points (scores over the last plays), with a dot at each and the last one marked.
 std::shared_ptr<platform::display::Container> lineChart(const std::vector<int>& values, double w, double h);
 
