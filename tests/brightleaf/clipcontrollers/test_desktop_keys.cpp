@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
 #include "brightleaf/clipcontrollers/PauseScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "test_profiles_fixture.hpp"
 
 namespace bltest {
@@ -63,6 +65,25 @@ TEST_F(DesktopKeys, EscapeIsTheVisibleBackOrNoButton) {
   tap(*screenChild("content_mc/menu_button_mc"));
   rt->advance(1.0);
   tap(*screenChild("menu_mc/reset_btn"));
+  rt->advance(0.5);
+  key(Key::Escape);  // the grown-ups' gate asks first: Escape is its Back
+  EXPECT_EQ(app->shownScreenType(), BrightleafApp::MAIN_MENU_SCREEN);
+  EXPECT_FALSE(screenChild("reset_mc")->visible());
+}
+
+TEST_F(DesktopKeys, EscapeOnTheDeleteConfirmationIsItsNo) {
+  store().createUserProfile("Mia", "Avatar03", 2, 0);
+  start();
+  tap(*screenChild("content_mc/menu_button_mc"));
+  rt->advance(1.0);
+  tap(*screenChild("menu_mc/reset_btn"));
+  rt->advance(0.5);
+  auto* menu =
+      dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(app->activeScreenController.get());
+  ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen());
+  const int answer = menu->gate()->first() * menu->gate()->second();
+  for (char c : std::to_string(answer)) tap(*screenChild(std::string("gate_mc/panel_mc/key") + c + "_btn"));
+  tap(*screenChild("gate_mc/panel_mc/ok_btn"));
   rt->advance(0.5);
   ASSERT_TRUE(screenChild("reset_mc")->visible());
   key(Key::Escape);  // "No, keep"

@@ -13,9 +13,11 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/clipcontrollers/HomeScreenController.hpp"
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "brightleaf/clipcontrollers/NewGameScreenController.hpp"
 #include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
 #include "brightleaf/clipcontrollers/ResultScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
 
@@ -159,6 +161,16 @@ TEST_P(LayoutCheck, MenuScreens) {
   ASSERT_EQ(app->shownScreenType(), BrightleafApp::MAIN_MENU_SCREEN);
   look("Main menu");
   tapPath("menu_mc/reset_btn");
+  look("Main menu: grown-ups' gate");
+  {
+    // A grown-up answers the gate; the delete confirmation follows.
+    auto* menu = dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(
+        app->activeScreenController.get());
+    ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen());
+    const int answer = menu->gate()->first() * menu->gate()->second();
+    for (char c : std::to_string(answer)) tapPath(std::string("gate_mc/panel_mc/key") + c + "_btn");
+    tapPath("gate_mc/panel_mc/ok_btn");
+  }
   look("Main menu: delete confirmation");
   tapPath("reset_mc/cancel_btn");
   tapPath("menu_mc/about_btn");

@@ -63,10 +63,12 @@ void ParentalGate::build(const SizeRecord& size) {
   body->setName("panel_mc");
   body->setScaleX(k);
   body->setScaleY(k);
-  const double w = 300, h = 520;
+  const double w = 300, h = 540;
   body->setPosition((size.screenWidth - w * k) / 2, (size.screenHeight - h * k) / 2);
   clip->addChild(body);
-  body->addChild(panel(0, 0, w, h, CREAM, 30));
+  auto card = panel(0, 0, w, h, CREAM, 30);
+  card->setName("panel");  // what the keys are drawn on
+  body->addChild(card);
   body->addChild(label("For grown-ups", 10, 14, w - 20, 24, true));
   auto q = label(_question, 14, 52, w - 28, 20, true);
   q->setName("question_txt");
@@ -79,8 +81,8 @@ void ParentalGate::build(const SizeRecord& size) {
   _answerText->setName("answer_txt");
   body->addChild(_answerText);
 
-  // 1 2 3 / 4 5 6 / 7 8 9 / erase 0 OK; keys 76 x 60 with 12 between.
-  const double kw = 76, kh = 60, gap = 12, x0 = (w - 3 * kw - 2 * gap) / 2, y0 = 176;
+  // 1 2 3 / 4 5 6 / 7 8 9 / erase 0 OK; keys 76 x 56, far enough apart for a finger.
+  const double kw = 76, kh = 56, gap = 18, x0 = (w - 3 * kw - 2 * gap) / 2, y0 = 176;
   for (int i = 0; i < 12; ++i) {
     const double x = x0 + (i % 3) * (kw + gap), y = y0 + (i / 3) * (kh + gap);
     platform::display::ClipPtr key;
