@@ -25,6 +25,7 @@ BL_PACKAGES=(
   libbenchmark-dev
   libebur128-dev
   espeak-ng
+  clang-format
   fonts-sil-andika
   python3
   xvfb
