@@ -31,7 +31,7 @@ std::shared_ptr<DisplayObject> at(const std::shared_ptr<Clip>& clip, const std::
 }
 
 std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::string& symbol,
-                                    const nlohmann::json& spec) {
+                                    const nlohmann::json& wants) {
   std::vector<std::string> problems;
   if (!lib.has(symbol)) return {"the symbol is missing"};
   auto clip = lib.create(symbol);
@@ -43,7 +43,7 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
     };
     return endsWith("_mc") || endsWith("_btn");
   };
-  for (const auto& p : spec.value("children", nlohmann::json::array())) {
+  for (const auto& p : wants.value("children", nlohmann::json::array())) {
     const std::string path = p.get<std::string>();
     auto obj = at(clip, path);
     if (!obj)
@@ -52,7 +52,7 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
       problems.push_back(path + " is a " + obj->kindName() + ", not a clip");
   }
   for (const char* key : {"text", "input"}) {
-    for (const auto& p : spec.value(key, nlohmann::json::array())) {
+    for (const auto& p : wants.value(key, nlohmann::json::array())) {
       auto obj = at(clip, p.get<std::string>());
       auto tf = std::dynamic_pointer_cast<TextField>(obj);
       if (!obj)
@@ -63,8 +63,8 @@ std::vector<std::string> problemsOf(platform::art::ArtLibrary& lib, const std::s
         problems.push_back(p.get<std::string>() + " is not an input field");
     }
   }
-  const nlohmann::json labelSpec = spec.value("labels", nlohmann::json::object());
-  for (const auto& [path, labels] : labelSpec.items()) {
+  const nlohmann::json labelWants = wants.value("labels", nlohmann::json::object());
+  for (const auto& [path, labels] : labelWants.items()) {
     auto target = std::dynamic_pointer_cast<Clip>(at(clip, path));
     if (!target) {
       problems.push_back("no clip " + path + " for the frame labels");
@@ -103,14 +103,14 @@ nlohmann::json loadContract() {
       ADD_FAILURE() << f.filename() << " is not a valid contract";
       continue;
     }
-    for (const auto& [symbol, spec] : part["symbols"].items()) merged["symbols"][symbol] = spec;
+    for (const auto& [symbol, wants] : part["symbols"].items()) merged["symbols"][symbol] = wants;
   }
   const auto games = nlohmann::json::parse(brightleaf::games::registry().artContractJson());
-  for (const auto& [symbol, spec] : games["symbols"].items()) {
+  for (const auto& [symbol, wants] : games["symbols"].items()) {
     auto& entry = merged["symbols"][symbol];
     if (entry.is_null()) {
-      entry = spec;
-    } else if (spec.value("drawn", false)) {
+      entry = wants;
+    } else if (wants.value("drawn", false)) {
       entry["drawn"] = true;  // a game that is played needs its artwork drawn
     }
   }
@@ -129,12 +129,12 @@ TEST(ArtContract, DrawnSymbolsHaveEveryChildAndLabelTheCodeExpects) {
   EXPECT_EQ(lib.errorCount(), 0) << "the artwork has load errors (see the log above)";
 
   std::vector<std::string> toDraw;
-  for (const auto& [symbol, spec] : contract["symbols"].items()) {
-    if (!spec.value("drawn", false)) {
+  for (const auto& [symbol, wants] : contract["symbols"].items()) {
+    if (!wants.value("drawn", false)) {
       toDraw.push_back(symbol);
       continue;
     }
-    const auto problems = problemsOf(lib, symbol, spec);
+    const auto problems = problemsOf(lib, symbol, wants);
     for (const auto& p : problems) ADD_FAILURE() << symbol << ": " << p;
   }
   std::string list;
@@ -150,16 +150,16 @@ TEST(ArtContract, ReportsWhatIsMissingFromASymbol) {
         <rect bl:name="play_btn" width="48" height="48"/></g>
         <g bl:name="icon_mc"><g bl:frame="" bl:label="game1"/></g></g></svg>)",
                  "screen.svg");
-  const auto spec =
+  const auto wants =
       nlohmann::json::parse(R"({"children": ["content_mc", "content_mc/start_btn", "content_mc/play_btn"],
       "text": ["content_mc/title_txt"], "labels": {"icon_mc": ["game1", "game2"], "nope_mc": ["x"]}})");
-  const auto problems = problemsOf(lib, "Screen", spec);
+  const auto problems = problemsOf(lib, "Screen", wants);
   const std::vector<std::string> expected{
       "no child content_mc/start_btn", "content_mc/play_btn is a shape, not a clip",
       "content_mc/title_txt is a shape, not a text field", "icon_mc has no frame label \"game2\"",
       "no clip nope_mc for the frame labels"};
   EXPECT_EQ(problems, expected);
-  EXPECT_EQ(problemsOf(lib, "Other", spec), std::vector<std::string>{"the symbol is missing"});
+  EXPECT_EQ(problemsOf(lib, "Other", wants), std::vector<std::string>{"the symbol is missing"});
 }
 
 }  // namespace
