@@ -19,6 +19,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/games/SequenceGame.hpp"
 #include "platform/audio/Audio.hpp"
 #include "platform/audio/RecordingBackend.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
@@ -79,6 +80,15 @@ class AppBench {
     return p;
   }
 
+  // A game that is not in the default table offered to the active player.
+  void enableExtraGame(const std::string& id) {
+    userData().setExtraGameEnabled(userData().getActiveUserProfile()->id, id, true);
+  }
+  // The active player's difficulty of a game raised `steps` times.
+  static void raiseDifficulty(const std::string& id, int steps) {
+    for (int i = 0; i < steps; ++i) userData().increaseDifficulty(id);
+  }
+
   // The app with every screen of this build, on the stage (it routes to its first screen at once).
   brightleaf::BrightleafApp& startApp() {
     _app = brightleaf::createApp();
@@ -103,6 +113,15 @@ class AppBench {
     return screen ? dynamic_cast<G*>(screen->game.get()) : nullptr;
   }
 
+  // The game screen on the game `id` without its instructions; the game in play, or null with the
+  // benchmark skipped with `missing` when it is not a G.
+  template <class G>
+  G* openPlay(benchmark::State& state, const std::string& id, const char* missing) {
+    G* game = openGame<G>(playView(id));
+    if (!game) state.SkipWithError(missing);
+    return game;
+  }
+
   // One measured frame of a game benchmark, by its argument: 0 a whole frame (the update and
   // the render, the figure that counts), 1 the update alone, 2 a render forced to redraw everything.
   void frame(int mode) {
@@ -117,6 +136,14 @@ class AppBench {
   std::optional<platform::headless::HeadlessRuntime> _rt;
   std::shared_ptr<brightleaf::BrightleafApp> _app;
 };
+
+// The index in the laid-out items of a sequence game of the next right one to tap.
+inline std::size_t nextRightItem(const brightleaf::games::SequenceGame& g) {
+  const auto order = g.sequence();
+  for (std::size_t k = 0; k < g.stimulus().size(); ++k)
+    if (g.stimulus()[k].name == order[static_cast<std::size_t>(g.placedCount())]) return k;
+  return 0;
+}
 
 // The processor time of this thread: single frames measured without the noise of other programs.
 inline double threadCpuMs() {

@@ -10,33 +10,21 @@
 
 namespace {
 
-// The next right item of the laid-out sequence.
-std::size_t rightItem(const brightleaf::games::SequenceGame& g) {
-  const auto order = g.sequence();
-  for (std::size_t k = 0; k < g.stimulus().size(); ++k)
-    if (g.stimulus()[k].name == order[static_cast<std::size_t>(g.placedCount())]) return k;
-  return 0;
-}
-
 void BM_Game1PlayFrame(benchmark::State& state) {
   bench::AppBench b;
-  auto& ud = b.userData();
   b.addPlayer();
-  ud.setExtraGameEnabled(ud.getActiveUserProfile()->id, "game1", true);
-  for (int i = 0; i < 12; ++i) ud.increaseDifficulty("game1");  // the shortest view times
+  b.enableExtraGame("game1");
+  b.raiseDifficulty("game1", 12);  // the shortest view times
   b.startApp();
-  auto* game = b.openGame<brightleaf::games::Game1>(b.playView("game1"));
-  if (!game) {
-    state.SkipWithError("no Zazarir Uro game");
-    return;
-  }
+  auto* game = b.openPlay<brightleaf::games::Game1>(state, "game1", "no Zazarir Uro game");
+  if (!game) return;
   b.rt().advance(2);
   b.renderAll();
   const int mode = static_cast<int>(state.range(0));
   for (auto _ : state) {
     // A quick player: every item tapped the moment taps are taken, so items pass, the
     // shelf fills and scrolls and the next sequence slides in all the time.
-    if (game->answering()) game->onItemSelect(rightItem(*game));
+    if (game->answering()) game->onItemSelect(bench::nextRightItem(*game));
     b.frame(mode);
   }
 }

@@ -12,7 +12,7 @@ namespace {
 void BM_Game10PlayFrame(benchmark::State& state) {
   bench::AppBench b;
   b.addPlayer();
-  for (int i = 0; i < 6; ++i) b.userData().increaseDifficulty("game10");  // every thing in the list
+  b.raiseDifficulty("game10", 6);  // every thing in the list
   b.startApp();
   auto* game = b.openGame<brightleaf::games::Game10>(b.playView("game10"));
   b.rt().advance(0.7);  // the first thing has arrived

@@ -13,7 +13,7 @@ void BM_Game11PlayFrame(benchmark::State& state) {
   bench::AppBench b;
   b.addPlayer();
   b.startApp();
-  for (int i = 0; i < 4; ++i) b.userData().increaseDifficulty("game11");  // three choices
+  b.raiseDifficulty("game11", 4);  // three choices
   auto* game = b.openGame<brightleaf::games::Game11>(b.playView("game11"));
   b.rt().advance(3);  // the ball down the line, three children offered
   if (!game) {

@@ -10,26 +10,14 @@
 
 namespace {
 
-// The next right item of the laid-out sequence.
-std::size_t rightItem(const brightleaf::games::SequenceGame& g) {
-  const auto order = g.sequence();
-  for (std::size_t k = 0; k < g.stimulus().size(); ++k)
-    if (g.stimulus()[k].name == order[static_cast<std::size_t>(g.placedCount())]) return k;
-  return 0;
-}
-
 void BM_Game2PlayFrame(benchmark::State& state) {
   bench::AppBench b;
-  auto& ud = b.userData();
   b.addPlayer();
-  ud.setExtraGameEnabled(ud.getActiveUserProfile()->id, "game2", true);
-  for (int i = 0; i < 12; ++i) ud.increaseDifficulty("game2");  // the shortest view times
+  b.enableExtraGame("game2");
+  b.raiseDifficulty("game2", 12);  // the shortest view times
   b.startApp();
-  auto* game = b.openGame<brightleaf::games::Game2>(b.playView("game2"));
-  if (!game) {
-    state.SkipWithError("no Vevi Dova Rez game");
-    return;
-  }
+  auto* game = b.openPlay<brightleaf::games::Game2>(state, "game2", "no Vevi Dova Rez game");
+  if (!game) return;
   b.rt().advance(2);
   b.renderAll();
   const int mode = static_cast<int>(state.range(0));
@@ -38,7 +26,7 @@ void BM_Game2PlayFrame(benchmark::State& state) {
     if (game->cardsWaiting())
       game->onCardSelected(game->cards()[0].value > game->cards()[1].value ? 0 : 1);
     else if (game->answering())
-      game->onItemSelect(rightItem(*game));
+      game->onItemSelect(bench::nextRightItem(*game));
     b.frame(mode);
   }
 }

@@ -13,12 +13,9 @@ void BM_Game3PlayFrame(benchmark::State& state) {
   bench::AppBench b;
   b.addPlayer();
   b.startApp();
-  for (int i = 0; i < 9; ++i) b.userData().increaseDifficulty("game3");
-  auto* game = b.openGame<brightleaf::games::Game3>(b.playView("game3"));
-  if (!game) {
-    state.SkipWithError("no Davevi Riz Arodiv");
-    return;
-  }
+  b.raiseDifficulty("game3", 9);
+  auto* game = b.openPlay<brightleaf::games::Game3>(state, "game3", "no Davevi Riz Arodiv");
+  if (!game) return;
   b.rt().advance(2.5);  // the leader has made its first two hops
   b.renderAll();
   const int mode = static_cast<int>(state.range(0));

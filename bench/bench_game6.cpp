@@ -13,12 +13,9 @@ void BM_Game6PlayFrame(benchmark::State& state) {
   bench::AppBench b;
   b.addPlayer();
   b.startApp();
-  for (int i = 0; i < 3; ++i) b.userData().increaseDifficulty("game6");
-  auto* game = b.openGame<brightleaf::games::Game6>(b.playView("game6"));
-  if (!game) {
-    state.SkipWithError("no Dedi Zazudeve game");
-    return;
-  }
+  b.raiseDifficulty("game6", 3);
+  auto* game = b.openPlay<brightleaf::games::Game6>(state, "game6", "no Dedi Zazudeve game");
+  if (!game) return;
   const auto answerRight = [game] {
     for (std::size_t i = 0; i < game->answers().size(); ++i) {
       if (game->answers()[i].value == game->correctValue()) game->answerSelected(i);

@@ -36,7 +36,7 @@ std::string restrictedPath() {
 void BM_Game9EndSequenceFrame(benchmark::State& state) {
   bench::AppBench b;
   b.addPlayer("Bench", 2, 650);
-  for (int i = 0; i < 13; ++i) b.userData().increaseDifficulty("game9");
+  b.raiseDifficulty("game9", 13);
   b.startApp();
   const auto view = b.playView("game9");
   // A new play, run on until the circle is full and the end sequence begins.
