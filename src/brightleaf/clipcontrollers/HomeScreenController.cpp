@@ -20,6 +20,7 @@
 namespace brightleaf::clipcontrollers {
 
 using platform::display::ClipPtr;
+using platform::display::TextField;
 using quokka::animation::Ease;
 using quokka::animation::TweenVars;
 using quokka::utils::TextFieldUtils;
@@ -150,6 +151,7 @@ void HomeListClipController::build() {
 
   double y = gamesOffset;
   int index = 1;
+  std::vector<std::pair<std::shared_ptr<TextField>, std::string>> titles;
   for (const data::GameView& game : ud.getGames()) {
     ClipPtr item =
         platform::art::ArtLibrary::shared().create(index % 2 == 0 ? "GameListItemEven" : "GameListItemOdd");
@@ -166,6 +168,8 @@ void HomeListClipController::build() {
       }
     }
     fitText(content.get(), "titleField", game.title, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
+    if (auto t = content ? std::dynamic_pointer_cast<TextField>(content->childByName("titleField")) : nullptr)
+      titles.push_back({t, game.title});
     if (game.id == _targetGameID) _target = item;
     const data::GameView view = game;
     auto button = createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
@@ -193,6 +197,18 @@ void HomeListClipController::build() {
                             .withEase(&Ease::sineOut));
       ++d;
     }
+  }
+
+  // Every title at one size: that of the longest, shrunk to fit its row.
+  double titleSize = 0;
+  for (const auto& [t, title] : titles)
+    titleSize = titleSize == 0 ? t->defaultTextFormat().size : std::min(titleSize, t->defaultTextFormat().size);
+  for (const auto& [t, title] : titles) {
+    auto format = t->defaultTextFormat();
+    if (format.size == titleSize) continue;
+    format.size = titleSize;
+    t->setDefaultTextFormat(format);
+    t->setText(title);
   }
 
   auto menuButton = childClip(clip.get(), "menu_button_mc");
