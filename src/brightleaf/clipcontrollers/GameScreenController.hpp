@@ -109,9 +109,10 @@ class GameScreenController : public ScreenController {
   std::shared_ptr<platform::display::TextField> _timeText;
   std::shared_ptr<platform::display::TextField> _messageText;
   // The message's text box and its box as drawn, so every message starts from them.
-  platform::display::Rect _messageTextBox;
+  platform::display::Rect _messageTextBox, _messageBoxRect;
   double _messageTextSize = 0;
-  std::vector<std::pair<std::shared_ptr<platform::display::Shape>, std::shared_ptr<const platform::display::Graphics>>>
+  std::vector<std::pair<std::shared_ptr<platform::display::Shape>,
+                        std::shared_ptr<const platform::display::Graphics>>>
       _messageBox;
 
   quokka::animation::PropertyRecordPtr _score;

@@ -202,7 +202,8 @@ void HomeListClipController::build() {
   // Every title at one size: that of the longest, shrunk to fit its row.
   double titleSize = 0;
   for (const auto& [t, title] : titles)
-    titleSize = titleSize == 0 ? t->defaultTextFormat().size : std::min(titleSize, t->defaultTextFormat().size);
+    titleSize =
+        titleSize == 0 ? t->defaultTextFormat().size : std::min(titleSize, t->defaultTextFormat().size);
   for (const auto& [t, title] : titles) {
     auto format = t->defaultTextFormat();
     if (format.size == titleSize) continue;

@@ -123,7 +123,8 @@ void InstructionsScreenController::listenForTextTaps() {
         {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
     for (const auto& [name, key] : texts) {
       auto field = _content ? _content->childByName(name) : nullptr;
-      if (!field || !field->stage() || !field->visible() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
+      if (!field || !field->stage() || !field->visible() ||
+          !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
         continue;
       auto& sounds = Sounds::sharedInstance();
       if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;

@@ -11,12 +11,12 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
+#include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
-#include "quokka/utils/MathUtils.hpp"
-#include "platform/display/Shape.hpp"
 #include "quokka/utils/ClipUtils.hpp"
+#include "quokka/utils/MathUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::clipcontrollers {
@@ -63,7 +63,8 @@ void ResultScreenController::fitSummaryCard() {
   if (!names || !card) return;
   if (!_cardDrawn) {
     _cardDrawn = card->sharedGraphics();
-    if (auto shadow = std::dynamic_pointer_cast<platform::display::Shape>(child("game_summary_mc/card_shadow")))
+    if (auto shadow =
+            std::dynamic_pointer_cast<platform::display::Shape>(child("game_summary_mc/card_shadow")))
       _cardShadowDrawn = shadow->sharedGraphics();
   }
   constexpr double kPad = 18;

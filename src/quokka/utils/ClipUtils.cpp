@@ -13,8 +13,8 @@ bool ClipUtils::hasFrameLabel(const platform::display::DisplayObject* clip, cons
   return false;
 }
 
-std::shared_ptr<platform::display::Graphics> ClipUtils::stretchedDown(const platform::display::Graphics& drawn,
-                                                                     double by) {
+std::shared_ptr<platform::display::Graphics> ClipUtils::stretchedDown(
+    const platform::display::Graphics& drawn, double by) {
   using platform::display::PathCmd;
   auto out = std::make_shared<platform::display::Graphics>();
   const auto b = drawn.bounds();
@@ -25,7 +25,7 @@ std::shared_ptr<platform::display::Graphics> ClipUtils::stretchedDown(const plat
     const auto toShape = item.transform;
     const auto toItem = item.transform.inverted();
     for (auto& cmd : item.cmds) {
-      const int points = cmd.op == PathCmd::Op::Close  ? 0
+      const int points = cmd.op == PathCmd::Op::Close   ? 0
                          : cmd.op == PathCmd::Op::Cubic ? 3
                          : cmd.op == PathCmd::Op::Quad  ? 2
                                                         : 1;
