@@ -12,7 +12,10 @@
 #include "brightleaf/data/UserData.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/display/Shape.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
+#include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::clipcontrollers {
@@ -80,6 +83,16 @@ void GameScreenController::display(const ScreenData& displayData) {
   setShown(_timer, false);
   setShown(_turns, false);
   setShown(_message, false);
+  if (_messageText) {
+    _messageTextBox = {_messageText->x(), _messageText->y(), _messageText->width(), _messageText->height()};
+    _messageTextSize = _messageText->defaultTextFormat().size;
+  }
+  for (const char* name : {"box_shadow", "box_panel"})
+    if (auto box = std::dynamic_pointer_cast<platform::display::Shape>(_message ? _message->childByName(name)
+                                                                                : nullptr))
+      _messageBox.push_back({box, box->sharedGraphics()});
+  if (auto panel = _message ? _message->childByName("box_panel") : nullptr)
+    _messageBoxRect = panel->getBounds(_message.get());
   if (_message && _gameLayer) {
     _message->setPosition(_gameLayer->x() + _gameLayer->width() / 2,
                           _gameLayer->y() + _gameLayer->height() / 2);
@@ -391,10 +404,33 @@ void GameScreenController::turnCompleted() {
 
 void GameScreenController::showMessage(const std::string& message) {
   if (_messageText) {
-    TextFieldUtils::shrinkToFit(*_messageText, message, TextFieldUtils::AutoSize::Center,
-                                TextFieldUtils::VERTICAL_ALIGN_TOP);
+    // From the drawn box each time, so one message never moves or shrinks the next.
+    auto& t = *_messageText;
+    auto format = t.defaultTextFormat();
+    format.size = _messageTextSize;
+    t.setDefaultTextFormat(format);
+    t.setAutoSize(TextFieldUtils::AutoSize::None);
+    t.setX(_messageTextBox.x);
+    t.setWidth(_messageTextBox.width);
+    t.setText(message);
+    // The text's lines in the middle of the box, which grows downwards for more lines.
+    const double textHeight = t.textHeight() + 2 * platform::display::TextField::kGutter;
+    const double room = std::max(0.0, _messageBoxRect.height - 8);
+    const double grow = std::max(0.0, textHeight - room);
+    t.setHeight(textHeight);
+    t.setY(_messageBoxRect.y + (_messageBoxRect.height + grow - textHeight) / 2);
+    for (const auto& [box, drawn] : _messageBox)
+      box->setGraphics(grow > 0 ? quokka::utils::ClipUtils::stretchedDown(*drawn, grow) : drawn);
   }
   setShown(_message, true);
+}
+
+void GameScreenController::placeMessageOver(const platform::display::DisplayObject& spot) {
+  if (!_message || !_message->parent() || !spot.stage()) return;
+  const auto b = spot.getBounds(spot.stage());
+  const auto p =
+      _message->parent()->globalToLocal(platform::display::Point{b.x + b.width / 2, b.y + b.height / 2});
+  _message->setPosition(p.x, p.y);
 }
 
 void GameScreenController::hideMessage() {

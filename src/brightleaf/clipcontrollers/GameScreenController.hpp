@@ -10,6 +10,7 @@
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "brightleaf/games/Game.hpp"
+#include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/animation/TweenManager.hpp"
 #include "quokka/animation/TweenTarget.hpp"
@@ -63,8 +64,11 @@ class GameScreenController : public ScreenController {
   void setCountdown(double count, bool animated = false);
   void setTurns(int turns);
   void turnCompleted();
+  // The HUD's message: one line centred in its box; a longer one wraps and the box grows.
   void showMessage(const std::string& message);
   void hideMessage();
+  // Puts the message's centre over the centre of `spot` (by default the game layer's centre).
+  void placeMessageOver(const platform::display::DisplayObject& spot);
 
   // Parts of the screen, for games that reach into the HUD and for tests.
   platform::display::ClipPtr hud() const { return _hud; }
@@ -104,6 +108,12 @@ class GameScreenController : public ScreenController {
   std::shared_ptr<platform::display::TextField> _scoreText;
   std::shared_ptr<platform::display::TextField> _timeText;
   std::shared_ptr<platform::display::TextField> _messageText;
+  // The message's text box and its box as drawn, so every message starts from them.
+  platform::display::Rect _messageTextBox, _messageBoxRect;
+  double _messageTextSize = 0;
+  std::vector<std::pair<std::shared_ptr<platform::display::Shape>,
+                        std::shared_ptr<const platform::display::Graphics>>>
+      _messageBox;
 
   quokka::animation::PropertyRecordPtr _score;
   quokka::animation::PropertyRecordPtr _countdown;

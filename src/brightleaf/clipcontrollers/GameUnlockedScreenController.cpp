@@ -24,7 +24,7 @@ void GameUnlockedScreenController::display(const ScreenData& displayData) {
   }
   platform::display::ClipPtr content = childClip(clip.get(), "content_mc");
   _confetti = childClip(clip.get(), "confetti_mc");
-  // The confetti falls in front of the buttons and must not catch their taps.
+  // The confetti falls behind the card and the buttons, and catches no taps.
   if (_confetti) _confetti->setMouseEnabled(false);
   _homeBtn = childClip(content.get(), "home_btn");
   _nextBtn = childClip(content.get(), "next_btn");

@@ -20,6 +20,7 @@
 namespace brightleaf::clipcontrollers {
 
 using platform::display::ClipPtr;
+using platform::display::TextField;
 using quokka::animation::Ease;
 using quokka::animation::TweenVars;
 using quokka::utils::TextFieldUtils;
@@ -165,6 +166,7 @@ void HomeListClipController::addGameItems(ListState& s) {
   const double screenWidth = BrightleafApp::instance() ? BrightleafApp::instance()->size.screenWidth : 320;
   double y = s.gamesOffset;
   int index = 1;
+  std::vector<std::pair<std::shared_ptr<TextField>, std::string>> titles;
   for (const data::GameView& game : data::UserData::instance().getGames()) {
     ClipPtr item =
         platform::art::ArtLibrary::shared().create(index % 2 == 0 ? "GameListItemEven" : "GameListItemOdd");
@@ -181,6 +183,8 @@ void HomeListClipController::addGameItems(ListState& s) {
       }
     }
     fitText(content.get(), "titleField", game.title, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
+    if (auto t = content ? std::dynamic_pointer_cast<TextField>(content->childByName("titleField")) : nullptr)
+      titles.push_back({t, game.title});
     if (game.id == _targetGameID) _target = item;
     const data::GameView view = game;
     auto button = createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
@@ -208,6 +212,19 @@ void HomeListClipController::addGameItems(ListState& s) {
                             .withEase(&Ease::sineOut));
       ++s.slot;
     }
+  }
+
+  // Every title at one size: that of the longest, shrunk to fit its row.
+  double titleSize = 0;
+  for (const auto& [t, title] : titles)
+    titleSize =
+        titleSize == 0 ? t->defaultTextFormat().size : std::min(titleSize, t->defaultTextFormat().size);
+  for (const auto& [t, title] : titles) {
+    auto format = t->defaultTextFormat();
+    if (format.size == titleSize) continue;
+    format.size = titleSize;
+    t->setDefaultTextFormat(format);
+    t->setText(title);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ClipUtils.hpp"
@@ -17,6 +18,7 @@ namespace brightleaf::clipcontrollers {
 
 using brightleaf::data::VoiceData;
 using cobalt::utils::Sounds;
+using platform::display::Shape;
 using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
@@ -53,6 +55,25 @@ InstructionsScreenController::InstructionsScreenController(GameScreenController*
     if (_animation) {
       holder->addChild(_animation);
       _animation->gotoAndStop(1);
+    }
+  }
+  if (_content) {
+    // The card and the picture as drawn: the drawing holds the first page at its tallest.
+    auto card = std::dynamic_pointer_cast<Shape>(_content->childByName("card_panel"));
+    auto picture = _content->childByName("picture_panel");
+    if (card && picture) {
+      _cardDrawn = card->sharedGraphics();
+      const auto cb = card->getBounds(_content.get());
+      const auto pb = picture->getBounds(_content.get());
+      _cardTop = cb.y;
+      _cardHeight = cb.height;
+      _pictureTop = pb.y;
+      _pictureHeight = pb.height;
+      _stackBottom = pb.bottom();
+      for (const char* name : {"card_panel", "title_txt", "instructions_txt"})
+        if (auto o = _content->childByName(name)) _cardParts.push_back({o, o->y()});
+      for (const char* name : {"picture_shadow", "picture_panel", "animation_mc"})
+        if (auto o = _content->childByName(name)) _pictureParts.push_back({o, o->y()});
     }
   }
   if (auto icon = childClip(_content.get(), "icon_mc/icon_mc")) {
@@ -102,7 +123,8 @@ void InstructionsScreenController::listenForTextTaps() {
         {"instructions_txt", VoiceData::instructionsKey(_gameId)}};
     for (const auto& [name, key] : texts) {
       auto field = _content ? _content->childByName(name) : nullptr;
-      if (!field || !field->stage() || !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
+      if (!field || !field->stage() || !field->visible() ||
+          !field->getBounds(field->stage()).contains(e.stageX, e.stageY))
         continue;
       auto& sounds = Sounds::sharedInstance();
       if (sounds.voiceSpeaking() && sounds.voiceKey() == key) return;
@@ -177,6 +199,39 @@ void InstructionsScreenController::goToPage(int p) {
   if (_animation) _animation->gotoAndStop(p);
   showButton("next_btn", p < n);
   showButton("prev_btn", p > 1);
+  arrangePage(p);
+}
+
+void InstructionsScreenController::arrangePage(int p) {
+  if (!_content || !_cardDrawn) return;
+  auto card = std::dynamic_pointer_cast<Shape>(_content->childByName("card_panel"));
+  auto title = std::dynamic_pointer_cast<TextField>(_content->childByName("title_txt"));
+  auto text = std::dynamic_pointer_cast<TextField>(_content->childByName("instructions_txt"));
+  if (!card) return;
+  // The game's text is read once, on the first page; later pages show the title alone,
+  // and the card holds just what it shows.
+  constexpr double kPad = 12;
+  const bool textShown = p == 1 && text && !text->text().empty();
+  if (text) text->setVisible(textShown);
+  double height = _cardHeight;
+  const auto offset = [&](const std::shared_ptr<TextField>& f) {
+    for (const auto& [o, y] : _cardParts)
+      if (o == f) return y - _cardTop;
+    return 0.0;
+  };
+  if (textShown) {
+    height = offset(text) + text->textHeight() + 2 * TextField::kGutter + kPad;
+  } else if (title) {
+    height = offset(title) + title->height() + kPad;
+  }
+  height = std::clamp(height, 2 * kPad + 24, _cardHeight);
+  card->setGraphics(quokka::utils::ClipUtils::stretchedDown(*_cardDrawn, height - _cardHeight));
+  // Card and picture stand together in the middle of the room the drawing gives them.
+  const double gap = _pictureTop - (_cardTop + _cardHeight);
+  const double stack = height + gap + _pictureHeight;
+  const double top = _cardTop + std::max(0.0, (_stackBottom - _cardTop - stack) / 2);
+  for (const auto& [o, y] : _cardParts) o->setY(y + top - _cardTop);
+  for (const auto& [o, y] : _pictureParts) o->setY(y + top + height + gap - _pictureTop);
 }
 
 void InstructionsScreenController::turnPage(int by) {

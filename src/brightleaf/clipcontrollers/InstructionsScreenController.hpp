@@ -9,6 +9,7 @@
 // overlay and leaving stop the voice.
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
+#include "platform/display/Graphics.hpp"
 
 namespace brightleaf::clipcontrollers {
 
@@ -51,6 +52,7 @@ class InstructionsScreenController : public ScreenController {
   void speakPage();
   void listenForTextTaps();
   void goToPage(int page);
+  void arrangePage(int page);
   void showButton(const char* name, bool on);
 
   platform::display::ClipPtr _content;
@@ -58,6 +60,12 @@ class InstructionsScreenController : public ScreenController {
   bool _inGame = false;
   std::string _gameId;
   std::vector<platform::display::ListenerId> _textTaps;
+  // The card with the title (and on the first page the game's text) and the picture
+  // panel below it, as drawn: the pages stack and centre them between the top row and
+  // the buttons at the bottom.
+  std::shared_ptr<const platform::display::Graphics> _cardDrawn;
+  double _cardTop = 0, _cardHeight = 0, _pictureTop = 0, _pictureHeight = 0, _stackBottom = 0;
+  std::vector<std::pair<platform::display::DisplayObjectPtr, double>> _cardParts, _pictureParts;
 };
 
 }  // namespace brightleaf::clipcontrollers

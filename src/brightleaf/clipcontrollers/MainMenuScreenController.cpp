@@ -148,6 +148,14 @@ void MainMenuScreenController::toggleSound() {
   }
 }
 
+bool MainMenuScreenController::escapePressed() {
+  if (_gate && _gate->isOpen()) {
+    _gate->leave();
+    return true;
+  }
+  return ScreenController::escapePressed();
+}
+
 void MainMenuScreenController::behindGate(std::function<void()> then) {
   _afterGate = std::move(then);
   if (!_gate) {

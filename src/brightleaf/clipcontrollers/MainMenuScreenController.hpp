@@ -35,6 +35,8 @@ class MainMenuScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "MainMenuScreenController"; }
+  // Escape over the parental gate is the gate's Back; else the menu's own buttons.
+  bool escapePressed() override;
 
   // The promotion server's base address (scheme and host); empty: no banner.
   // Defaults to the build setting; tests point it at a local server.

@@ -11,9 +11,11 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
+#include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
+#include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
@@ -50,6 +52,29 @@ data::RuleTable ResultScreenController::layoutData() const {
 
 DisplayObjectPtr ResultScreenController::child(const std::string& path) const {
   return clip ? clip->childByPath(path) : nullptr;
+}
+
+void ResultScreenController::fitSummaryCard() {
+  // The first page's card ends below its last stat line (it is drawn for five), so a game
+  // with one or two lines shows no empty half.
+  auto names = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_name_txt"));
+  auto values = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_value_txt"));
+  auto card = std::dynamic_pointer_cast<platform::display::Shape>(child("game_summary_mc/card_panel"));
+  if (!names || !card) return;
+  if (!_cardDrawn) {
+    _cardDrawn = card->sharedGraphics();
+    if (auto shadow =
+            std::dynamic_pointer_cast<platform::display::Shape>(child("game_summary_mc/card_shadow")))
+      _cardShadowDrawn = shadow->sharedGraphics();
+  }
+  constexpr double kPad = 18;
+  const double lines = std::max(names->textHeight(), values ? values->textHeight() : 0.0);
+  const double bottom = names->y() + (names->text().empty() ? 0 : lines + 2 * TextField::kGutter) + kPad;
+  const auto drawn = _cardDrawn->bounds();
+  const double by = std::min(0.0, bottom - (card->y() + drawn.y + drawn.height));
+  card->setGraphics(quokka::utils::ClipUtils::stretchedDown(*_cardDrawn, by));
+  if (auto shadow = std::dynamic_pointer_cast<platform::display::Shape>(child("game_summary_mc/card_shadow")))
+    if (_cardShadowDrawn) shadow->setGraphics(quokka::utils::ClipUtils::stretchedDown(*_cardShadowDrawn, by));
 }
 
 void ResultScreenController::setShown(const std::string& path, bool on) {
@@ -137,6 +162,7 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
   }
   if (auto t = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_value_txt")))
     t->setText(values);
+  fitSummaryCard();
   // 4. What the second page counts.
   _gameScore = results.gameScore();
   _totalScore = results.totalScore();

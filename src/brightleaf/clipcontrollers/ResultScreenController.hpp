@@ -10,6 +10,7 @@
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/GameResultData.hpp"
 #include "brightleaf/data/StatRecord.hpp"
+#include "platform/display/Graphics.hpp"
 #include "quokka/animation/TweenManager.hpp"
 #include "quokka/animation/TweenTarget.hpp"
 
@@ -45,6 +46,8 @@ class ResultScreenController : public ScreenController {
 
  private:
   void celebrate(bool newBest, bool challenge);
+  void fitSummaryCard();
+  std::shared_ptr<const platform::display::Graphics> _cardDrawn, _cardShadowDrawn;
   void stampIn(const platform::display::DisplayObjectPtr& object, double delay = 0,
                quokka::ui::Callback onComplete = {});
   void countUpdate();

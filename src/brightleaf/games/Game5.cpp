@@ -346,7 +346,7 @@ void Game5::checkRow() {
     addPoints(POINTS_PER_LETTER * static_cast<int>(row.size()) +
               POINTS_PER_DIFFICULTY * std::clamp(difficulty, 0, 13));
     sounds().playAny(data::AudioData::GENERAL_SUCCESS);
-    if (controller) controller->showMessage(kPraise[MathUtils::randomIndex(kPraise.size())]);
+    say(kPraise[MathUtils::randomIndex(kPraise.size())]);
     delayedCall(0.9, [this] {
       if (controller) controller->hideMessage();
       nextWord();
@@ -355,7 +355,7 @@ void Game5::checkRow() {
     _currentStreak = 0;
     for (const auto& t : _tiles) showFace(t, "wrong");
     sounds().playAny(kTryAgain);
-    if (controller) controller->showMessage("Try again!");
+    say("Try again!");
     delayedCall(0.6, [this] {
       if (controller) controller->hideMessage();
       for (std::size_t i = 0; i < _tiles.size(); ++i) {
@@ -365,6 +365,12 @@ void Game5::checkRow() {
       _locked = false;
     });
   }
+}
+
+void Game5::say(const std::string& message) {
+  if (!controller) return;
+  if (auto hint = clip ? clip->childByName("hint_mc") : nullptr) controller->placeMessageOver(*hint);
+  controller->showMessage(message);
 }
 
 void Game5::endQuestion() {
@@ -379,7 +385,7 @@ void Game5::end() {
   _locked = true;
   if (controller) {
     controller->stopTimer();
-    controller->showMessage("Time's up!");
+    say("Time's up!");
   }
   killAllTweens();
   for (auto& t : _tiles) {

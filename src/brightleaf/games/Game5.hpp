@@ -74,6 +74,8 @@ class Game5 : public Game {
   void sendHome(std::size_t index);
   void moveTile(Tile& t, double x, double y);
   void checkRow();
+  // The HUD's message, over the "Make a word!" bubble: clear of the tray and the caterpillar.
+  void say(const std::string& message);
   void showFace(const Tile& t, const std::string& label);
   int tileInSlot(int slot) const;
 

@@ -199,14 +199,15 @@ void Game7::showPattern() {
     if (closed) sounds().playAny(kLockerClose, _lockerVolume);
     if (_total) _total->setAlpha(0);
     setText(_total, progress(0, _patternCellCount));
+    // The lockers take taps from the moment the hint (or the progress line) is fully shown.
     auto afterFade = [this] {
       setCellsActive(true);
       if (_firstRun) {
         setText(_speedo, INSTRUCTION2);
-        if (_speedo) tweenTo(_speedo, 0.3, TweenVars{}.to("alpha", 1));
+        if (_speedo) _speedo->setAlpha(1);
         _firstRun = false;
       } else if (_total) {
-        tweenTo(_total, 0.3, TweenVars{}.to("alpha", 1));
+        _total->setAlpha(1);
       }
     };
     if (_speedo) {

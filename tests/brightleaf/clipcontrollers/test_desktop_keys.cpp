@@ -66,9 +66,16 @@ TEST_F(DesktopKeys, EscapeIsTheVisibleBackOrNoButton) {
   rt->advance(1.0);
   tap(*screenChild("menu_mc/reset_btn"));
   rt->advance(0.5);
+  auto* menu =
+      dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(app->activeScreenController.get());
+  ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen());
   key(Key::Escape);  // the grown-ups' gate asks first: Escape is its Back
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::MAIN_MENU_SCREEN);
+  EXPECT_FALSE(menu->gate()->isOpen());
+  EXPECT_TRUE(screenChild("menu_mc")->visible());
   EXPECT_FALSE(screenChild("reset_mc")->visible());
+  key(Key::Escape);  // the gate closed, the menu's back button
+  EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
 }
 
 TEST_F(DesktopKeys, EscapeOnTheDeleteConfirmationIsItsNo) {

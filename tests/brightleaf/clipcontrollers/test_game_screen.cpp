@@ -194,6 +194,37 @@ TEST_F(GameScreen, MessageBox) {
   EXPECT_FALSE(gs->messageClip()->visible());
 }
 
+// Every message stands in the middle of its box, whatever came before; a long one wraps
+// and the box grows to hold it.
+TEST_F(GameScreen, MessagesSitInTheMiddleOfABoxThatHoldsThem) {
+  auto* gs = showGame("game8", true);
+  auto* msg = gs->messageClip().get();
+  const auto middle = [&](const char* path) {
+    const auto b = msg->childByPath(path)->getBounds(msg);
+    return b.y + b.height / 2;
+  };
+  const auto box = [&] { return msg->childByPath("box_panel")->getBounds(msg); };
+  const auto text = [&] {
+    auto t = std::dynamic_pointer_cast<platform::display::TextField>(msg->childByPath("message_txt"));
+    const auto b = t->getBounds(msg);
+    return platform::display::Rect{b.x, b.y, b.width, t->textHeight()};
+  };
+  const double oneLine = box().height;
+  for (const char* m : {"Yes!", "Try again!", "Fantastic!", "Yes!"}) {
+    SCOPED_TRACE(m);
+    gs->showMessage(m);
+    EXPECT_NEAR(middle("message_txt"), middle("box_panel"), 2);
+    EXPECT_NEAR(box().height, oneLine, 1e-6);
+  }
+  gs->showMessage("Great job! Keep going, you are nearly there.");
+  const auto t = text(), b = box();
+  EXPECT_GT(b.height, oneLine);
+  EXPECT_GE(t.y, b.y);
+  EXPECT_LE(t.y + t.height, b.y + b.height);
+  gs->showMessage("Yes!");
+  EXPECT_NEAR(box().height, oneLine, 1e-6);
+}
+
 TEST_F(GameScreen, PauseButtonAndGoingToTheBackgroundPauseTheGame) {
   auto* gs = showGame("game8", true);
   tap(clipAt(gs->hud().get(), "pause_btn"));

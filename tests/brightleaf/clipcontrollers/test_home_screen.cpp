@@ -111,6 +111,26 @@ TEST_F(HomeScreen, ANewProfileSeesNoPanelsAndTheGamesWithTheirLockStates) {
   EXPECT_NEAR(games[0]->x(), 0, 1e-9);
 }
 
+// The games' titles stand at one size, the long ones whole within their rows, and
+// not much smaller than drawn.
+TEST_F(HomeScreen, EveryGameTitleHasOneSizeAndFitsItsRow) {
+  startWithProfile(0);
+  ASSERT_NE(openHome(), nullptr);
+  rt->advance(3);
+  std::set<double> sizes;
+  for (const auto& item : items()) {
+    auto title = field(item.get(), "content_mc/titleField");
+    SCOPED_TRACE(title->text());
+    sizes.insert(title->defaultTextFormat().size);
+    const auto row = item->childByPath("content_mc")->getBounds(&rt->stage());
+    const auto t = title->getBounds(&rt->stage());
+    EXPECT_GE(t.x, row.x);
+    EXPECT_LE(t.x + t.width, row.x + row.width);
+  }
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_GE(*sizes.begin(), 18.0);
+}
+
 TEST_F(HomeScreen, APlayerWithPointsSeesTheNextUnlockTheChallengeAndTheirBest) {
   startWithProfile(0);
   auto* p = store().getActiveUserProfile();

@@ -94,6 +94,56 @@ TEST_F(Instructions, AOnePageAnimationShowsNeitherPageButton) {
   ins->destroy();
 }
 
+// The game's text is read once, on the first page; the card holds what it shows, the
+// page arrows stand clear of the picture and of the screen's edge, and every page
+// keeps its card and picture on screen.
+TEST_F(Instructions, TheGamesTextShowsOnceAndThePageArrowsStandClearOfThePicture) {
+  for (const char* id : {"game3", "game9", "game10"}) {
+    SCOPED_TRACE(id);
+    auto* gs = showGame(id);
+    auto* ins = gs->instructionsController();
+    auto content = clipAt(ins->clip.get(), "content_mc");
+    ASSERT_GT(ins->pageCount(), 2);
+    const auto bounds = [&](const char* path) {
+      auto o = content->childByPath(path);
+      EXPECT_TRUE(o) << path;
+      return o ? o->getBounds(&rt->stage()) : platform::display::Rect{};
+    };
+    const double k = rt->stage().stageWidth() / 320.0;
+    double firstCard = 0;
+    for (int page = 1; page <= ins->pageCount(); ++page) {
+      SCOPED_TRACE(page);
+      EXPECT_EQ(ins->page(), page);
+      EXPECT_EQ(shown(content.get(), "instructions_txt"), page == 1);
+      const auto card = bounds("card_panel"), title = bounds("title_txt"), picture = bounds("picture_panel");
+      EXPECT_TRUE(card.contains(title.x + title.width / 2, title.y + title.height / 2));
+      if (page == 1) {
+        firstCard = card.height;
+        const auto text = bounds("instructions_txt");
+        EXPECT_LE(text.y + 1, card.y + card.height) << "the text ends inside its card";
+      } else {
+        EXPECT_LT(card.height, firstCard * 0.6) << "a card with the title alone is no taller than it needs";
+      }
+      EXPECT_GE(picture.y, card.y + card.height) << "the picture stands below the card";
+      for (const char* arrow : {"next_btn", "prev_btn"}) {
+        if (!shown(content.get(), arrow)) continue;
+        const auto a = bounds(arrow);
+        const bool apart = a.y >= picture.y + picture.height || a.x >= picture.x + picture.width ||
+                           a.x + a.width <= picture.x;
+        EXPECT_TRUE(apart) << arrow << " covers the picture";
+        EXPECT_GE(a.x, 8 * k) << arrow;
+        EXPECT_LE(a.x + a.width, rt->stage().stageWidth() - 8 * k) << arrow;
+      }
+      if (page < ins->pageCount()) tap(clipAt(content.get(), "next_btn"));
+    }
+    // Back to the first page, the text returns.
+    tap(clipAt(content.get(), "prev_btn"));
+    ins->show();
+    EXPECT_TRUE(shown(content.get(), "instructions_txt"));
+    EXPECT_NEAR(bounds("card_panel").height, firstCard, 0.01);
+  }
+}
+
 TEST_F(Instructions, PlayStartsTheGameWithTheHudShown) {
   auto* gs = showGame("game8");
   auto* ins = gs->instructionsController();

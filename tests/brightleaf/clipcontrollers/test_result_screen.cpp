@@ -84,6 +84,25 @@ TEST_F(ResultScreen, StatLinesShowNamedStatsInOrder) {
   EXPECT_EQ(textAt(root(), "game_summary_mc/stats_value_txt"), "31\n2.5\n-");
 }
 
+// The first page's card ends a little below its last stat line, whatever their number.
+TEST_F(ResultScreen, TheSummaryCardEndsBelowItsLastStatLine) {
+  const StatRecord line{std::nullopt, "", std::string("Words made"), 3.0};
+  for (std::size_t lines : {1u, 3u, 5u}) {
+    SCOPED_TRACE(lines);
+    shownResult(result(10), std::vector<StatRecord>(lines, line));
+    const auto card = root()->childByPath("game_summary_mc/card_panel")->getBounds(root());
+    const auto shadow = root()->childByPath("game_summary_mc/card_shadow")->getBounds(root());
+    const auto text = root()->childByPath("game_summary_mc/stats_name_txt")->getBounds(root());
+    const double below = card.y + card.height - (text.y + text.height);
+    EXPECT_GT(below, 8);
+    EXPECT_LT(below, 40) << "no empty half below the lines";
+    EXPECT_GT(shadow.y + shadow.height, card.y + card.height) << "the shadow follows the card";
+    EXPECT_LT(shadow.y + shadow.height, card.y + card.height + 20);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(ResultScreen, NoStatsNoLines) {
   shownResult(result(10));
   EXPECT_EQ(textAt(root(), "game_summary_mc/stats_name_txt"), "");

@@ -524,11 +524,15 @@ TEST_F(Game6Test, ScreenshotsOfPlay) {
     rt->advance(1.0);
     auto* ic = screen()->instructionsController();
     ASSERT_TRUE(ic);
-    // The two-paragraph text stays inside its drawn box (118 high), still at a readable size.
+    // The two-paragraph text stays inside its drawn box, still at a readable size.
     auto text = std::dynamic_pointer_cast<platform::display::TextField>(
         ic->clip->childByPath("content_mc/instructions_txt"));
     ASSERT_TRUE(text);
-    EXPECT_LE(text->height(), 118);
+    const double drawnBox = platform::art::ArtLibrary::shared()
+                                .create("InstructionsScreen")
+                                ->childByPath("content_mc/instructions_txt")
+                                ->height();
+    EXPECT_LE(text->height(), drawnBox);
     EXPECT_GE(text->defaultTextFormat().size, 14);
     for (int page = 1; page <= 3; ++page) {
       shot("instructions" + std::to_string(page));

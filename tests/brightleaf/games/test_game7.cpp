@@ -117,6 +117,7 @@ TEST_F(Game7Test, ThePatternOpensForTheRevealTimeThenTheLockersTakeTaps) {
   EXPECT_FALSE(g->cellsActive());
   waitActive(g);
   EXPECT_EQ(textAt(g->clip.get(), "speedo"), Game7::INSTRUCTION2);
+  EXPECT_DOUBLE_EQ(alphaOf(g, "speedo"), 1) << "the hint is whole when the lockers take taps";
   EXPECT_FALSE(g->firstRun());
   for (const auto& c : g->cells()) EXPECT_TRUE(ClipController::buttonOf(c.clip.get())->enabled());
 }
@@ -127,6 +128,7 @@ TEST_F(Game7Test, HintsOnTheFirstPatternOnlyThenTheProgressLine) {
   rt->advance(0.1);
   EXPECT_DOUBLE_EQ(alphaOf(g, "speedo"), 0) << "no hint on the second pattern";
   waitActive(g);
+  EXPECT_DOUBLE_EQ(alphaOf(g, "total"), 1) << "the progress line is whole when the lockers take taps";
   rt->advance(0.4);
   EXPECT_EQ(textAt(g->clip.get(), "total"), "0/1");
   EXPECT_DOUBLE_EQ(alphaOf(g, "total"), 1);

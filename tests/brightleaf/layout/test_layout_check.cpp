@@ -4,6 +4,8 @@
 // exception below (with the reason it stays).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,10 +49,9 @@ constexpr KnownException kKnown[] = {
     {"", "text-size", "icon_mc \"", "the letters on a game's icon are part of its picture"},
     {"", "contrast", "icon_mc \"", "the letters on a game's icon are part of its picture"},
     // Still to mend (issue 25); each names the fault it belongs to.
-    {"", "text-size", "content_mc/animation_mc \"",
-     "labels inside the instruction animations are drawn small (fault 4)"},
-    {"", "contrast", "content_mc/animation_mc \"", "labels inside the instruction animations (fault 4)"},
     {"Radiridir", "off-screen", "defenderContainer", "the defenders run past the bottom edge (fault 2)"},
+    {"Vuzeva Dezi: instructions", "contrast", "content_mc/animation_mc \"",
+     "the line boxes of the big numbers reach past the white bibs in the game's own pictures"},
     {"Davevi Riz Arodiv", "contrast", "hint_mc/hint_txt",
      "the step numbers on the shapes fade with their shape"},
     {"Zoz Aruza Rore", "contrast", "game_layer_mc/value_txt",
@@ -119,6 +120,14 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
     layout::LayoutAudit audit(*rt, scale());
     audit.scrollRoots = std::move(scroll);
     ++looked;
+    // BL_LAYOUT_SHOTS=DIR keeps a picture of every screen looked at, for review.
+    if (const char* shots = std::getenv("BL_LAYOUT_SHOTS")) {
+      std::string name = sizeName() + "_" + screen;
+      for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
+      fs::create_directories(shots);
+      rt->screenshot((fs::path(shots) / (name + ".png")).string());
+    }
     for (const Fault& f : audit.run()) {
       if (known(screen, f)) continue;
       ADD_FAILURE() << screen << " at " << sizeName() << ": " << f.check << ": " << f.objects << ": "

@@ -103,10 +103,13 @@ void ParentalGate::build(const SizeRecord& size) {
   }
   auto back = pill("back_btn", "Back", (w - 160) / 2, h - 60, 160, 48, BLUE, 18);
   body->addChild(back);
-  createButton(back, [this] {
-    close();
-    if (_onLeave) _onLeave();
-  });
+  createButton(back, [this] { leave(); });
+}
+
+void ParentalGate::leave() {
+  auto onLeave = _onLeave;  // the callback may end the screen that holds the gate
+  close();
+  if (onLeave) onLeave();
 }
 
 void ParentalGate::press(int digit) {

@@ -26,6 +26,8 @@ class ParentalGate : public ClipController {
   // Shows a fresh question over `screen` (a screen clip in device pixels).
   void open(platform::display::Container& screen, const SizeRecord& size);
   void close();
+  // What its Back button does: closes the gate and leaves the guarded step untaken.
+  void leave();
   bool isOpen() const { return clip && clip->parent(); }
 
   // The question's two factors and text (tests and the automation driver read them).
