@@ -132,3 +132,166 @@ TEST(PartialRedraw, StillContentKeepsItsRasterWhileOtherThingsMove) {
 }
 
 }  // namespace
+
+namespace {
+
+double area(const std::vector<Rect>& rs) {
+  double a = 0;
+  for (const Rect& r : rs) a += r.width * r.height;
+  return a;
+}
+
+TEST(PartialRedraw, ChangesFarApartAreRedrawnAsSeparateRegionsInOnePass) {
+  auto stage = std::make_shared<Stage>(400, 400);
+  auto back = std::make_shared<Shape>();
+  back->editGraphics().beginFill(0xCCE5FF);
+  back->editGraphics().drawRect(0, 0, 400, 400);
+  stage->addChild(back);
+  std::vector<std::shared_ptr<Shape>> dots;
+  for (int i = 0; i < 40; ++i) {
+    dots.push_back(blob(0xE63946 + i * 0x000301, 20 + (i % 8) * 48, 20 + (i / 8) * 80, 6));
+    stage->addChild(dots.back());
+  }
+  Renderer partial(400, 400), whole(400, 400);
+  whole.setPartialRedraw(false);
+  partial.renderStage(*stage);
+  whole.renderStage(*stage);
+  struct Step {
+    const char* what;
+    std::vector<int> moved;
+    std::size_t regions;
+  } steps[] = {{"three corners", {0, 7, 39}, 3}, {"one dot", {5}, 1}, {"every dot", {}, 24}};
+  for (const auto& st : steps) {
+    SCOPED_TRACE(st.what);
+    std::vector<int> moved = st.moved;
+    if (moved.empty()) {
+      for (int i = 0; i < 40; ++i) moved.push_back(i);
+    }
+    for (int i : moved) dots[static_cast<std::size_t>(i)]->setY(dots[static_cast<std::size_t>(i)]->y() + 3);
+    ASSERT_TRUE(partial.renderStage(*stage));
+    whole.renderStage(*stage);
+    EXPECT_EQ(partial.lastRegions().size(), st.regions);
+    const Rect& d = partial.lastDamage();
+    if (st.regions > 1) {
+      EXPECT_LT(area(partial.lastRegions()), 0.5 * d.width * d.height) << "the space between stays";
+    }
+    EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0);
+  }
+}
+
+// A still backdrop kept as one raster, with other things moving over it and changes inside it.
+TEST(KeptRaster, LooksLikeItsPartsAndIsMadeAgainOnlyWhenSomethingInsideChanges) {
+  auto stage = std::make_shared<Stage>(200, 300);
+  auto backdrop = std::make_shared<Container>();
+  backdrop->setKeptAsRaster(true);
+  auto wall = std::make_shared<Shape>();
+  wall->editGraphics().beginFill(0xF1E9FF);
+  wall->editGraphics().drawRect(-100, -100, 400, 500);  // larger than the image
+  backdrop->addChild(wall);
+  auto a = blob(0x457B9D, 60, 80, 40);
+  auto b = blob(0x2A9D8F, 100, 100, 40);  // overlaps a
+  backdrop->addChild(a);
+  backdrop->addChild(b);
+  stage->addChild(backdrop);
+  // A small badge kept as one raster too, moving over the backdrop.
+  auto badge = std::make_shared<Container>();
+  badge->setKeptAsRaster(true);
+  badge->addChild(blob(0xE63946, 0, 0, 8));
+  badge->addChild(blob(0xFFD54F, 6, 4, 5));
+  badge->setPosition(20, 20);
+  stage->addChild(badge);
+
+  Renderer r(200, 300), whole(200, 300);
+  whole.setPartialRedraw(false);
+  const auto same = [&](const char* what) {
+    r.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(differing(r.surface(), whole.surface()), 0.0) << what;
+    // Drawn part by part, without any raster kept.
+    Renderer plain(200, 300);
+    plain.setCaching(false);
+    plain.renderStage(*stage, true);
+    EXPECT_LE(differing(r.surface(), plain.surface()), 0.002) << what;
+  };
+  same("first frame");
+  const auto made = r.rasterCount();
+  for (int i = 0; i < 20; ++i) {
+    badge->setPosition(20 + 7 * i, 20 + 11 * i);  // across the backdrop
+    r.renderStage(*stage);
+  }
+  same("the badge moved by whole pixels");
+  EXPECT_EQ(r.rasterCount(), made) << "nothing inside either changed: the same rasters, placed elsewhere";
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool remade;  // the kept raster is made again
+  };
+  const Step steps[] = {
+      {"a part moves", [&] { a->setX(a->x() + 5); }, true},
+      {"a part hides", [&] { b->setVisible(false); }, true},
+      {"a part shows again", [&] { b->setVisible(true); }, true},
+      {"parts change depth", [&] { backdrop->setChildIndex(a.get(), 2); }, true},
+      {"a part fades", [&] { b->setAlpha(0.5); }, true},
+      {"faded whole, parts one by one", [&] { backdrop->setAlpha(0.6); }, false},
+      {"faded whole, as one", [&] { backdrop->setDrawAsLayer(true); }, false},
+      {"moved far, off-image parts come in", [&] { backdrop->setPosition(-90, -80); }, true},
+      {"scaled", [&] { backdrop->setScale(0.5); }, true},
+  };
+  for (const auto& st : steps) {
+    const auto before = r.rasterCount();
+    st.change();
+    same(st.what);
+    if (st.remade) {
+      EXPECT_GT(r.rasterCount(), before) << st.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SharedRasters, ANewInstanceOfDrawnArtworkTakesTheRasterAlreadyMade) {
+  auto stage = std::make_shared<Stage>(300, 300);
+  auto art = std::make_shared<Graphics>();
+  art->beginFill(0x9B5DE5);
+  art->drawRoundRect(0, 0, 50, 40, 10);
+  art->beginFill(0xFFD54F);
+  art->drawCircle(25, 20, 12);
+  const std::shared_ptr<const Graphics> shared = art;
+  auto first = std::make_shared<Shape>(shared);
+  first->setPosition(10, 10);
+  stage->addChild(first);
+  Renderer r(300, 300), whole(300, 300);
+  whole.setPartialRedraw(false);
+  r.renderStage(*stage);
+  const auto made = r.rasterCount();
+  struct Case {
+    const char* what;
+    double x, y, scale;
+    bool fresh;
+  } cases[] = {{"whole pixels away", 120, 70, 1, false},
+               {"less than a 128th of a pixel off", 200.005, 130, 1, false},
+               {"a quarter pixel off", 30.25, 200, 1, true},
+               {"at another scale", 150, 200, 1.5, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto more = std::make_shared<Shape>(shared);
+    more->setPosition(c.x, c.y);
+    more->setScale(c.scale);
+    stage->addChild(more);
+    const auto before = r.rasterCount();
+    r.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(r.rasterCount(), before + (c.fresh ? 1 : 0));
+    EXPECT_EQ(differing(r.surface(), whole.surface()), 0.0);
+    Renderer plain(300, 300);
+    plain.setCaching(false);
+    plain.renderStage(*stage, true);
+    EXPECT_LE(differing(r.surface(), plain.surface()), 0.002);
+  }
+  EXPECT_EQ(r.rasterCount(), made + 2);
+}
+
+}  // namespace

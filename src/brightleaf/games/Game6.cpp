@@ -110,19 +110,28 @@ int Game6::getQuestionsPerGame(int difficulty) {
 
 Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = art().create("Game6Clip");
+  createScene(game6Descriptor().sceneSymbol);
   _instructions = part(clip, "instructions");
   auto background = ClipController::childClip(clip.get(), "background");
   _book = part(background, "book");
   _room = part(background, "room");
   if (!_instructions || !background || !_book || !_room)
     platform::log::error("Game6Clip lacks instructions, background, book or room; the scene is incomplete");
+  // The room stands still behind the play: one raster, painted in one go under the fading cells.
+  if (background) background->setKeptAsRaster(true);
   setInstructions(INSTRUCTION1);
   if (_instructions) _instructions->setAlpha(0);
 
   // From back to front: shadow, border, grid, instrument buttons, instructions.
   _shadow = art().create("ShelfShadow");
   _border = art().create("ShelfBorder");
+  // The shelf changes only with the grid size: one raster too.
+  _shelf = std::make_shared<Clip>();
+  _shelf->setName("shelf");
+  _shelf->setKeptAsRaster(true);
+  for (const auto& part : {_shadow, _border}) {
+    if (part) _shelf->addChild(part);
+  }
   _grid = std::make_shared<Clip>();
   _grid->setName("grid");
   _buttons = std::make_shared<Clip>();
@@ -130,9 +139,7 @@ Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   if (clip) {
     int at = _instructions ? clip->indexOf(_instructions.get()) : clip->numChildren();
     if (at < 0) at = clip->numChildren();
-    for (const auto& layer : {ClipPtr(_shadow), ClipPtr(_border), _grid, _buttons}) {
-      if (layer) clip->addChildAt(layer, at++);
-    }
+    for (const auto& layer : {_shelf, _grid, _buttons}) clip->addChildAt(layer, at++);
   }
 
   _timePerQuestion = getTimePerQuestion(difficulty);
@@ -169,6 +176,10 @@ bool Game6::showsContents(const Cell& cell) {
 
 bool Game6::showsQuestion(const Cell& cell) {
   return isShown(cell.clip, "question");
+}
+
+bool Game6::showsRightAnswer(const Cell& cell) {
+  return isShown(cell.clip, "right_answer_glow");
 }
 
 const Game6::Cell* Game6::questionCell() const {
@@ -229,7 +240,7 @@ void Game6::buildGrid() {
       if (auto contents = ClipController::childClip(cell.clip.get(), "contents")) {
         contents->gotoAndStop(names[static_cast<std::size_t>(cell.value - 1)]);
       }
-      for (const char* hidden : {"question", "contents", "answer", "blank"})
+      for (const char* hidden : {"question", "contents", "answer", "blank", "right_answer_glow"})
         setShown(cell.clip, hidden, false);
       if (auto fade = part(cell.clip, "blankFade")) fade->setAlpha(1);
       cell.clip->setMouseChildren(false);
@@ -373,10 +384,23 @@ void Game6::endQuestion() {
   wrongOrTimeout(nullptr);
 }
 
+void Game6::showRightAnswer() {
+  const Cell* q = questionCell();
+  if (!q) return;
+  // The right instrument stands in the question cell, marked, until the grid fades out.
+  setShown(q->clip, "question", false);
+  setShown(q->clip, "contents", true);
+  auto glow = ClipController::childClip(q->clip.get(), "right_answer_glow");
+  if (!glow) return;
+  glow->setVisible(true);
+  if (glow->hasLabel("show")) glow->gotoAndPlay("show");
+}
+
 void Game6::wrongOrTimeout(const Answer*) {
   lockAnswers();
   sounds().playAny(data::AudioData::FAIL_ALARM);
   playCorrect();
+  showRightAnswer();
   if (_amountToSolve > 1) --_amountToSolve;
   delayedCall(1, [this] { fadeOut(); });
   if (_numQuestions >= _numQuestionsMax) {
@@ -481,10 +505,11 @@ void Game6::destroy() {
   _cells.clear();
   _answers.clear();
   if (clip) {
-    for (const auto& layer : {_shadow, _border, _grid, _buttons}) {
+    for (const auto& layer : {_shelf, _grid, _buttons}) {
       if (layer) clip->removeChild(layer.get());
     }
   }
+  _shelf.reset();
   _shadow.reset();
   _border.reset();
   _grid.reset();

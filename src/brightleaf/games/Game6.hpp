@@ -70,9 +70,11 @@ class Game6 : public Game {
   int decoys() const { return _decoys; }
   const std::vector<Cell>& cells() const { return _cells; }
   const std::vector<Answer>& answers() const { return _answers; }
-  // Whether a cell shows its instrument or its question mark.
+  // Whether a cell shows its instrument, its question mark, or the glow that marks the
+  // right instrument after a miss.
   static bool showsContents(const Cell& cell);
   static bool showsQuestion(const Cell& cell);
+  static bool showsRightAnswer(const Cell& cell);
 
  private:
   void buildGrid();
@@ -85,10 +87,12 @@ class Game6 : public Game {
   void wrongOrTimeout(const Answer* tapped);
   void lockAnswers();
   void playCorrect();
+  // After a miss: the right instrument shown in the question cell under its glow.
+  void showRightAnswer();
   void setInstructions(const std::string& text);
   void startQuestionClock();
 
-  platform::display::ClipPtr _shadow, _border, _grid, _buttons;
+  platform::display::ClipPtr _shelf, _shadow, _border, _grid, _buttons;
   platform::display::DisplayObjectPtr _instructions, _book, _room;
   std::vector<Cell> _cells;
   std::vector<Answer> _answers;

@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/display/Graphics.hpp"
@@ -124,11 +125,20 @@ void paintGraphics(cairo_t* cr, const Graphics& g) {
 Renderer::Renderer(int width, int height)
     : _width(std::max(1, width)),
       _height(std::max(1, height)),
-      _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)) {}
+      _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)) {
+  _extentW = _width;
+  _extentH = _height;
+}
 
 Renderer::~Renderer() {
   for (auto& [k, e] : _cache) cairo_surface_destroy(e.surface);
   for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
+  for (auto& [k, e] : _kept) {
+    if (e.surface) cairo_surface_destroy(e.surface);
+  }
+  for (auto& [k, e] : _shared) {
+    if (e.surface) cairo_surface_destroy(e.surface);
+  }
   cairo_surface_destroy(_surface);
 }
 
@@ -155,6 +165,86 @@ Rect unite(const Rect& a, const Rect& b) {
   return bb.rect();
 }
 
+// Many small regions cost a test per drawn object each: beyond `most`, the two that waste
+// the least area when joined become one.
+void reduceRegions(std::vector<Rect>& regions, std::size_t most) {
+  while (regions.size() > most) {
+    std::size_t bi = 0, bj = 1;
+    double best = 1e300;
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      for (std::size_t j = i + 1; j < regions.size(); ++j) {
+        const Rect u = unite(regions[i], regions[j]);
+        const double waste =
+            u.width * u.height - regions[i].width * regions[i].height - regions[j].width * regions[j].height;
+        if (waste < best) {
+          best = waste;
+          bi = i;
+          bj = j;
+        }
+      }
+    }
+    regions[bi] = unite(regions[bi], regions[bj]);
+    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+// What a leaf draws: its content identity and its bounds in its own space. False for containers.
+bool leafContent(DisplayObject& obj, std::uint64_t& content, Rect& local) {
+  switch (obj.kind()) {
+    case DisplayObject::Kind::Shape: {
+      const Graphics& g = static_cast<Shape&>(obj).graphics();
+      content = g.version();
+      local = g.bounds();
+      return true;
+    }
+    case DisplayObject::Kind::Bitmap: {
+      const auto& d = static_cast<Bitmap&>(obj).data();
+      content = d ? d->version : 0;
+      local = obj.boundsUnder(Matrix{});
+      return true;
+    }
+    case DisplayObject::Kind::Text: {
+      auto& t = static_cast<TextField&>(obj);
+      content = t.contentVersion() * 2 + (t.isInput() && t.hasFocus() ? 1 : 0);
+      local = Rect{0, 0, t.boxWidth(), t.boxHeight()};
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void mix(std::uint64_t& h, std::uint64_t v) {
+  h = (h ^ v) * 1099511628211ULL;
+  h ^= h >> 29;
+}
+void mix(std::uint64_t& h, double v) {
+  mix(h, std::bit_cast<std::uint64_t>(v));
+}
+
+// Folds everything that decides how a container's content looks (each drawn leaf, its
+// content, its place relative to the container and its alpha) into one number, and
+// gathers the content's bounds in the container's space.
+void signContent(DisplayObject& obj, const Matrix& parent, double alpha, std::uint64_t& h,
+                 BoundsBuilder& bb) {
+  if (!obj.visible() || obj.alpha() <= 0) return;
+  const Matrix m = parent * obj.matrix();
+  const double a = alpha * obj.alpha();
+  std::uint64_t content = 0;
+  Rect local;
+  if (!leafContent(obj, content, local)) {
+    // A faded group drawn as one looks different from its parts faded one by one.
+    if (obj.drawAsLayer() && obj.alpha() < 1) mix(h, std::uint64_t{0x9e3779b97f4a7c15ULL});
+    for (const auto& k : static_cast<Container&>(obj).children()) signContent(*k, m, a, h, bb);
+    mix(h, std::uint64_t{0x51});  // the end of a container, so depth changes show
+    return;
+  }
+  mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&obj)));
+  mix(h, content);
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) mix(h, v);
+  if (local.width > 0 || local.height > 0) bb.add(m.applyToRect(local));
+}
+
 }  // namespace
 
 void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha,
@@ -164,28 +254,23 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
   const double a = alpha * obj.alpha();
   std::uint64_t content = 0;
   Rect local;
-  switch (obj.kind()) {
-    case DisplayObject::Kind::Shape: {
-      const Graphics& g = static_cast<Shape&>(obj).graphics();
-      content = g.version();
-      local = g.bounds();
-      break;
-    }
-    case DisplayObject::Kind::Bitmap: {
-      const auto& d = static_cast<Bitmap&>(obj).data();
-      content = d ? d->version : 0;
-      local = obj.boundsUnder(Matrix{});
-      break;
-    }
-    case DisplayObject::Kind::Text: {
-      auto& t = static_cast<TextField&>(obj);
-      content = t.contentVersion() * 2 + (t.isInput() && t.hasFocus() ? 1 : 0);
-      local = Rect{0, 0, t.boxWidth(), t.boxHeight()};
-      break;
-    }
-    default:
+  if (!leafContent(obj, content, local)) {
+    if (!obj.keptAsRaster() || !_caching) {
       for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
       return;
+    }
+    // A container kept as one raster counts as one leaf: anything changing inside redraws it whole.
+    KeptRaster& k = _kept[&obj];
+    std::uint64_t h = 1469598103934665603ULL;
+    BoundsBuilder bb;
+    for (const auto& kid : static_cast<Container&>(obj).children()) signContent(*kid, Matrix{}, 1.0, h, bb);
+    k.content = h;
+    k.local = bb.rect();
+    k.frame = _frame;
+    // Faded, it looks different drawn as one or part by part.
+    content = h ^ (obj.drawAsLayer() ? 1 : 0);
+    local = k.local;
+    if (local.isEmpty()) return;
   }
   LeafState st;
   const Rect dev = m.applyToRect(local);
@@ -209,9 +294,11 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   leaves.reserve(_leaves.size() + 16);
   collectLeaves(stage, Matrix{}, 1.0, leaves);
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
-  // Changed areas far apart (a HUD bar at the top, a button at the bottom) stay separate
-  // regions, so the still picture between them is not drawn again.
+  // Changed areas far apart (a HUD bar at the top, a button at the bottom, cells of a grid
+  // that fade while their neighbours stay) stay separate regions, so the still picture
+  // between them is not drawn again. All regions are drawn in one pass under one clip.
   std::vector<Rect> regions;
+  constexpr std::size_t kMaxRegions = 24;
   const auto addDamage = [&regions](Rect r) {
     if (r.width <= 0 || r.height <= 0) return;
     for (bool merged = true; merged;) {
@@ -227,12 +314,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
       }
     }
     regions.push_back(r);
-    constexpr std::size_t kMaxRegions = 4;
-    if (regions.size() > kMaxRegions) {
-      Rect all;
-      for (const Rect& g : regions) all = unite(all, g);
-      regions.assign(1, all);
-    }
+    if (regions.size() > 2 * kMaxRegions) reduceRegions(regions, kMaxRegions);
   };
   const bool whole = force || !_partial || _leaves.empty();
   std::unordered_map<const void*, LeafState> next;
@@ -272,33 +354,45 @@ bool Renderer::renderStage(Stage& stage, bool force) {
       if (x1 > x0 && y1 > y0) clamped.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
     }
     regions = std::move(clamped);
+    reduceRegions(regions, kMaxRegions);
   }
   Rect damage;
   for (const Rect& d : regions) damage = unite(damage, d);
   _lastDamage = damage;
+  _lastRegions = regions;
   if (regions.empty()) {
     evict();
     return false;
   }
 
   cairo_t* cr = cairo_create(_surface);
-  for (const Rect& d : regions) {
-    cairo_save(cr);
-    cairo_rectangle(cr, d.x, d.y, d.width, d.height);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    setRgb(cr, _background, 1);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    _cull = d;
-    draw(cr, stage, Matrix{}, 1.0);
-    cairo_restore(cr);
-  }
+  // The regions are whole pixels, so the clip stays a pixel region (the fast path).
+  for (const Rect& d : regions) cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  setRgb(cr, _background, 1);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  _cull = damage;
+  _cullRects = regions;
+  _inStage = true;
+  draw(cr, stage, Matrix{}, 1.0);
+  _inStage = false;
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+  _cullRects.clear();
   cairo_destroy(cr);
   cairo_surface_flush(_surface);
   evict();
   return true;
+}
+
+bool Renderer::inDamage(const Rect& dev) const {
+  const auto meets = [&dev](const Rect& d) {
+    return !(dev.right() < d.x || dev.bottom() < d.y || dev.x > d.right() || dev.y > d.bottom());
+  };
+  if (!meets(_cull)) return false;
+  if (_cullRects.size() < 2) return true;
+  return std::any_of(_cullRects.begin(), _cullRects.end(), meets);
 }
 
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
@@ -326,6 +420,15 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
       break;
   }
   auto& c = static_cast<Container&>(obj);
+  if (obj.keptAsRaster() && _caching && _inStage) {
+    const double a = alpha * obj.alpha();
+    auto it = _kept.find(&obj);
+    // Faded without being drawn as one, its parts are faded one by one: no single raster for that.
+    if (it != _kept.end() && it->second.frame == _frame && (a >= 1 || obj.drawAsLayer())) {
+      drawKept(cr, it->second, c, m, a);
+      return;
+    }
+  }
   if (obj.drawAsLayer() && obj.alpha() < 1) {
     // The group is drawn opaque, then faded as one.
     cairo_push_group(cr);
@@ -338,13 +441,12 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
 }
 
 template <class DrawFn>
-void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, const Rect& localBounds,
-                          const Matrix& m, double alpha, DrawFn&& drawContent) {
+void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
+                          const Rect& localBounds, const Matrix& m, double alpha, DrawFn&& drawContent) {
   if (localBounds.width <= 0 && localBounds.height <= 0) return;
   const Rect dev = m.applyToRect(localBounds);
   // Skip what lies entirely outside the image or the area being redrawn (its raster stays cached).
-  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _width || dev.y > _height || dev.right() < _cull.x ||
-      dev.bottom() < _cull.y || dev.x > _cull.right() || dev.y > _cull.bottom()) {
+  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _extentW || dev.y > _extentH || !inDamage(dev)) {
     if (auto it = _cache.find(key); it != _cache.end()) it->second.lastUsed = _frame;
     return;
   }
@@ -373,7 +475,29 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
                           std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
                           std::abs(e.d - m.d) <= tol;
-  const bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
+  bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
+  SharedRaster* pooled = nullptr;
+  if (!valid && shared) {
+    auto [it, fresh] = _shared.try_emplace(sharedKey(content, m));
+    pooled = &it->second;
+    pooled->lastUsed = _frame;
+    if (pooled->surface) {
+      // The same drawing at the same scale and phase: its raster, placed for this object.
+      if (e.surface) cairo_surface_destroy(e.surface);
+      e.surface = cairo_surface_reference(pooled->surface);
+      e.content = content;
+      e.a = m.a;
+      e.b = m.b;
+      e.c = m.c;
+      e.d = m.d;
+      e.tx = m.tx;
+      e.ty = m.ty;
+      e.ox = std::round(m.tx + pooled->dx);
+      e.oy = std::round(m.ty + pooled->dy);
+      valid = true;
+      pooled = nullptr;
+    }
+  }
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
     ++_rasterCount;
@@ -396,6 +520,11 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
     e.ty = m.ty;
     e.ox = ox;
     e.oy = oy;
+    if (pooled) {
+      pooled->surface = cairo_surface_reference(e.surface);
+      pooled->dx = ox - m.tx;
+      pooled->dy = oy - m.ty;
+    }
   }
   e.lastUsed = _frame;
   if (valid && nearLinear) {
@@ -425,10 +554,85 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   cairo_restore(cr);
 }
 
+std::uint64_t Renderer::sharedKey(std::uint64_t content, const Matrix& m) {
+  std::uint64_t h = 1469598103934665603ULL;
+  mix(h, content);
+  for (double v : {m.a, m.b, m.c, m.d}) mix(h, v);
+  // The position within a pixel, to a 64th: a copy placed at a rounded position looks as a
+  // raster made there would (things in a grid share with those at the same places before).
+  const auto phase = [](double t) {
+    return static_cast<std::uint64_t>(std::lround((t - std::floor(t)) * 64) % 64);
+  };
+  mix(h, phase(m.tx) * 64 + phase(m.ty));
+  return h;
+}
+
+void Renderer::drawKept(cairo_t* cr, KeptRaster& k, Container& c, const Matrix& m, double alpha) {
+  k.lastUsed = _frame;
+  const Rect dev = m.applyToRect(k.local);
+  // Only the part on the image is kept (a backdrop is often larger than the screen).
+  const double x0 = std::max(0.0, std::floor(dev.x) - 2), y0 = std::max(0.0, std::floor(dev.y) - 2);
+  const double x1 = std::min(_extentW, std::ceil(dev.right()) + 2);
+  const double y1 = std::min(_extentH, std::ceil(dev.bottom()) + 2);
+  if (x1 <= x0 || y1 <= y0) return;
+  const Rect vis{x0, y0, x1 - x0, y1 - y0};
+  if (!inDamage(vis)) return;
+  // Moved by whole pixels (rounded, as for shapes), the raster is reused while it holds all
+  // that is now on the image.
+  double sx = std::round(m.tx - k.tx), sy = std::round(m.ty - k.ty);
+  const bool sameLinear = k.a == m.a && k.b == m.b && k.c == m.c && k.d == m.d;
+  const bool covers = k.covered.x + sx <= vis.x && k.covered.y + sy <= vis.y &&
+                      k.covered.right() + sx >= vis.right() && k.covered.bottom() + sy >= vis.bottom();
+  if (!k.surface || k.rasterContent != k.content || !sameLinear || !covers) {
+    if (k.surface) cairo_surface_destroy(k.surface);
+    ++_rasterCount;
+    const int w = static_cast<int>(vis.width), h = static_cast<int>(vis.height);
+    k.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* sc = cairo_create(k.surface);
+    // The content is drawn straight into the raster: its parts need no rasters of their own.
+    const bool caching = _caching;
+    const Rect cull = _cull;
+    std::vector<Rect> cullRects;
+    cullRects.swap(_cullRects);
+    const double ew = _extentW, eh = _extentH;
+    _caching = false;
+    _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+    _extentW = w;
+    _extentH = h;
+    const Matrix local = Matrix::translation(-vis.x, -vis.y) * m;
+    for (const auto& kid : c.children()) draw(sc, *kid, local, 1.0);
+    _caching = caching;
+    _cull = cull;
+    _cullRects.swap(cullRects);
+    _extentW = ew;
+    _extentH = eh;
+    cairo_destroy(sc);
+    cairo_surface_flush(k.surface);
+    k.rasterContent = k.content;
+    k.a = m.a;
+    k.b = m.b;
+    k.c = m.c;
+    k.d = m.d;
+    k.tx = m.tx;
+    k.ty = m.ty;
+    k.covered = vis;
+    sx = sy = 0;
+  }
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, k.surface, k.covered.x + sx, k.covered.y + sy);
+  if (alpha < 1) {
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_paint(cr);
+  }
+  cairo_restore(cr);
+}
+
 void Renderer::drawShape(cairo_t* cr, Shape& s, const Matrix& m, double alpha) {
   const Graphics& g = s.graphics();
   if (g.empty()) return;
-  drawCached(cr, &s, g.version(), g.bounds(), m, alpha, [&g](cairo_t* c) { paintGraphics(c, g); });
+  drawCached(cr, &s, g.version(), true, g.bounds(), m, alpha, [&g](cairo_t* c) { paintGraphics(c, g); });
 }
 
 void Renderer::drawBitmap(cairo_t* cr, Bitmap& b, const Matrix& m, double alpha) {
@@ -464,7 +668,7 @@ void Renderer::drawText(cairo_t* cr, TextField& t, const Matrix& m, double alpha
   const bool caret = t.isInput() && t.hasFocus();
   const std::uint64_t content = t.contentVersion() * 2 + (caret ? 1 : 0);
   const Rect box{0, 0, t.boxWidth(), t.boxHeight()};
-  drawCached(cr, &t, content, box, m, alpha, [&t, caret, box](cairo_t* c) {
+  drawCached(cr, &t, content, false, box, m, alpha, [&t, caret, box](cairo_t* c) {
     if (t.hasBackground()) {
       cairo_rectangle(c, 0, 0, box.width, box.height);
       setRgb(c, t.backgroundColor(), 1);
@@ -508,6 +712,25 @@ void Renderer::evict() {
     if (_frame - it->second.lastUsed > 90) {
       cairo_surface_destroy(it->second.surface);
       it = _cache.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _shared.begin(); it != _shared.end();) {
+    // Kept while an object still shows it, then as long as any other raster.
+    if (it->second.surface && cairo_surface_get_reference_count(it->second.surface) > 1)
+      it->second.lastUsed = _frame;
+    if (_frame - it->second.lastUsed > 90) {
+      if (it->second.surface) cairo_surface_destroy(it->second.surface);
+      it = _shared.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _kept.begin(); it != _kept.end();) {
+    if (_frame - std::max(it->second.lastUsed, it->second.frame) > 90) {
+      if (it->second.surface) cairo_surface_destroy(it->second.surface);
+      it = _kept.erase(it);
     } else {
       ++it;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Graphics.hpp"
@@ -41,6 +42,7 @@ class Renderer {
   void setBackground(std::uint32_t rgb) { _background = rgb; }
   bool writePng(const std::string& path) const;
   std::size_t cacheEntries() const { return _cache.size(); }
+  std::size_t sharedEntries() const { return _shared.size(); }
   // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
   std::uint64_t rasterCount() const { return _rasterCount; }
   void setCaching(bool on) { _caching = on; }
@@ -48,6 +50,8 @@ class Renderer {
   void setPartialRedraw(bool on) { _partial = on; }
   // The area redrawn by the last renderStage (empty when nothing changed).
   const display::Rect& lastDamage() const { return _lastDamage; }
+  // The separate rectangles that area is made of.
+  const std::vector<display::Rect>& lastRegions() const { return _lastRegions; }
 
  private:
   struct CacheEntry {
@@ -64,10 +68,32 @@ class Renderer {
   void drawBitmap(cairo_t* cr, display::Bitmap& b, const display::Matrix& m, double alpha);
   void drawText(cairo_t* cr, display::TextField& t, const display::Matrix& m, double alpha);
   // Paints the object's cached raster, making it first when missing or stale.
+  // `shared`: the content number names the same drawing wherever it is used (a shape's
+  // graphics), so objects showing it at the same scale share one raster.
   template <class DrawFn>
-  void drawCached(cairo_t* cr, const void* key, std::uint64_t content, const display::Rect& localBounds,
-                  const display::Matrix& m, double alpha, DrawFn&& drawContent);
+  void drawCached(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
+                  const display::Rect& localBounds, const display::Matrix& m, double alpha,
+                  DrawFn&& drawContent);
   void evict();
+
+  // A container kept as one raster (`keptAsRaster`): what its drawing is made of this frame
+  // and the raster made of it, which holds only the part of it on the image.
+  struct KeptRaster {
+    std::uint64_t content = 0;  // signature of the drawing inside, in the container's own space
+    display::Rect local;        // bounds of that drawing in the container's space
+    std::uint64_t frame = 0;    // the frame content and local were found for
+    cairo_surface_t* surface = nullptr;
+    std::uint64_t rasterContent = 0;
+    double a = 0, b = 0, c = 0, d = 0;
+    double tx = 0, ty = 0;  // device translation the raster was made for
+    display::Rect covered;  // device area the raster holds
+    std::uint64_t lastUsed = 0;
+  };
+  void drawKept(cairo_t* cr, KeptRaster& k, display::Container& c, const display::Matrix& m, double alpha);
+  std::unordered_map<const void*, KeptRaster> _kept;
+  bool _inStage = false;  // drawing a frame of renderStage (kept rasters are current)
+  // The size of the image being drawn into: the frame, or a kept raster being made.
+  double _extentW = 0, _extentH = 0;
 
   // What each drawn leaf looked like on the last frame, to find the parts of the image that changed.
   struct LeafState {
@@ -81,10 +107,14 @@ class Renderer {
   void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
                      std::vector<std::pair<const void*, LeafState>>& out);
   std::unordered_map<const void*, LeafState> _leaves;
-  // Drawing outside this device rectangle is skipped (the damaged area of the frame).
+  // Drawing outside these device rectangles is skipped (the damaged area of the frame:
+  // its bounds, and the regions it is made of).
   display::Rect _cull{-1e9, -1e9, 2e9, 2e9};
+  std::vector<display::Rect> _cullRects;
+  bool inDamage(const display::Rect& dev) const;
   bool _partial = true;
   display::Rect _lastDamage;
+  std::vector<display::Rect> _lastRegions;
 
   int _width;
   int _height;
@@ -95,6 +125,15 @@ class Renderer {
   std::uint64_t _rasterCount = 0;
   bool _caching = true;
   std::unordered_map<const void*, CacheEntry> _cache;
+  // Rasters of shared drawings by content, scale and rotation and place within a pixel: a
+  // new instance of artwork already drawn there (the cells of a new grid) takes a copy.
+  struct SharedRaster {
+    cairo_surface_t* surface = nullptr;
+    double dx = 0, dy = 0;  // the raster's origin less the translation it was made for
+    std::uint64_t lastUsed = 0;
+  };
+  std::unordered_map<std::uint64_t, SharedRaster> _shared;
+  static std::uint64_t sharedKey(std::uint64_t content, const display::Matrix& m);
   std::unordered_map<const void*, std::pair<std::uint64_t, cairo_surface_t*>> _bitmaps;
 };
 

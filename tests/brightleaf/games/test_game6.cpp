@@ -177,6 +177,54 @@ TEST_F(Game6Test, AWrongAnswerOrATimeoutCostsAStrikeAndTheThirdEndsTheGame) {
   }
 }
 
+TEST_F(Game6Test, AMissShowsTheRightInstrumentInItsCellUntilTheGridFadesOut) {
+  struct Case {
+    const char* what;
+    bool timeout;
+  } cases[] = {{"a wrong tap", false}, {"a timeout", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    Game6* g = play(1);
+    answerAndWait(g, true);
+    ASSERT_EQ(g->score, 45);
+    for (const auto& cell : g->cells())
+      EXPECT_FALSE(Game6::showsRightAnswer(cell)) << "no mark before a miss";
+    const Game6::Cell q = *g->questionCell();
+    if (c.timeout) {
+      rt->advance(g->timePerQuestion() - 0.1);
+      while (!g->locked()) rt->advance(1.0 / 60);
+    } else {
+      answer(g, false);
+    }
+    // The right instrument stands in the question cell, marked, in front of its glow.
+    EXPECT_TRUE(Game6::showsRightAnswer(q));
+    EXPECT_TRUE(Game6::showsContents(q));
+    EXPECT_FALSE(Game6::showsQuestion(q));
+    EXPECT_EQ(clipAt(q.clip.get(), "contents")->currentFrameLabel(),
+              Game6::instrumentNames()[static_cast<std::size_t>(g->correctValue() - 1)]);
+    EXPECT_LT(q.clip->indexOf(q.clip->childByName("right_answer_glow").get()),
+              q.clip->indexOf(q.clip->childByName("contents").get()));
+    EXPECT_EQ(std::count_if(g->cells().begin(), g->cells().end(), Game6::showsRightAnswer), 1);
+    EXPECT_TRUE(playsCorrect(g->answers()[buttonFor(g, true)].clip)) << "and the right button too";
+    // Scoring and timing as without the mark: 30 taken, a strike, the next grid 2 seconds on.
+    EXPECT_EQ(g->score, 15);
+    EXPECT_EQ(g->strikes(), 1);
+    rt->advance(1.55);
+    EXPECT_DOUBLE_EQ(q.clip->childByName("blankFade")->alpha(), 1) << "the grid has faded over the mark";
+    rt->advance(0.4);
+    EXPECT_EQ(g->numQuestions(), 2);
+    EXPECT_TRUE(g->locked());
+    rt->advance(0.1);
+    EXPECT_EQ(g->numQuestions(), 3);
+    EXPECT_FALSE(g->locked());
+    EXPECT_EQ(g->score, 15);
+    EXPECT_NEAR(screen()->getTimeRemaining(), g->timePerQuestion(), 0.15);
+    for (const auto& cell : g->cells()) EXPECT_FALSE(Game6::showsRightAnswer(cell)) << "gone with the grid";
+  }
+}
+
 TEST_F(Game6Test, TheLastQuestionEndsTheGameWithoutAStrikeOrLostPoints) {
   struct Case {
     const char* what;
