@@ -55,6 +55,7 @@ void CornerScreenController::display(const ScreenData&) {
 }
 
 void CornerScreenController::destroy() {
+  _childPages.clear();
   _body.reset();
   ScreenController::destroy();
 }
@@ -80,7 +81,10 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     frame->setScaleX(k);
     frame->setScaleY(k);
     frame->setPosition((size.screenWidth - _w * k) / 2, 0);
-    frame->addChild(panel(8, 10, _w - 16, _h - 24, CREAM, 30));
+    auto card = panel(8, 10, _w - 16, _h - 24, CREAM, 30);
+    // Inside its rounded corners the card hides the veil and the background: they need no drawing there.
+    card->setOpaqueArea({17, 19, _w - 34, _h - 42});
+    frame->addChild(card);
     clip->addChild(frame);
     _body = std::make_shared<Container>();
     _body->setName("page_mc");
@@ -145,21 +149,45 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   }
   _progress =
       data::childProgress(*p, ud.history().plays(), platform::Platform::current().clock().wallMillis());
+  const int count = static_cast<int>(_progress.games.size());
+  const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
+  gamePage = std::clamp(gamePage, 0, pages - 1);
+  const auto key = std::make_pair(profileID, gamePage);
+  auto it = _childPages.find(key);
+  if (it == _childPages.end() || !(it->second.progress == _progress)) {
+    if (it == _childPages.end() && _childPages.size() >= KEPT_PAGES) _childPages.erase(_childPages.begin());
+    _childPages[key] = buildChild(profileID, gamePage);
+    it = _childPages.find(key);
+  }
   begin(Page::Child, p->displayName);
   _profileID = profileID;
+  for (const auto& part : it->second.parts) _body->addChild(part);
+  for (const auto& [clipOf, onUp] : it->second.buttons) createButton(clipOf, [f = onUp] { f(); });
+}
+
+// Builds a child's page (all but its title) from `_progress`.
+CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::string& profileID,
+                                                                     int gamePage) {
+  BuiltPage built;
+  built.progress = _progress;
+  // The page's parts go straight onto the page when shown (their names are the page's).
+  const auto add = [&built](platform::display::DisplayObjectPtr o) { built.parts.push_back(std::move(o)); };
+  const auto button = [&built](const platform::display::ClipPtr& b, std::function<void()> onUp) {
+    built.buttons.emplace_back(b, std::move(onUp));
+  };
   // The summary.
-  _body->addChild(panel(20, 56, _w - 40, 74, WHITE, 16));
+  add(panel(20, 56, _w - 40, 74, WHITE, 16));
   auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
-  _body->addChild(points);
+  add(points);
   auto week =
       label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
-  _body->addChild(week);
-  _body->addChild(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
+  add(week);
+  add(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
 
   // Time played per day over the last week.
-  _body->addChild(label("Minutes played each day", 20, 134, _w - 40, 14, true));
+  add(label("Minutes played each day", 20, 134, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
@@ -170,30 +198,29 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   auto chart = barChart(minutes, days, _w - 60, 76, BLUE);
   chart->setName("days_chart");
   chart->setPosition(30, 154);
-  _body->addChild(chart);
+  add(chart);
 
   // Per game: its figures and its scores over the last plays.
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
-  gamePage = std::clamp(gamePage, 0, pages - 1);
   double y = 236;
   if (count == 0) {
     auto none = label("No games played yet.", 20, y + 20, _w - 40, 16);
     none->setName("none_txt");
-    _body->addChild(none);
+    add(none);
   }
   for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
-    _body->addChild(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
-    _body->addChild(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14,
-                          false, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46,
-                          _w * 0.5, 14, false, platform::text::Align::Left));
+    add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
+    add(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
+    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14,
+                         false, platform::text::Align::Left));
+    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46,
+                         _w * 0.5, 14, false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 30, y + 8);
-    _body->addChild(line);
+    add(line);
     y += 76;
   }
   const double navY = _h - 76;
@@ -201,18 +228,18 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     // The arrows share the bottom row with Back.
     auto prev = pill("prev_btn", "‹", 22, navY, 56, 50, WHITE, 22);
     auto next = pill("next_btn", "›", _w - 78, navY, 56, 50, WHITE, 22);
-    _body->addChild(prev);
-    _body->addChild(next);
-    _body->addChild(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
-                                      std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
-                          20, y, _w - 40, 14));
-    const std::string id = profileID;
-    createButton(prev, [this, id, gamePage] { showChild(id, gamePage - 1); });
-    createButton(next, [this, id, gamePage] { showChild(id, gamePage + 1); });
+    add(prev);
+    add(next);
+    add(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
+                                     std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
+                         20, y, _w - 40, 14));
+    button(prev, [this, profileID, gamePage] { showChild(profileID, gamePage - 1); });
+    button(next, [this, profileID, gamePage] { showChild(profileID, gamePage + 1); });
   }
   auto back = pill("back_btn", "Back", (_w - 140) / 2, navY, 140, 50, BLUE, 18);
-  _body->addChild(back);
-  createButton(back, [this] { showChildren(); });
+  add(back);
+  button(back, [this] { showChildren(); });
+  return built;
 }
 
 void CornerScreenController::showSettings() {
