@@ -1,11 +1,13 @@
 #include "brightleaf/AppMain.hpp"
 
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -80,6 +82,16 @@ bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& o, st
   return true;
 }
 
+namespace {
+
+// The driver's device: a link the app opens is written to the log, where a test reads it.
+class DriverDevice : public platform::Device {
+ public:
+  void openUrl(const std::string& url) override { platform::log::info("driver: link opened: {}", url); }
+};
+
+}  // namespace
+
 int runDriver(const DriveOptions& o) {
   // As the window does: a data folder that is not there yet is made; one that cannot be
   // made stops the run at once, since nothing played would be saved.
@@ -110,6 +122,16 @@ int runDriver(const DriveOptions& o) {
     if (*lastTick >= 0) recorder->advance((now - *lastTick) / 1000.0);
     *lastTick = now;
   });
+
+  {
+    auto device = std::make_shared<DriverDevice>();
+    device->setDpi(rt.platform().device().dpi());
+    device->setFrameRate(rt.platform().device().frameRate());
+    rt.platform().setDevice(device);
+  }
+  // The promotion server of the menu's banner, for tests (the build setting otherwise).
+  if (const char* promo = std::getenv("BL_PROMO_BASE_URL"); promo && *promo)
+    clipcontrollers::MainMenuScreenController::setPromoBaseUrl(std::string(promo));
 
   auto app = createApp();
   rt.stage().addChild(app);
