@@ -117,14 +117,17 @@ void CornerScreenController::showChildren(int listPage) {
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
     auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp),
-                  24, y, _w - 48, 54, i % 2 ? GREEN : YELLOW, 17);
+                  24, y, _w - 48, 52, i % 2 ? GREEN : YELLOW, 17);
     _body->addChild(b);
     const std::string id = p.id;
     createButton(b, [this, id] { showChild(id); });
-    y += 64;
+    y += stepUnder(52);
   }
   if (count == 0) _body->addChild(label("No children yet.", 20, 110, _w - 40, 16));
+  // Settings and Done stand at the bottom; the page arrows just above them.
+  const double settingsY = _h - 76 - stepUnder(50);
   if (pages > 1) {
+    y = settingsY - stepUnder(48);
     auto prev = pill("prev_btn", "‹", 24, y, 64, 48, WHITE, 22);
     auto next = pill("next_btn", "›", _w - 88, y, 64, 48, WHITE, 22);
     _body->addChild(prev);
@@ -133,7 +136,7 @@ void CornerScreenController::showChildren(int listPage) {
     createButton(prev, [this, listPage] { showChildren(listPage - 1); });
     createButton(next, [this, listPage] { showChildren(listPage + 1); });
   }
-  auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, _h - 136, 180, 50, 0xFFB74D, 18);
+  auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, settingsY, 180, 50, 0xFFB74D, 18);
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
   addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
@@ -256,15 +259,15 @@ void CornerScreenController::showSettings() {
     showSettings();
   });
   const bool aloud = ud.getReadAloudEnabled();
-  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 124, _w - 48, 54,
-                       aloud ? YELLOW : GREY);
+  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 62 + stepUnder(54),
+                       _w - 48, 54, aloud ? YELLOW : GREY);
   _body->addChild(aloudBtn);
   createButton(aloudBtn, [this] {
     UserData& u = UserData::instance();
     u.setReadAloudEnabled(!u.getReadAloudEnabled());
     showSettings();
   });
-  double y = 188;
+  double y = 62 + 2 * stepUnder(54);
   _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
   y += 26;
   auto& profiles = ud.getUserProfiles();
@@ -274,7 +277,7 @@ void CornerScreenController::showSettings() {
     _body->addChild(b);
     const std::string id = profiles[i].id;
     createButton(b, [this, id] { showChildSettings(id); });
-    y += 60;
+    y += stepUnder(52);
   }
   addBack("Back", [this] { showChildren(); });
 }
@@ -302,13 +305,12 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
       u.setExtraGameEnabled(id, game, !u.extraGameEnabled(id, game));
       showChildSettings(id);
     });
-    y += 60;
+    y += stepUnder(52);
   }
-  y += 6;
   auto exportBtn = pill("export_btn", "Export history (CSV)", 24, y, _w - 48, 52, YELLOW, 17);
   _body->addChild(exportBtn);
   createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
-  y += 58;
+  y += 60;
   if (!_exportedPath.empty()) {
     auto where = label("Saved as " + _exportedPath, 20, y, _w - 40, 14);
     where->setName("export_txt");
@@ -318,7 +320,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     where->setText("Saved as " + _exportedPath);
     _body->addChild(where);
   }
-  y += 52;
+  y += 54;
   auto del = pill("delete_btn", "Delete " + p->displayName, 24, y, _w - 48, 52, PINK, 17);
   _body->addChild(del);
   createButton(del, [this, id = profileID] { confirmDelete(id); });
@@ -354,7 +356,7 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
   q->setText("All of this child's progress and history goes, for good.");
   _body->addChild(q);
   auto yes = pill("confirm_btn", "Delete", 24, 150, _w - 48, 54, PINK, 18);
-  auto no = pill("cancel_btn", "Keep", 24, 214, _w - 48, 54, GREEN, 18);
+  auto no = pill("cancel_btn", "Keep", 24, 150 + stepUnder(54), _w - 48, 54, GREEN, 18);
   _body->addChild(yes);
   _body->addChild(no);
   createButton(yes, [this, id = profileID] { deleteChild(id); });

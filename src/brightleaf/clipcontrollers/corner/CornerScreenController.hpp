@@ -20,7 +20,10 @@ class CornerScreenController : public ScreenController {
  public:
   enum class Page { Children, Child, Settings, ChildSettings, ConfirmDelete };
   static constexpr int GAMES_PER_PAGE = 3;
-  static constexpr int CHILDREN_PER_PAGE = 5;
+  static constexpr int CHILDREN_PER_PAGE = 4;
+  // Pill buttons one under another, `height` tall, this far apart: their shadows and outlines
+  // leave 8 points between them.
+  static constexpr double stepUnder(double height) { return height + 15; }
 
   CornerScreenController();
 
