@@ -94,7 +94,7 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     clip->addChild(_body);
   }
   while (_body->numChildren() > 0) _body->removeChildAt(0);
-  auto t = label(title, 20, 22, _w - 40, 24, true);
+  auto t = label(title, 20, 16, _w - 40, 24, true);
   t->setName("title_txt");
   _body->addChild(t);
 }
@@ -179,7 +179,7 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
     built.buttons.emplace_back(b, std::move(onUp));
   };
   // The summary.
-  add(panel(20, 56, _w - 40, 74, WHITE, 16));
+  add(panel(20, 56, _w - 40, 80, WHITE, 16));
   auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   add(points);
@@ -187,10 +187,10 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
       label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
   add(week);
-  add(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
+  add(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 106, _w - 48, 14));
 
   // Time played per day over the last week.
-  add(label("Minutes played each day", 20, 134, _w - 40, 14, true));
+  add(label("Minutes played each day", 20, 140, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
@@ -198,9 +198,9 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
     minutes.push_back(d.minutes);
     days.push_back(kDay[d.weekday % 7]);
   }
-  auto chart = barChart(minutes, days, _w - 60, 76, BLUE);
+  auto chart = barChart(minutes, days, _w - 60, 70, BLUE);
   chart->setName("days_chart");
-  chart->setPosition(30, 154);
+  chart->setPosition(30, 161);
   add(chart);
 
   // Per game: its figures and its scores over the last plays.
@@ -215,10 +215,10 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
   for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
     add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
-    add(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
-    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14,
+    add(label(g.title, 30, y + 2, _w * 0.5, 16, true, platform::text::Align::Left));
+    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14,
                          false, platform::text::Align::Left));
-    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46,
+    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 43,
                          _w * 0.5, 14, false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
@@ -269,7 +269,7 @@ void CornerScreenController::showSettings() {
   });
   double y = 62 + 2 * stepUnder(54);
   _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
-  y += 26;
+  y += 30;
   auto& profiles = ud.getUserProfiles();
   for (std::size_t i = 0; i < profiles.size() && i < 3; ++i) {
     auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52,
@@ -291,9 +291,9 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   }
   begin(Page::ChildSettings, p->displayName);
   _profileID = profileID;
-  double y = 60;
+  double y = 58;
   _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
-  y += 24;
+  y += 30;
   for (const Extra& e : kExtras) {
     const bool on = ud.extraGameEnabled(profileID, e.id);
     auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y,
