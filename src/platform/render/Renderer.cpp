@@ -300,7 +300,8 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     Rect inside;
     for (auto it = _occluders.rbegin(); it != _occluders.rend() && !top; ++it) {
       const double x0 = std::max(d.x, it->device.x), y0 = std::max(d.y, it->device.y);
-      const double x1 = std::min(d.right(), it->device.right()), y1 = std::min(d.bottom(), it->device.bottom());
+      const double x1 = std::min(d.right(), it->device.right()),
+                   y1 = std::min(d.bottom(), it->device.bottom());
       // Worth it only when it hides most of the region.
       if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) >= 0.5 * d.width * d.height) {
         top = &*it;

@@ -290,8 +290,8 @@ TEST_P(LayoutCheck, CornerPages) {
     for (char c : std::to_string(answer)) tapPath(std::string("gate_mc/panel_mc/key") + c + "_btn", 0.2);
     tapPath("gate_mc/panel_mc/ok_btn");
   }
-  auto* corner =
-      dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(app->activeScreenController.get());
+  auto* corner = dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(
+      app->activeScreenController.get());
   ASSERT_TRUE(corner) << "the gate's right answer opens the corner";
   look("Corner: children");
   corner->showChild(busy);

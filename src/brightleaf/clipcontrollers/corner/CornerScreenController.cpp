@@ -216,10 +216,10 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
     add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
     add(label(g.title, 30, y + 2, _w * 0.5, 16, true, platform::text::Align::Left));
-    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14,
-                         false, platform::text::Align::Left));
-    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 43,
-                         _w * 0.5, 14, false, platform::text::Align::Left));
+    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14, false,
+              platform::text::Align::Left));
+    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 43, _w * 0.5, 14,
+              false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 30, y + 8);
@@ -234,8 +234,8 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
     add(prev);
     add(next);
     add(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
-                                     std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
-                         20, y, _w - 40, 14));
+                          std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
+              20, y, _w - 40, 14));
     button(prev, [this, profileID, gamePage] { showChild(profileID, gamePage - 1); });
     button(next, [this, profileID, gamePage] { showChild(profileID, gamePage + 1); });
   }
