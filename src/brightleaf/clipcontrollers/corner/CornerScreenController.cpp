@@ -56,6 +56,7 @@ void CornerScreenController::display(const ScreenData&) {
 
 void CornerScreenController::destroy() {
   _childPages.clear();
+  _titles.clear();
   _body.reset();
   ScreenController::destroy();
 }
@@ -94,9 +95,15 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     clip->addChild(_body);
   }
   while (_body->numChildren() > 0) _body->removeChildAt(0);
-  auto t = label(title, 20, 16, _w - 40, 24, true);
-  t->setName("title_txt");
-  _body->addChild(t);
+  // Titles come back often (a child's name, "Settings"): each is made and drawn once.
+  auto it = _titles.find(title);
+  if (it == _titles.end()) {
+    if (_titles.size() >= KEPT_TITLES) _titles.clear();
+    auto t = label(title, 20, 16, _w - 40, 24, true);
+    t->setName("title_txt");
+    it = _titles.emplace(title, std::move(t)).first;
+  }
+  _body->addChild(it->second);
 }
 
 void CornerScreenController::addBack(const std::string& text, std::function<void()> onUp) {

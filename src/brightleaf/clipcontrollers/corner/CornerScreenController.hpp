@@ -13,6 +13,7 @@
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/Progress.hpp"
+#include "platform/display/TextField.hpp"
 
 namespace brightleaf::clipcontrollers::corner {
 
@@ -62,6 +63,8 @@ class CornerScreenController : public ScreenController {
   static constexpr std::size_t KEPT_PAGES = 6;
   std::map<std::pair<std::string, int>, BuiltPage> _childPages;
   BuiltPage buildChild(const std::string& profileID, int gamePage);
+  static constexpr std::size_t KEPT_TITLES = 16;
+  std::map<std::string, std::shared_ptr<platform::display::TextField>> _titles;
 
   Page _page = Page::Children;
   std::string _profileID;
