@@ -187,7 +187,8 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
       return;
   }
-  if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0) {
+  if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0 &&
+      !static_cast<Shape&>(obj).graphics().empty()) {
     const Rect& o = static_cast<Shape&>(obj).opaqueArea();
     if (o.width > 0 && o.height > 0) {
       // Shrunk to the whole pixels it covers entirely.

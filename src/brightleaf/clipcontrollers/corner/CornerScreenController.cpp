@@ -373,6 +373,7 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
 void CornerScreenController::deleteChild(const std::string& profileID) {
   UserData& ud = UserData::instance();
   ud.deleteProfile(profileID);
+  std::erase_if(_childPages, [&profileID](const auto& kept) { return kept.first.first == profileID; });
   analytics::Analytics::sharedInstance().playerProfileDeleted(static_cast<int>(ud.getUserProfiles().size()));
   // With no child left there is nobody to come back to: the start screen.
   if (ud.getUserProfiles().empty()) {
