@@ -1,8 +1,11 @@
 // Opening a child's page in the grown-ups' corner with two hundred plays in the
 // history, at 640 x 1136: working out the figures from the history, building the
-// page and its charts, and rendering the first frame. Each iteration opens the page
-// afresh from the corner's list of children; the counters give the median and the
-// 90th percentile of single openings (processor time of this thread).
+// page and its charts, and rendering the first frame. The counters give the median
+// and the 90th percentile of single openings (processor time of this thread).
+//  - FirstFrame: each iteration opens the page afresh from the corner's list of
+//    children, as a grown-up going back and forth between the children does.
+//  - FirstVisit: each iteration enters the corner anew and opens the page for the
+//    first time (nothing of it drawn before).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -33,7 +36,7 @@ double threadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void BM_CornerChildPageFirstFrame(benchmark::State& state) {
+void runChildPage(benchmark::State& state, bool firstVisit) {
   platform::log::setStderr(false);
   std::string tmpl = (fs::temp_directory_path() / "bl_bench_corner_XXXXXX").string();
   const fs::path dir = mkdtemp(tmpl.data());
@@ -62,7 +65,15 @@ void BM_CornerChildPageFirstFrame(benchmark::State& state) {
     std::vector<double> frameMs;
     for (auto _ : state) {
       state.PauseTiming();
-      if (corner) corner->showChildren();
+      if (firstVisit) {
+        app->displayScreen(BrightleafApp::MAIN_MENU_SCREEN);
+        rt.frame();
+        app->displayScreen(BrightleafApp::CORNER_SCREEN);
+        corner = dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(
+            app->activeScreenController.get());
+      } else if (corner) {
+        corner->showChildren();
+      }
       rt.frame();
       brightleaf::clipcontrollers::flushReleased();
       state.ResumeTiming();
@@ -89,6 +100,13 @@ void BM_CornerChildPageFirstFrame(benchmark::State& state) {
   fs::remove_all(dir);
   platform::log::setStderr(true);
 }
+void BM_CornerChildPageFirstFrame(benchmark::State& state) {
+  runChildPage(state, false);
+}
+void BM_CornerChildPageFirstVisit(benchmark::State& state) {
+  runChildPage(state, true);
+}
 BENCHMARK(BM_CornerChildPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CornerChildPageFirstVisit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

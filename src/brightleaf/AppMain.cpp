@@ -1,10 +1,12 @@
 #include "brightleaf/AppMain.hpp"
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -22,6 +24,16 @@ std::shared_ptr<BrightleafApp> createApp() {
   registerScreens(*app);
   return app;
 }
+
+namespace {
+
+// The driver's device: a link the app opens is written to the log, where a test reads it.
+class DriverDevice : public platform::Device {
+ public:
+  void openUrl(const std::string& url) override { platform::log::info("driver: link opened: {}", url); }
+};
+
+}  // namespace
 
 int runDriver(const DriveOptions& o) {
   // As the window does: a data folder that is not there yet is made; one that cannot be
@@ -50,6 +62,16 @@ int runDriver(const DriveOptions& o) {
   if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   auto recorder = std::make_shared<platform::audio::RecordingBackend>();
   platform::audio::setBackend(recorder);
+
+  {
+    auto device = std::make_shared<DriverDevice>();
+    device->setDpi(rt.platform().device().dpi());
+    device->setFrameRate(rt.platform().device().frameRate());
+    rt.platform().setDevice(device);
+  }
+  // The promotion server of the menu's banner, for tests (the build setting otherwise).
+  if (const char* promo = std::getenv("BL_PROMO_BASE_URL"); promo && *promo)
+    clipcontrollers::MainMenuScreenController::setPromoBaseUrl(std::string(promo));
 
   auto app = createApp();
   rt.stage().addChild(app);

@@ -295,3 +295,68 @@ TEST(SharedRasters, ANewInstanceOfDrawnArtworkTakesTheRasterAlreadyMade) {
 }
 
 }  // namespace
+
+namespace {
+
+// A card that declares the inside of its rounded outline opaque, over a busy backdrop.
+TEST(PartialRedraw, AnOpaqueAreaHidesWhatLiesUnderItWithoutChangingThePicture) {
+  auto stage = std::make_shared<Stage>(240, 320);
+  auto backdrop = std::make_shared<Container>();
+  stage->addChild(backdrop);
+  for (int i = 0; i < 6; ++i) backdrop->addChild(blob(0x264653 + 0x151515 * i, 20.0 + 40 * i, 60.0 * i, 45));
+  auto under = blob(0xE76F51, 120, 160, 20);  // wholly under the card
+  backdrop->addChild(under);
+  auto card = std::make_shared<Shape>();
+  card->editGraphics().lineStyle(3, 0x2B3A67);
+  card->editGraphics().beginFill(0xFFF6D6);
+  card->editGraphics().drawRoundRect(0, 0, 200, 280, 30);
+  card->editGraphics().endFill();
+  card->setOpaqueArea({9, 9, 182, 262});
+  card->setPosition(20, 20);
+  stage->addChild(card);
+  auto dot = blob(0x2A9D8F, 60, 60, 12);
+  stage->addChild(dot);
+
+  Renderer partial(240, 320), whole(240, 320);
+  whole.setPartialRedraw(false);
+  partial.renderStage(*stage);
+  whole.renderStage(*stage);
+  {
+    // Something new wholly under the card is not even drawn into the cache.
+    const auto rasters = partial.rasterCount();
+    backdrop->addChild(blob(0xF4A261, 110, 150, 15));
+    dot->setX(70);
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(partial.rasterCount(), rasters) << "the moved dot only shifts its raster";
+  }
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"change what lies on the card", [&] { dot->setPosition(150, 250); }},
+      {"change what lies under it", [&] { under->setX(130); }},
+      {"move the card off part of the backdrop", [&] { card->setPosition(35, 10); }},
+      {"fade the card: what is under it shows", [&] { card->setAlpha(0.5); }},
+      {"turn it: its area is no longer a rectangle on screen",
+       [&] {
+         card->setAlpha(1);
+         card->setRotation(10);
+       }},
+      {"straighten it and move the dot across its edge",
+       [&] {
+         card->setRotation(0);
+         dot->setPosition(36, 200);
+       }},
+  };
+  for (const auto& [name, change] : steps) {
+    change();
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    // Drawn leaf by leaf with nothing left out.
+    Renderer truth(240, 320);
+    truth.clear(0xFFFFFF);
+    truth.renderObject(*stage, Matrix{});
+    EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0) << name;
+    EXPECT_LE(differing(partial.surface(), truth.surface()), 0.002) << name;
+  }
+}
+
+}  // namespace

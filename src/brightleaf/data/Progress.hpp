@@ -20,12 +20,14 @@ struct GameProgress {
   std::string medal;  // "", "bronze", "silver", "gold"
   int difficulty = 0;
   std::vector<int> recentScores;  // the last RECENT_PLAYS plays' scores, oldest first
+  bool operator==(const GameProgress&) const = default;
 };
 
 struct DayTime {
   int year = 0, month = 0, day = 0;
   int weekday = 0;  // 0 Sunday .. 6 Saturday
   double minutes = 0;
+  bool operator==(const DayTime&) const = default;
 };
 
 struct ChildProgress {
@@ -38,6 +40,7 @@ struct ChildProgress {
   double minutesThisWeek = 0;       // the last seven days, today included
   std::vector<DayTime> days;        // the last seven days, oldest first
   std::vector<GameProgress> games;  // the games the child has played, in game-table order
+  bool operator==(const ChildProgress&) const = default;
 };
 
 // `nowMs` decides "today" (local date).

@@ -24,8 +24,14 @@ class Shape : public DisplayObject {
   Rect boundsUnder(const Matrix& m) const override;
   bool hitsContent(Point local) const override { return _graphics->hits(local); }
 
+  // A rectangle (own coordinates) every pixel of which the content paints fully opaque, so
+  // the renderer need not draw what lies under it there (a card over a backdrop). Empty: none.
+  const Rect& opaqueArea() const { return _opaqueArea; }
+  void setOpaqueArea(const Rect& r) { _opaqueArea = r; }
+
  private:
   std::shared_ptr<Graphics> _graphics;
+  Rect _opaqueArea{};
 };
 
 // Decoded pixels, premultiplied ARGB32 in native byte order (cairo's layout).

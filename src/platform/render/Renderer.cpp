@@ -272,6 +272,17 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
     local = k.local;
     if (local.isEmpty()) return;
   }
+  if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0 &&
+      !static_cast<Shape&>(obj).graphics().empty()) {
+    const Rect& o = static_cast<Shape&>(obj).opaqueArea();
+    if (o.width > 0 && o.height > 0) {
+      // Shrunk to the whole pixels it covers entirely.
+      const Rect d = m.applyToRect(o);
+      const double x0 = std::ceil(d.x), y0 = std::ceil(d.y);
+      const double x1 = std::floor(d.right()), y1 = std::floor(d.bottom());
+      if (x1 > x0 && y1 > y0) _occluders.push_back({&obj, Rect{x0, y0, x1 - x0, y1 - y0}});
+    }
+  }
   LeafState st;
   const Rect dev = m.applyToRect(local);
   // Padded for antialiasing and for rasters placed at rounded positions.
@@ -292,6 +303,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   // Find what changed since the last frame: leaves that moved, changed, appeared, left or changed depth.
   std::vector<std::pair<const void*, LeafState>> leaves;
   leaves.reserve(_leaves.size() + 16);
+  _occluders.clear();
   collectLeaves(stage, Matrix{}, 1.0, leaves);
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
   // Changed areas far apart (a HUD bar at the top, a button at the bottom, cells of a grid
@@ -366,17 +378,62 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   }
 
   cairo_t* cr = cairo_create(_surface);
-  // The regions are whole pixels, so the clip stays a pixel region (the fast path).
-  for (const Rect& d : regions) cairo_rectangle(cr, d.x, d.y, d.width, d.height);
-  cairo_clip(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  setRgb(cr, _background, 1);
-  cairo_paint(cr);
-  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  _cull = damage;
-  _cullRects = regions;
+  // The topmost opaque leaf over most of a region: there, nothing under it is drawn, and
+  // the rest of that region (up to four strips around it) is drawn whole. Without one the
+  // regions are drawn in one pass under one clip.
+  struct Cover {
+    const Occluder* top = nullptr;
+    Rect inside;
+  };
+  std::vector<Cover> covers(regions.size());
+  bool anyCover = false;
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const Rect& d = regions[i];
+    for (auto it = _occluders.rbegin(); it != _occluders.rend() && !covers[i].top; ++it) {
+      const double x0 = std::max(d.x, it->device.x), y0 = std::max(d.y, it->device.y);
+      const double x1 = std::min(d.right(), it->device.right()),
+                   y1 = std::min(d.bottom(), it->device.bottom());
+      // Worth it only when it hides most of the region.
+      if (x1 > x0 && y1 > y0 && (x1 - x0) * (y1 - y0) >= 0.5 * d.width * d.height) {
+        covers[i] = {&*it, Rect{x0, y0, x1 - x0, y1 - y0}};
+        anyCover = true;
+      }
+    }
+  }
   _inStage = true;
-  draw(cr, stage, Matrix{}, 1.0);
+  if (!anyCover) {
+    // The regions are whole pixels, so the clip stays a pixel region (the fast path).
+    for (const Rect& d : regions) cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setRgb(cr, _background, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    _cull = damage;
+    _cullRects = regions;
+    draw(cr, stage, Matrix{}, 1.0);
+  } else {
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+      const Rect& d = regions[i];
+      if (!covers[i].top) {
+        drawRegion(cr, stage, d);
+        continue;
+      }
+      const Rect inside = covers[i].inside;
+      _drawFrom = covers[i].top->key;
+      drawRegion(cr, stage, inside);
+      _drawFrom = nullptr;
+      const Rect strips[] = {
+          {d.x, d.y, d.width, inside.y - d.y},
+          {d.x, inside.bottom(), d.width, d.bottom() - inside.bottom()},
+          {d.x, inside.y, inside.x - d.x, inside.height},
+          {inside.right(), inside.y, d.right() - inside.right(), inside.height},
+      };
+      for (const Rect& st : strips) {
+        if (st.width > 0 && st.height > 0) drawRegion(cr, stage, st);
+      }
+    }
+  }
   _inStage = false;
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
   _cullRects.clear();
@@ -395,6 +452,24 @@ bool Renderer::inDamage(const Rect& dev) const {
   return std::any_of(_cullRects.begin(), _cullRects.end(), meets);
 }
 
+void Renderer::drawRegion(cairo_t* cr, Stage& stage, const Rect& area) {
+  cairo_save(cr);
+  cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+  cairo_clip(cr);
+  if (!_drawFrom) {
+    // Under an opaque leaf the backdrop would be painted over anyway.
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    setRgb(cr, _background, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  }
+  _cull = area;
+  _cullRects.clear();
+  draw(cr, stage, Matrix{}, 1.0);
+  _drawFrom = nullptr;
+  cairo_restore(cr);
+}
+
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
   cairo_t* cr = cairo_create(_surface);
   // `device` maps the object's parent space to the image.
@@ -405,6 +480,15 @@ void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
 
 void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, double alpha) {
   if (!obj.visible() || obj.alpha() <= 0) return;
+  if (_drawFrom && obj.kind() != DisplayObject::Kind::Container && obj.kind() != DisplayObject::Kind::Clip &&
+      obj.kind() != DisplayObject::Kind::Stage) {
+    // Hidden under the opaque leaf still to come: only keep its raster alive.
+    if (&obj != _drawFrom) {
+      if (auto it = _cache.find(&obj); it != _cache.end()) it->second.lastUsed = _frame;
+      return;
+    }
+    _drawFrom = nullptr;
+  }
   const Matrix m = parent * obj.matrix();
   switch (obj.kind()) {
     case DisplayObject::Kind::Shape:

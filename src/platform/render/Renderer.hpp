@@ -106,6 +106,15 @@ class Renderer {
   };
   void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
                      std::vector<std::pair<const void*, LeafState>>& out);
+  // A leaf that paints a device rectangle (whole pixels) fully opaque.
+  struct Occluder {
+    const void* key = nullptr;
+    display::Rect device;
+  };
+  std::vector<Occluder> _occluders;
+  // While set, leaves drawn before this one are skipped (they lie under it in the area being drawn).
+  const void* _drawFrom = nullptr;
+  void drawRegion(cairo_t* cr, display::Stage& stage, const display::Rect& area);
   std::unordered_map<const void*, LeafState> _leaves;
   // Drawing outside these device rectangles is skipped (the damaged area of the frame:
   // its bounds, and the regions it is made of).

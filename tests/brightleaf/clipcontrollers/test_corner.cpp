@@ -154,6 +154,38 @@ TEST_F(CornerTest, AChildsPageShowsTheFiguresOfTheHistory) {
   EXPECT_TRUE(part("page_mc/none_txt"));
 }
 
+// A page shown again is the one drawn before while its figures stand, and made anew once they change.
+TEST_F(CornerTest, AChildsPageShownAgainKeepsItsPartsUntilTheFiguresChange) {
+  start(2);
+  UserData& ud = UserData::instance();
+  for (int s : {400, 1000, 1130, 700}) played("game8", s, 60);
+  openCorner();
+  tap("page_mc/child0_btn");
+  auto before = textAt("page_mc/points_txt");
+  const std::string points = textOf("page_mc/points_txt");
+  ASSERT_TRUE(before);
+  tap("page_mc/back_btn");
+  ASSERT_EQ(corner()->page(), Page::Children);
+  tap("page_mc/child0_btn");
+  EXPECT_EQ(textAt("page_mc/points_txt"), before) << "the same text, not drawn anew";
+  // Its buttons work again.
+  tap("page_mc/back_btn");
+  EXPECT_EQ(corner()->page(), Page::Children);
+  // The other child's page is its own.
+  tap("page_mc/child1_btn");
+  EXPECT_TRUE(part("page_mc/none_txt"));
+  tap("page_mc/back_btn");
+  // A play the page has not shown: the figures are new.
+  played("game8", 1300, 60);
+  tap("page_mc/child0_btn");
+  EXPECT_NE(textAt("page_mc/points_txt"), before);
+  EXPECT_EQ(textOf("page_mc/points_txt"), std::to_string(ud.getActiveUserProfile()->xp) + " brain points");
+  EXPECT_NE(textOf("page_mc/points_txt"), points);
+  EXPECT_EQ(corner()->progress().totalPlays, 5);
+  tap("page_mc/back_btn");
+  EXPECT_EQ(corner()->page(), Page::Children);
+}
+
 TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   start(2);
   UserData& ud = UserData::instance();

@@ -19,6 +19,7 @@
 #include "brightleaf/clipcontrollers/NewGameScreenController.hpp"
 #include "brightleaf/clipcontrollers/ProfilesScreenController.hpp"
 #include "brightleaf/clipcontrollers/ResultScreenController.hpp"
+#include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
 #include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
@@ -266,6 +267,58 @@ TEST_P(LayoutCheck, Games) {
     }
   }
   EXPECT_GT(looked, 20);
+}
+
+// The grown-ups' corner: its gate, the list of children, a child with no plays and one with two
+// hundred (both pages of games), the settings, a child's settings before and after an export, and
+// the delete confirmation.
+TEST_P(LayoutCheck, CornerPages) {
+  start();
+  UserData& ud = UserData::instance();
+  const std::string busy = ud.createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 0, 45).id;
+  const std::string fresh = ud.createUserProfile("Jo", "Avatar05", 0, 0).id;
+  ud.setActiveProfile(busy);
+  for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
+  const char* games[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
+  auto* clock = rt->platform().manualClock();
+  const std::int64_t now = clock->wallMillis();
+  for (int i = 0; i < 200; ++i) {
+    clock->setEpoch(now - (199 - i) * 4320000LL);
+    ud.gameComplete(games[i % 7], 300 + (i * 37) % 1000, {}, {40.0 + i % 90});
+  }
+  clock->setEpoch(now);
+  app->displayScreen(BrightleafApp::MAIN_MENU_SCREEN);
+  rt->advance(1.5);
+  tapPath("menu_mc/corner_btn");
+  look("Corner: gate");
+  {
+    auto* menu = dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(
+        app->activeScreenController.get());
+    ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen());
+    const int answer = menu->gate()->first() * menu->gate()->second();
+    for (char c : std::to_string(answer)) tapPath(std::string("gate_mc/panel_mc/key") + c + "_btn", 0.2);
+    tapPath("gate_mc/panel_mc/ok_btn");
+  }
+  auto* corner = dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(
+      app->activeScreenController.get());
+  ASSERT_TRUE(corner) << "the gate's right answer opens the corner";
+  look("Corner: children");
+  corner->showChild(busy);
+  look("Corner: a child with 200 plays");
+  corner->showChild(busy, 1);
+  look("Corner: a child with 200 plays, more games");
+  corner->showChild(fresh);
+  look("Corner: a child with no plays");
+  corner->showSettings();
+  look("Corner: settings");
+  corner->showChildSettings(busy);
+  look("Corner: a child's settings");
+  tapPath("page_mc/export_btn", 0.5);
+  ASSERT_FALSE(corner->exportedPath().empty());
+  look("Corner: a child's settings, export done");
+  corner->confirmDelete(busy);
+  look("Corner: delete confirmation");
+  EXPECT_EQ(looked, 9);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,

@@ -55,6 +55,8 @@ void CornerScreenController::display(const ScreenData&) {
 }
 
 void CornerScreenController::destroy() {
+  _childPages.clear();
+  _titles.clear();
   _body.reset();
   ScreenController::destroy();
 }
@@ -80,7 +82,10 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     frame->setScaleX(k);
     frame->setScaleY(k);
     frame->setPosition((size.screenWidth - _w * k) / 2, 0);
-    frame->addChild(panel(8, 10, _w - 16, _h - 24, CREAM, 30));
+    auto card = panel(8, 10, _w - 16, _h - 24, CREAM, 30);
+    // Inside its rounded corners the card hides the veil and the background: they need no drawing there.
+    card->setOpaqueArea({17, 19, _w - 34, _h - 42});
+    frame->addChild(card);
     clip->addChild(frame);
     _body = std::make_shared<Container>();
     _body->setName("page_mc");
@@ -90,9 +95,15 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     clip->addChild(_body);
   }
   while (_body->numChildren() > 0) _body->removeChildAt(0);
-  auto t = label(title, 20, 22, _w - 40, 24, true);
-  t->setName("title_txt");
-  _body->addChild(t);
+  // Titles come back often (a child's name, "Settings"): each is made and drawn once.
+  auto it = _titles.find(title);
+  if (it == _titles.end()) {
+    if (_titles.size() >= KEPT_TITLES) _titles.clear();
+    auto t = label(title, 20, 16, _w - 40, 24, true);
+    t->setName("title_txt");
+    it = _titles.emplace(title, std::move(t)).first;
+  }
+  _body->addChild(it->second);
 }
 
 void CornerScreenController::addBack(const std::string& text, std::function<void()> onUp) {
@@ -113,14 +124,17 @@ void CornerScreenController::showChildren(int listPage) {
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
     auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp),
-                  24, y, _w - 48, 54, i % 2 ? GREEN : YELLOW, 17);
+                  24, y, _w - 48, 52, i % 2 ? GREEN : YELLOW, 17);
     _body->addChild(b);
     const std::string id = p.id;
     createButton(b, [this, id] { showChild(id); });
-    y += 64;
+    y += stepUnder(52);
   }
   if (count == 0) _body->addChild(label("No children yet.", 20, 110, _w - 40, 16));
+  // Settings and Done stand at the bottom; the page arrows just above them.
+  const double settingsY = _h - 76 - stepUnder(50);
   if (pages > 1) {
+    y = settingsY - stepUnder(48);
     auto prev = pill("prev_btn", "‹", 24, y, 64, 48, WHITE, 22);
     auto next = pill("next_btn", "›", _w - 88, y, 64, 48, WHITE, 22);
     _body->addChild(prev);
@@ -129,7 +143,7 @@ void CornerScreenController::showChildren(int listPage) {
     createButton(prev, [this, listPage] { showChildren(listPage - 1); });
     createButton(next, [this, listPage] { showChildren(listPage + 1); });
   }
-  auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, _h - 136, 180, 50, 0xFFB74D, 18);
+  auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, settingsY, 180, 50, 0xFFB74D, 18);
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
   addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
@@ -145,21 +159,45 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   }
   _progress =
       data::childProgress(*p, ud.history().plays(), platform::Platform::current().clock().wallMillis());
+  const int count = static_cast<int>(_progress.games.size());
+  const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
+  gamePage = std::clamp(gamePage, 0, pages - 1);
+  const auto key = std::make_pair(profileID, gamePage);
+  auto it = _childPages.find(key);
+  if (it == _childPages.end() || !(it->second.progress == _progress)) {
+    if (it == _childPages.end() && _childPages.size() >= KEPT_PAGES) _childPages.erase(_childPages.begin());
+    _childPages[key] = buildChild(profileID, gamePage);
+    it = _childPages.find(key);
+  }
   begin(Page::Child, p->displayName);
   _profileID = profileID;
+  for (const auto& part : it->second.parts) _body->addChild(part);
+  for (const auto& [clipOf, onUp] : it->second.buttons) createButton(clipOf, [f = onUp] { f(); });
+}
+
+// Builds a child's page (all but its title) from `_progress`.
+CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::string& profileID,
+                                                                     int gamePage) {
+  BuiltPage built;
+  built.progress = _progress;
+  // The page's parts go straight onto the page when shown (their names are the page's).
+  const auto add = [&built](platform::display::DisplayObjectPtr o) { built.parts.push_back(std::move(o)); };
+  const auto button = [&built](const platform::display::ClipPtr& b, std::function<void()> onUp) {
+    built.buttons.emplace_back(b, std::move(onUp));
+  };
   // The summary.
-  _body->addChild(panel(20, 56, _w - 40, 74, WHITE, 16));
+  add(panel(20, 56, _w - 40, 80, WHITE, 16));
   auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
-  _body->addChild(points);
+  add(points);
   auto week =
       label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
-  _body->addChild(week);
-  _body->addChild(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 104, _w - 48, 14));
+  add(week);
+  add(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 106, _w - 48, 14));
 
   // Time played per day over the last week.
-  _body->addChild(label("Minutes played each day", 20, 134, _w - 40, 14, true));
+  add(label("Minutes played each day", 20, 140, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
@@ -167,33 +205,32 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     minutes.push_back(d.minutes);
     days.push_back(kDay[d.weekday % 7]);
   }
-  auto chart = barChart(minutes, days, _w - 60, 76, BLUE);
+  auto chart = barChart(minutes, days, _w - 60, 70, BLUE);
   chart->setName("days_chart");
-  chart->setPosition(30, 154);
-  _body->addChild(chart);
+  chart->setPosition(30, 161);
+  add(chart);
 
   // Per game: its figures and its scores over the last plays.
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
-  gamePage = std::clamp(gamePage, 0, pages - 1);
   double y = 236;
   if (count == 0) {
     auto none = label("No games played yet.", 20, y + 20, _w - 40, 16);
     none->setName("none_txt");
-    _body->addChild(none);
+    add(none);
   }
   for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
     const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
-    _body->addChild(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
-    _body->addChild(label(g.title, 30, y + 3, _w * 0.5, 16, true, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 26, _w * 0.5, 14,
-                          false, platform::text::Align::Left));
-    _body->addChild(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 46,
-                          _w * 0.5, 14, false, platform::text::Align::Left));
+    add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
+    add(label(g.title, 30, y + 2, _w * 0.5, 16, true, platform::text::Align::Left));
+    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14, false,
+              platform::text::Align::Left));
+    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 43, _w * 0.5, 14,
+              false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 30, y + 8);
-    _body->addChild(line);
+    add(line);
     y += 76;
   }
   const double navY = _h - 76;
@@ -201,18 +238,18 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     // The arrows share the bottom row with Back.
     auto prev = pill("prev_btn", "‹", 22, navY, 56, 50, WHITE, 22);
     auto next = pill("next_btn", "›", _w - 78, navY, 56, 50, WHITE, 22);
-    _body->addChild(prev);
-    _body->addChild(next);
-    _body->addChild(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
-                                      std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
-                          20, y, _w - 40, 14));
-    const std::string id = profileID;
-    createButton(prev, [this, id, gamePage] { showChild(id, gamePage - 1); });
-    createButton(next, [this, id, gamePage] { showChild(id, gamePage + 1); });
+    add(prev);
+    add(next);
+    add(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
+                          std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
+              20, y, _w - 40, 14));
+    button(prev, [this, profileID, gamePage] { showChild(profileID, gamePage - 1); });
+    button(next, [this, profileID, gamePage] { showChild(profileID, gamePage + 1); });
   }
   auto back = pill("back_btn", "Back", (_w - 140) / 2, navY, 140, 50, BLUE, 18);
-  _body->addChild(back);
-  createButton(back, [this] { showChildren(); });
+  add(back);
+  button(back, [this] { showChildren(); });
+  return built;
 }
 
 void CornerScreenController::showSettings() {
@@ -229,17 +266,17 @@ void CornerScreenController::showSettings() {
     showSettings();
   });
   const bool aloud = ud.getReadAloudEnabled();
-  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 124, _w - 48, 54,
-                       aloud ? YELLOW : GREY);
+  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 62 + stepUnder(54),
+                       _w - 48, 54, aloud ? YELLOW : GREY);
   _body->addChild(aloudBtn);
   createButton(aloudBtn, [this] {
     UserData& u = UserData::instance();
     u.setReadAloudEnabled(!u.getReadAloudEnabled());
     showSettings();
   });
-  double y = 188;
+  double y = 62 + 2 * stepUnder(54);
   _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
-  y += 26;
+  y += 30;
   auto& profiles = ud.getUserProfiles();
   for (std::size_t i = 0; i < profiles.size() && i < 3; ++i) {
     auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52,
@@ -247,7 +284,7 @@ void CornerScreenController::showSettings() {
     _body->addChild(b);
     const std::string id = profiles[i].id;
     createButton(b, [this, id] { showChildSettings(id); });
-    y += 60;
+    y += stepUnder(52);
   }
   addBack("Back", [this] { showChildren(); });
 }
@@ -261,9 +298,9 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   }
   begin(Page::ChildSettings, p->displayName);
   _profileID = profileID;
-  double y = 60;
+  double y = 58;
   _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
-  y += 24;
+  y += 30;
   for (const Extra& e : kExtras) {
     const bool on = ud.extraGameEnabled(profileID, e.id);
     auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y,
@@ -275,13 +312,12 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
       u.setExtraGameEnabled(id, game, !u.extraGameEnabled(id, game));
       showChildSettings(id);
     });
-    y += 60;
+    y += stepUnder(52);
   }
-  y += 6;
   auto exportBtn = pill("export_btn", "Export history (CSV)", 24, y, _w - 48, 52, YELLOW, 17);
   _body->addChild(exportBtn);
   createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
-  y += 58;
+  y += 60;
   if (!_exportedPath.empty()) {
     auto where = label("Saved as " + _exportedPath, 20, y, _w - 40, 14);
     where->setName("export_txt");
@@ -291,7 +327,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     where->setText("Saved as " + _exportedPath);
     _body->addChild(where);
   }
-  y += 52;
+  y += 54;
   auto del = pill("delete_btn", "Delete " + p->displayName, 24, y, _w - 48, 52, PINK, 17);
   _body->addChild(del);
   createButton(del, [this, id = profileID] { confirmDelete(id); });
@@ -327,7 +363,7 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
   q->setText("All of this child's progress and history goes, for good.");
   _body->addChild(q);
   auto yes = pill("confirm_btn", "Delete", 24, 150, _w - 48, 54, PINK, 18);
-  auto no = pill("cancel_btn", "Keep", 24, 214, _w - 48, 54, GREEN, 18);
+  auto no = pill("cancel_btn", "Keep", 24, 150 + stepUnder(54), _w - 48, 54, GREEN, 18);
   _body->addChild(yes);
   _body->addChild(no);
   createButton(yes, [this, id = profileID] { deleteChild(id); });
@@ -337,6 +373,7 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
 void CornerScreenController::deleteChild(const std::string& profileID) {
   UserData& ud = UserData::instance();
   ud.deleteProfile(profileID);
+  std::erase_if(_childPages, [&profileID](const auto& kept) { return kept.first.first == profileID; });
   analytics::Analytics::sharedInstance().playerProfileDeleted(static_cast<int>(ud.getUserProfiles().size()));
   // With no child left there is nobody to come back to: the start screen.
   if (ud.getUserProfiles().empty()) {

@@ -5,10 +5,15 @@
 // settings (sound, read-aloud, extra games per child, exporting a child's
 // history, deleting a child). Drawn in code from the corner's widgets, since
 // its pages are made of the children's own figures.
+#include <functional>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/Progress.hpp"
+#include "platform/display/TextField.hpp"
 
 namespace brightleaf::clipcontrollers::corner {
 
@@ -16,7 +21,10 @@ class CornerScreenController : public ScreenController {
  public:
   enum class Page { Children, Child, Settings, ChildSettings, ConfirmDelete };
   static constexpr int GAMES_PER_PAGE = 3;
-  static constexpr int CHILDREN_PER_PAGE = 5;
+  static constexpr int CHILDREN_PER_PAGE = 4;
+  // Pill buttons one under another, `height` tall, this far apart: their shadows and outlines
+  // leave 8 points between them.
+  static constexpr double stepUnder(double height) { return height + 15; }
 
   CornerScreenController();
 
@@ -44,6 +52,19 @@ class CornerScreenController : public ScreenController {
   void addBack(const std::string& text, std::function<void()> onUp);
   void exportHistory(const std::string& profileID);
   void deleteChild(const std::string& profileID);
+
+  // A child's page as last built: kept while the corner is open and shown again as it is
+  // while the figures it shows are the same, so that its texts and charts are not drawn anew.
+  struct BuiltPage {
+    data::ChildProgress progress;
+    std::vector<platform::display::DisplayObjectPtr> parts;
+    std::vector<std::pair<platform::display::ClipPtr, std::function<void()>>> buttons;
+  };
+  static constexpr std::size_t KEPT_PAGES = 6;
+  std::map<std::pair<std::string, int>, BuiltPage> _childPages;
+  BuiltPage buildChild(const std::string& profileID, int gamePage);
+  static constexpr std::size_t KEPT_TITLES = 16;
+  std::map<std::string, std::shared_ptr<platform::display::TextField>> _titles;
 
   Page _page = Page::Children;
   std::string _profileID;
