@@ -50,7 +50,6 @@ constexpr KnownException kKnown[] = {
     {"", "text-size", "content_mc/animation_mc \"",
      "labels inside the instruction animations are drawn small (fault 4)"},
     {"", "contrast", "content_mc/animation_mc \"", "labels inside the instruction animations (fault 4)"},
-    {"Radiridir", "off-screen", "defenderContainer", "the defenders run past the bottom edge (fault 2)"},
     {"Davevi Riz Arodiv", "contrast", "hint_mc/hint_txt",
      "the step numbers on the shapes fade with their shape"},
     {"Zoz Aruza Rore", "contrast", "game_layer_mc/value_txt",
