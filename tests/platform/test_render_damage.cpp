@@ -1,6 +1,7 @@
 // Redrawing only the changed parts of the image must give the picture a whole redraw gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 
@@ -129,6 +130,95 @@ TEST(PartialRedraw, StillContentKeepsItsRasterWhileOtherThingsMove) {
   dot->setPosition(200, 200);  // now over the still shape, which is redrawn from its raster
   r.renderStage(*stage);
   EXPECT_EQ(r.rasterCount(), rasters);
+}
+
+}  // namespace
+
+namespace {
+
+// Under an opaque picture that covers a whole changed region, nothing beneath is drawn;
+// the image must still be the one drawn without any of that.
+TEST(PartialRedraw, AnOpaqueCoverHidesOnlyWhatItReallyCovers) {
+  auto stage = std::make_shared<Stage>(200, 200);
+  auto under = blob(0xE63946, 100, 100, 40);
+  auto cover = std::make_shared<Shape>();
+  cover->editGraphics().beginFill(0xA6E3A9);
+  cover->editGraphics().drawRect(-10, -10, 220, 220);
+  auto holed = std::make_shared<Shape>();  // opaque but for a hole in its middle
+  holed->editGraphics().beginFill(0xFFF6D6);
+  for (const auto& [x, y, w, h] : {std::array<double, 4>{-10, -10, 220, 80}, {-10, 130, 220, 80},
+                                   {-10, 70, 80, 60}, {130, 70, 80, 60}})
+    holed->editGraphics().drawRect(x, y, w, h);
+  holed->editGraphics().endFill();
+  auto dot = blob(0x2B3A67, 90, 90, 8);
+  stage->addChild(under);
+  stage->addChild(cover);
+  stage->addChild(dot);
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"a dot moves over the cover", [&] { dot->setX(96); }},
+      {"what is beneath changes", [&] { under->setX(104); }},
+      {"the cover turns translucent", [&] { cover->setAlpha(0.5); }},
+      {"opaque again, the dot moves", [&] {
+         cover->setAlpha(1);
+         dot->setX(100);
+       }},
+      {"the cover moves half off", [&] { cover->setX(120); }},
+      {"a cover with a hole", [&] {
+         stage->removeChild(cover.get());
+         stage->addChildAt(holed, 1);
+       }},
+      {"the dot moves over the hole", [&] { dot->setPosition(104, 104); }},
+  };
+  Renderer partial(200, 200);
+  partial.renderStage(*stage);
+  for (const auto& [name, change] : steps) {
+    change();
+    partial.renderStage(*stage);
+    Renderer plain(200, 200);  // no rasters kept, so nothing is ever skipped
+    plain.setCaching(false);
+    plain.renderStage(*stage, true);
+    EXPECT_LE(differing(partial.surface(), plain.surface()), 0.002) << name;
+  }
+}
+
+// The frames of an animation come and go as new objects made from the same artwork:
+// they reuse the artwork's raster rather than drawing it again each time.
+TEST(PartialRedraw, InstancesOfOneArtworkShareTheirRaster) {
+  auto art = std::make_shared<Graphics>();
+  art->beginFill(0x457B9D);
+  art->drawCircle(0, 0, 20);
+  art->endFill();
+  std::shared_ptr<const Graphics> shared = art;
+  auto stage = std::make_shared<Stage>(300, 200);
+  std::vector<std::shared_ptr<Shape>> shapes;
+  for (int i = 0; i < 3; ++i) {
+    shapes.push_back(std::make_shared<Shape>(shared));
+    shapes.back()->setPosition(50 + 100 * i, 60);
+    stage->addChild(shapes.back());
+  }
+  Renderer r(300, 200);
+  r.renderStage(*stage);
+  EXPECT_EQ(r.rasterCount(), 1u) << "three instances, one raster";
+  // A new instance in the place of one (a frame change) draws nothing new.
+  stage->removeChild(shapes[1].get());
+  shapes[1] = std::make_shared<Shape>(shared);
+  shapes[1]->setPosition(150, 70);
+  stage->addChild(shapes[1]);
+  r.renderStage(*stage);
+  EXPECT_EQ(r.rasterCount(), 1u);
+  // Drawn larger, an instance has a raster of its own size; the others keep theirs.
+  shapes[2]->setScale(1.5);
+  r.renderStage(*stage);
+  EXPECT_EQ(r.rasterCount(), 2u);
+  // An instance changed by code no longer shares.
+  shapes[0]->editGraphics().beginFill(0xE63946);
+  shapes[0]->editGraphics().drawRect(-5, -5, 10, 10);
+  r.renderStage(*stage);
+  EXPECT_EQ(r.rasterCount(), 3u);
+  Renderer plain(300, 200);
+  plain.setCaching(false);
+  plain.renderStage(*stage, true);
+  EXPECT_LE(differing(r.surface(), plain.surface()), 0.002);
 }
 
 }  // namespace

@@ -86,6 +86,23 @@ void setPaint(cairo_t* cr, const Paint& p, double opacity) {
   cairo_pattern_destroy(pat);
 }
 
+// True when every pixel at least 2 px inside the raster's edge is fully opaque (most
+// rasters fail at the first corner pixel).
+bool opaqueInside(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  if (w < 5 || h < 5) return false;
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = 2; y < h - 2; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 2; x < w - 2; ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void paintGraphics(cairo_t* cr, const Graphics& g) {
@@ -195,6 +212,10 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
   st.content = content;
   st.alpha = a;
+  st.a = m.a;
+  st.b = m.b;
+  st.c = m.c;
+  st.d = m.d;
   st.below = out.empty() ? nullptr : out.back().first;
   out.emplace_back(&obj, st);
 }
@@ -286,19 +307,50 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     cairo_save(cr);
     cairo_rectangle(cr, d.x, d.y, d.width, d.height);
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    setRgb(cr, _background, 1);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // Under an opaque picture covering the whole region (a game's field) nothing shows:
+    // neither the background nor what is drawn before it.
+    _skipUntil = occluderOf(d, leaves);
+    if (!_skipUntil) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      setRgb(cr, _background, 1);
+      cairo_paint(cr);
+      cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
     _cull = d;
     draw(cr, stage, Matrix{}, 1.0);
     cairo_restore(cr);
   }
+  _skipUntil = nullptr;
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
   cairo_destroy(cr);
   cairo_surface_flush(_surface);
   evict();
   return true;
+}
+
+const void* Renderer::occluderOf(const Rect& area,
+                                 const std::vector<std::pair<const void*, LeafState>>& leaves) const {
+  // Sharper rasters than 2 px inside their edge are placed within half a pixel: keep 3 px off.
+  constexpr double kInset = 3;
+  for (auto it = leaves.rbegin(); it != leaves.rend(); ++it) {
+    const LeafState& st = it->second;
+    if (st.alpha < 1) continue;
+    const Rect& r = st.exact;
+    if (r.x + kInset > area.x || r.y + kInset > area.y || r.right() - kInset < area.right() ||
+        r.bottom() - kInset < area.bottom())
+      continue;
+    const void* key = it->first;
+    const auto* obj = static_cast<const DisplayObject*>(key);
+    if (obj->kind() == DisplayObject::Kind::Shape)
+      key = const_cast<Renderer*>(this)->rasterKey(static_cast<const Shape&>(*obj),
+                                                   Matrix{st.a, st.b, st.c, st.d, 0, 0}, false);
+    const auto e = _cache.find(key);
+    // Only a raster that will be painted as it is: same content, same scale and rotation.
+    if (e == _cache.end() || !e->second.opaque || e->second.content != st.content) continue;
+    if (st.a != e->second.a || st.b != e->second.b || st.c != e->second.c || st.d != e->second.d) continue;
+    return it->first;
+  }
+  return nullptr;
 }
 
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
@@ -312,6 +364,13 @@ void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
 void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, double alpha) {
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
+  const auto kind = obj.kind();
+  const bool leaf =
+      kind == DisplayObject::Kind::Shape || kind == DisplayObject::Kind::Bitmap || kind == DisplayObject::Kind::Text;
+  if (_skipUntil && leaf) {
+    if (&obj != _skipUntil) return;
+    _skipUntil = nullptr;
+  }
   switch (obj.kind()) {
     case DisplayObject::Kind::Shape:
       drawShape(cr, static_cast<Shape&>(obj), m, alpha * obj.alpha());
@@ -387,6 +446,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
     cairo_set_matrix(sc, &cm);
     drawContent(sc);
     cairo_destroy(sc);
+    e.opaque = opaqueInside(e.surface);
     e.content = content;
     e.a = m.a;
     e.b = m.b;
@@ -425,10 +485,30 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   cairo_restore(cr);
 }
 
+const void* Renderer::rasterKey(const Shape& s, const Matrix& m, bool make) {
+  // Instances of the same artwork (the frames of a walk cycle come and go as new objects)
+  // share their rasters: one for each scale and rotation they are drawn at.
+  if (s.sharedGraphics().use_count() < 3) return &s;
+  auto& variants = _variants[&s.graphics()];
+  for (const Variant& v : variants) {
+    const double size = std::max(std::abs(v.a) + std::abs(v.b), std::abs(v.c) + std::abs(v.d));
+    const double tol = 0.02 * size;
+    if (std::abs(v.a - m.a) <= tol && std::abs(v.b - m.b) <= tol && std::abs(v.c - m.c) <= tol &&
+        std::abs(v.d - m.d) <= tol)
+      return v.key.get();
+  }
+  if (!make) return nullptr;
+  constexpr std::size_t kMostVariants = 6;
+  if (variants.size() >= kMostVariants) variants.erase(variants.begin());
+  variants.push_back(Variant{m.a, m.b, m.c, m.d, std::make_unique<char>()});
+  return variants.back().key.get();
+}
+
 void Renderer::drawShape(cairo_t* cr, Shape& s, const Matrix& m, double alpha) {
   const Graphics& g = s.graphics();
   if (g.empty()) return;
-  drawCached(cr, &s, g.version(), g.bounds(), m, alpha, [&g](cairo_t* c) { paintGraphics(c, g); });
+  drawCached(cr, rasterKey(s, m, true), g.version(), g.bounds(), m, alpha,
+             [&g](cairo_t* c) { paintGraphics(c, g); });
 }
 
 void Renderer::drawBitmap(cairo_t* cr, Bitmap& b, const Matrix& m, double alpha) {
@@ -511,6 +591,11 @@ void Renderer::evict() {
     } else {
       ++it;
     }
+  }
+  for (auto it = _variants.begin(); it != _variants.end();) {
+    auto& list = it->second;
+    std::erase_if(list, [this](const Variant& v) { return !_cache.contains(v.key.get()); });
+    it = list.empty() ? _variants.erase(it) : std::next(it);
   }
   if (_bitmaps.size() > 256) {
     for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);

@@ -5,8 +5,10 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Graphics.hpp"
@@ -57,10 +59,13 @@ class Renderer {
     double ox = 0, oy = 0;  // where the raster's origin lies in device space
     cairo_surface_t* surface = nullptr;
     std::uint64_t lastUsed = 0;
+    bool opaque = false;  // every pixel inside its antialiased edge is fully opaque
   };
 
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
   void drawShape(cairo_t* cr, display::Shape& s, const display::Matrix& m, double alpha);
+  // The cache key of a shape's raster drawn under `m` (null when `make` is false and there is none).
+  const void* rasterKey(const display::Shape& s, const display::Matrix& m, bool make);
   void drawBitmap(cairo_t* cr, display::Bitmap& b, const display::Matrix& m, double alpha);
   void drawText(cairo_t* cr, display::TextField& t, const display::Matrix& m, double alpha);
   // Paints the object's cached raster, making it first when missing or stale.
@@ -76,13 +81,20 @@ class Renderer {
     std::uint64_t content = 0;
     double alpha = 1;
     const void* below = nullptr;  // the leaf drawn just before it
+    double a = 1, b = 0, c = 0, d = 1;  // its scale and rotation in the image
     std::uint64_t frame = 0;
   };
   void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
                      std::vector<std::pair<const void*, LeafState>>& out);
+  // The last leaf in drawing order whose raster wholly covers `area` with opaque pixels:
+  // what lies beneath it there need not be drawn.
+  const void* occluderOf(const display::Rect& area,
+                         const std::vector<std::pair<const void*, LeafState>>& leaves) const;
   std::unordered_map<const void*, LeafState> _leaves;
   // Drawing outside this device rectangle is skipped (the damaged area of the frame).
   display::Rect _cull{-1e9, -1e9, 2e9, 2e9};
+  // While set, leaves are skipped until this one (they are hidden under it).
+  const void* _skipUntil = nullptr;
   bool _partial = true;
   display::Rect _lastDamage;
 
@@ -95,6 +107,12 @@ class Renderer {
   std::uint64_t _rasterCount = 0;
   bool _caching = true;
   std::unordered_map<const void*, CacheEntry> _cache;
+  // Rasters shared by the instances of one artwork, by the scale and rotation drawn at.
+  struct Variant {
+    double a, b, c, d;
+    std::unique_ptr<char> key;
+  };
+  std::unordered_map<const display::Graphics*, std::vector<Variant>> _variants;
   std::unordered_map<const void*, std::pair<std::uint64_t, cairo_surface_t*>> _bitmaps;
 };
 
