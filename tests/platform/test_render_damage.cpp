@@ -146,8 +146,8 @@ TEST(PartialRedraw, AnOpaqueCoverHidesOnlyWhatItReallyCovers) {
   cover->editGraphics().drawRect(-10, -10, 220, 220);
   auto holed = std::make_shared<Shape>();  // opaque but for a hole in its middle
   holed->editGraphics().beginFill(0xFFF6D6);
-  for (const auto& [x, y, w, h] : {std::array<double, 4>{-10, -10, 220, 80}, {-10, 130, 220, 80},
-                                   {-10, 70, 80, 60}, {130, 70, 80, 60}})
+  for (const auto& [x, y, w, h] :
+       {std::array<double, 4>{-10, -10, 220, 80}, {-10, 130, 220, 80}, {-10, 70, 80, 60}, {130, 70, 80, 60}})
     holed->editGraphics().drawRect(x, y, w, h);
   holed->editGraphics().endFill();
   auto dot = blob(0x2B3A67, 90, 90, 8);
@@ -158,12 +158,14 @@ TEST(PartialRedraw, AnOpaqueCoverHidesOnlyWhatItReallyCovers) {
       {"a dot moves over the cover", [&] { dot->setX(96); }},
       {"what is beneath changes", [&] { under->setX(104); }},
       {"the cover turns translucent", [&] { cover->setAlpha(0.5); }},
-      {"opaque again, the dot moves", [&] {
+      {"opaque again, the dot moves",
+       [&] {
          cover->setAlpha(1);
          dot->setX(100);
        }},
       {"the cover moves half off", [&] { cover->setX(120); }},
-      {"a cover with a hole", [&] {
+      {"a cover with a hole",
+       [&] {
          stage->removeChild(cover.get());
          stage->addChildAt(holed, 1);
        }},

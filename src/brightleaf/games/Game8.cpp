@@ -36,7 +36,7 @@ constexpr double kEdgeMargin = 4;
 constexpr double kTailTipY = -50;
 constexpr double kBubbleHalfWidth = 62 + 1.5;  // with its outline
 constexpr double kBubbleCentreY = -74;
-constexpr double kTailInset = 16;       // the tail keeps off the bubble's rounded ends
+constexpr double kTailInset = 16;      // the tail keeps off the bubble's rounded ends
 constexpr double kFaceHalfWidth = 22;  // a rival's head, at scale 1
 constexpr double kQuestionSize = 17, kQuestionMinSize = 12.5;
 

@@ -365,8 +365,8 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
   const auto kind = obj.kind();
-  const bool leaf =
-      kind == DisplayObject::Kind::Shape || kind == DisplayObject::Kind::Bitmap || kind == DisplayObject::Kind::Text;
+  const bool leaf = kind == DisplayObject::Kind::Shape || kind == DisplayObject::Kind::Bitmap ||
+                    kind == DisplayObject::Kind::Text;
   if (_skipUntil && leaf) {
     if (&obj != _skipUntil) return;
     _skipUntil = nullptr;

@@ -80,7 +80,7 @@ class Renderer {
     display::Rect device;  // the same, padded
     std::uint64_t content = 0;
     double alpha = 1;
-    const void* below = nullptr;  // the leaf drawn just before it
+    const void* below = nullptr;        // the leaf drawn just before it
     double a = 1, b = 0, c = 0, d = 1;  // its scale and rotation in the image
     std::uint64_t frame = 0;
   };

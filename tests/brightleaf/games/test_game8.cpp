@@ -234,7 +234,8 @@ TEST_F(Game8Test, TheQuestionBubblePointsAtItsSpeakerAndKeepsOffTheFacesBeside) 
     for (double t : {0.0, 1.5}) {
       rt->advance(t);
       const auto& front = g->attackers().front();
-      SCOPED_TRACE("speaker at x " + std::to_string(front->clip->x()) + ", after " + std::to_string(t) + " s");
+      SCOPED_TRACE("speaker at x " + std::to_string(front->clip->x()) + ", after " + std::to_string(t) +
+                   " s");
       speakers.insert(front->clip->x());
       const auto bubble = fieldBounds(g, front->clip->childByPath("speech/bubble"));
       const auto tail = fieldBounds(g, front->clip->childByPath("speech/tail"));
