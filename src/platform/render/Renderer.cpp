@@ -489,6 +489,7 @@ const void* Renderer::rasterKey(const Shape& s, const Matrix& m, bool make) {
   // Instances of the same artwork (the frames of a walk cycle come and go as new objects)
   // share their rasters: one for each scale and rotation they are drawn at.
   if (s.sharedGraphics().use_count() < 3) return &s;
+  if (!make && !_variants.contains(&s.graphics())) return nullptr;
   auto& variants = _variants[&s.graphics()];
   for (const Variant& v : variants) {
     const double size = std::max(std::abs(v.a) + std::abs(v.b), std::abs(v.c) + std::abs(v.d));
