@@ -119,10 +119,12 @@ TEST_F(ArtGame8, TheThrowingArmSwingsOnceAndComesBackToRest) {
 }
 
 TEST_F(ArtGame8, TheQuestionBubbleStaysOnTheFieldOnEitherSide) {
-  // Rivals stand at x = -80, 0 or 80 and rest at y = -H/2 + 90; the bubble points
-  // inwards ("right" with the question at x = 98 left of centre, else "left" at -50).
+  // Rivals stand at x = -96, 0 or 96 and rest at y = -H/2 + 90. The game slides the bubble
+  // and the question sideways together and points the tail at the head, so the art must hold
+  // the question inside the bubble, centred on it, with the tail's tip under the bubble on
+  // the hat, and keep the bubble below the top of the play area and on a 320-point field.
   for (const double h : {480.0, 568.0}) {
-    for (const double x : {-80.0, 0.0, 80.0}) {
+    for (const double x : {-96.0, 0.0, 96.0}) {
       SCOPED_TRACE("H " + std::to_string(h) + ", x " + std::to_string(x));
       auto field = std::make_shared<Container>();
       auto a = make("Attacker");
@@ -131,20 +133,26 @@ TEST_F(ArtGame8, TheQuestionBubbleStaysOnTheFieldOnEitherSide) {
       a->setY(static_cast<int>(-h / 2 + 90));
       auto speech = clipAt(a, "speech");
       ASSERT_TRUE(speech);
-      speech->gotoAndStop(x < 0 ? "right" : "left");
       auto label = speech->childByName("questionLabel");
       auto bubble = speech->childByName("bubble");
-      ASSERT_TRUE(label && bubble);
-      label->setX(x < 0 ? 98 : -50);
+      auto tail = speech->childByName("tail");
+      ASSERT_TRUE(label && bubble && tail);
+      const double slide = x < 0 ? 2 : x > 0 ? -2 : 0;  // off the field's edge, as the game does
+      for (const auto& part : {label, bubble}) part->setX(part->x() + slide);
       const Rect lb = label->getBounds(field.get());
       const Rect bb = bubble->getBounds(field.get());
+      const Rect tb = tail->getBounds(field.get());
       EXPECT_GE(lb.left(), bb.left());
       EXPECT_LE(lb.right(), bb.right());
-      EXPECT_GE(lb.top(), bb.top() - 1);
-      EXPECT_LE(lb.bottom(), bb.bottom() + 1);
+      EXPECT_NEAR(lb.left() + lb.width / 2, bb.left() + bb.width / 2, 0.5) << "the question is centred";
+      EXPECT_LE(lb.height, bb.height);
       EXPECT_GE(bb.left(), -160);
       EXPECT_LE(bb.right(), 160);
       EXPECT_GE(bb.top(), -h / 2) << "the bubble would leave the top of the play area";
+      const Rect head = a->childByName("hit")->getBounds(field.get());  // the whole body
+      EXPECT_NEAR(tb.left() + tb.width / 2, x, 0.5) << "the tail points at the speaker";
+      EXPECT_GT(tb.bottom(), bb.bottom());
+      EXPECT_LE(tb.bottom(), head.top() + 12) << "the tip rests on the hat";
     }
   }
 }
@@ -205,12 +213,9 @@ TEST_F(ArtGame8, ComposedSceneScreenshot) {
     defenders->addChild(d);
   }
   auto a = make("Attacker");
-  a->setX(-80);
+  a->setX(-96);
   a->setY(-60);
   a->gotoAndStop("walk");
-  auto speech = clipAt(a, "speech");
-  speech->gotoAndStop("right");
-  speech->childByName("questionLabel")->setX(98);
   attackers->addChild(a);
   const std::string out = std::string(BL_BINARY_DIR) + "/art_game8_scene.png";
   EXPECT_TRUE(rt.screenshot(out));

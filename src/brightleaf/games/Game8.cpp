@@ -26,7 +26,19 @@ using quokka::utils::MathUtils;
 
 namespace {
 
-constexpr double kDefenderX[] = {-80, 0, 80};
+// Where the rivals stand across the field: far enough apart that the speaker's bubble,
+// centred over its head, stays off the faces of the rivals beside it.
+constexpr double kAttackerX[] = {-96, 0, 96};
+// The figures' touch areas reach 48 below their feet line; they keep this far off the bottom edge.
+constexpr double kFigureBottom = 48;
+constexpr double kEdgeMargin = 4;
+// The question bubble, in the rival's units at scale 1: the tail's tip rests on the hat.
+constexpr double kTailTipY = -50;
+constexpr double kBubbleHalfWidth = 62 + 1.5;  // with its outline
+constexpr double kBubbleCentreY = -74;
+constexpr double kTailInset = 16;      // the tail keeps off the bubble's rounded ends
+constexpr double kFaceHalfWidth = 22;  // a rival's head, at scale 1
+constexpr double kQuestionSize = 17, kQuestionMinSize = 12.5;
 
 DisplayObjectPtr child(const ClipPtr& c, const char* path) {
   return c ? c->childByPath(path) : nullptr;
@@ -93,6 +105,9 @@ Game8::Game8(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   _attackerFrequency = 10;
   _lives = 3;
   _restingY = std::trunc(-bounds.height / 2 + 90);
+  // The figures stand on the court, lifted where the play area is short so that every
+  // touch area is wholly on screen.
+  _defenderY = std::min(DEFENDER_Y, std::floor(bounds.height / 2 - kFigureBottom - kEdgeMargin));
 }
 
 Game8::~Game8() {
@@ -108,7 +123,7 @@ void Game8::begin() {
   for (int i = 0; i < _defenderCount; ++i) {
     Defender d;
     d.clip = art().create("Defender");
-    d.clip->setPosition((i + 0.5) * w / _defenderCount - w / 2, DEFENDER_Y);
+    d.clip->setPosition((i + 0.5) * w / _defenderCount - w / 2, _defenderY);
     if (auto label = child(d.clip, "answerLabel")) {
       label->setAlpha(0);
       label->setMouseEnabled(false);
@@ -131,7 +146,7 @@ void Game8::begin() {
   delayedCall(1, [this] { makeAttacker(); });
   delayedCall(4, [this] { makeAttacker(); });
   delayedCall(1, [this] {
-    if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    if (_speedo && !_hintGone) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
     activateFrontAttacker();
   });
   startTicking();
@@ -142,7 +157,9 @@ void Game8::makeAttacker() {
   auto a = std::make_shared<Attacker>();
   const int k = _posIndex;
   a->clip = art().create("Attacker");
-  a->clip->setPosition(kDefenderX[k], _restingY - 160);
+  a->clip->setPosition(kAttackerX[k], _restingY - 160);
+  // The body's hit area is for the dodge test only: nothing to draw.
+  if (auto hit = child(a->clip, "hit")) hit->setAlpha(0);
   a->direction = MathUtils::randomInt(0, 2) == 0 ? "right" : "left";
   _attackers.push_back(a);
   _attackerLayer->addChild(a->clip);
@@ -168,6 +185,7 @@ void Game8::giveQuestion(Attacker& a) {
     q->setText(a.equation.question);
     q->setAlpha(0);
   }
+  fitQuestion(a);
   auto& rnd = platform::Platform::current().random();
   a.answers = {a.equation.answer};
   for (int i = 1; i < _defenderCount; ++i) {
@@ -186,6 +204,7 @@ void Game8::giveQuestion(Attacker& a) {
 void Game8::activateFrontAttacker() {
   if (_gameOver || _attackers.empty()) return;
   const AttackerPtr& a = _attackers.front();
+  dropRightMark(0.15);
   _activeLayer->addChild(a->clip);
   showAndPlay(a->clip, "walk");
   a->isWalking = true;
@@ -199,6 +218,7 @@ void Game8::activateFrontAttacker() {
       tweenTo(p, 0.3, TweenVars{}.to("alpha", 1));
     }
   }
+  placeSpeech(*a);
   sounds().play("KT_Radiridir_SFX_MathsSpeechBubbleOpt1");
   for (std::size_t i = 0; i < _defenders.size() && i < a->answers.size(); ++i) {
     Defender& d = _defenders[i];
@@ -226,22 +246,23 @@ void Game8::tick() {
       return;
     }
   }
-  if (!_attackers.empty()) {
-    const AttackerPtr& front = _attackers.front();
-    auto speech = clipcontrollers::ClipController::childClip(front->clip.get(), "speech");
-    auto q = child(front->clip, "speech/questionLabel");
-    auto bubble = child(front->clip, "speech/bubble");
-    if (speech) {
-      // The bubble points inwards. Code fades the bubble, which takes it from timeline
-      // control, so the side is set here too: mirrored about its tail for "right".
-      const bool right = front->clip->x() < 0;
-      if (speech->currentFrameLabel() != (right ? "right" : "left")) show(speech, right ? "right" : "left");
-      if (q) q->setX(right ? 98 : -50);
-      if (bubble) {
-        bubble->setX(right ? 178 : 0);
-        bubble->setScaleX(right ? -1 : 1);
+  // The hint gives way before a rival walks into it.
+  if (_speedo && !_hintGone && _speedo->alpha() > 0 && clip) {
+    platform::display::Rect hint = _speedo->getBounds(clip.get());
+    // Far enough ahead that it has faded (0.3 s) before the quickest rival gets there.
+    const double ahead = 4 + 12 * _speed;
+    hint = {hint.x - ahead, hint.y - ahead, hint.width + 2 * ahead, hint.height + 2 * ahead};
+    for (const AttackerPtr& a : _attackers) {
+      auto hit = child(a->clip, "hit");
+      if (a->isWalking && hit && intersects(hit->getBounds(clip.get()), hint)) {
+        hideHint();
+        break;
       }
     }
+  }
+  if (!_attackers.empty()) {
+    const AttackerPtr& front = _attackers.front();
+    placeSpeech(*front);
     // Dodging the wrong-answer ball.
     if (front->watching && _wrongBall && clip) {
       auto hit = child(front->clip, "hit");
@@ -267,7 +288,7 @@ void Game8::tick() {
 void Game8::onDefenderTapped(std::size_t index) {
   if (_selectionLocked || _gameOver || index >= _defenders.size() || _attackers.empty()) return;
   _selectionLocked = true;
-  if (_speedo) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 0));
+  hideHint();
   if (_defenders[index].value == _attackers.front()->equation.answer) {
     correctThrow(index);
     speedStep();
@@ -358,6 +379,11 @@ void Game8::wrongThrow(std::size_t index) {
   _wrongBall = ball;
   target->watching = true;
   deductPoints(POINTS_PER_ANSWER);
+  // Show which one was right, for a moment.
+  dropRightMark(0);
+  for (const Defender& each : _defenders) {
+    if (each.value == target->equation.answer) _rightMark = showRightAnswer(each.clip);
+  }
 
   // The ball flies past the attacker to the side of the play area.
   const double ax = target->clip->x(), ay = target->clip->y();
@@ -393,6 +419,77 @@ void Game8::wrongThrow(std::size_t index) {
   sounds().play("KT_Radiridir_SFX_BallThrowSwish");
 }
 
+// The bubble stays its own size while the rival grows, centred over the speaker's head
+// where the field allows, kept off the screen edges and off the faces of the rivals
+// beside it; its tail points down at the speaker and the question sits in its middle.
+void Game8::placeSpeech(const Attacker& speaker) {
+  auto speech = clipcontrollers::ClipController::childClip(speaker.clip.get(), "speech");
+  if (!speech) return;
+  const double s = speaker.clip->scaleX() > 0 ? speaker.clip->scaleX() : 1;
+  speech->setScaleX(1 / s);
+  speech->setScaleY(1 / s);
+  speech->setY(kTailTipY - kTailTipY / s);
+  const double ax = speaker.clip->x();
+  double left = bounds.x + kEdgeMargin, right = bounds.x + bounds.width - kEdgeMargin;
+  for (const AttackerPtr& other : _attackers) {
+    if (other.get() == &speaker || !other->clip || other->clip->alpha() <= 0) continue;
+    const double ox = other->clip->x(), face = kFaceHalfWidth * other->clip->scaleX() + 2;
+    if (ox < ax) left = std::max(left, ox + face);
+    if (ox > ax) right = std::min(right, ox - face);
+  }
+  const double cx = right - left >= 2 * kBubbleHalfWidth
+                        ? std::clamp(ax, left + kBubbleHalfWidth, right - kBubbleHalfWidth)
+                        : (left + right) / 2;
+  const double bx = cx - ax;
+  if (auto bubble = child(speaker.clip, "speech/bubble")) bubble->setX(bx);
+  if (auto tail = child(speaker.clip, "speech/tail")) {
+    const double reach = kBubbleHalfWidth - kTailInset;
+    tail->setX(std::clamp(0.0, bx - reach, bx + reach));
+  }
+  if (auto q = std::dynamic_pointer_cast<TextField>(child(speaker.clip, "speech/questionLabel"))) {
+    q->setX(bx - q->boxWidth() / 2);
+    q->setY(kBubbleCentreY - q->boxHeight() / 2);
+  }
+}
+
+// A long question shrinks to fit its bubble, no smaller than a size still easy to read.
+void Game8::fitQuestion(Attacker& a) {
+  auto q = std::dynamic_pointer_cast<TextField>(child(a.clip, "speech/questionLabel"));
+  if (!q) return;
+  auto f = q->defaultTextFormat();
+  f.size = kQuestionSize;
+  q->setDefaultTextFormat(f);
+  const double room = q->boxWidth() - 2 * TextField::kGutter - 2;
+  if (q->textWidth() > room) {
+    f.size = std::max(kQuestionMinSize, kQuestionSize * room / q->textWidth());
+    q->setDefaultTextFormat(f);
+  }
+  q->setHeight(q->textHeight() + 2 * TextField::kGutter);  // so that centring the box centres the line
+}
+
+void Game8::hideHint() {
+  if (_hintGone || !_speedo) return;
+  _hintGone = true;
+  killTweensOf(_speedo);
+  tweenTo(_speedo, 0.3, TweenVars{}.to("alpha", 0));
+}
+
+// Takes the right-answer mark away (faded over `fade` seconds, or at once).
+void Game8::dropRightMark(double fade) {
+  ClipPtr mark = std::move(_rightMark);
+  _rightMark.reset();
+  if (!mark || !mark->parent()) return;
+  killTweensOf(mark);
+  if (fade <= 0) {
+    mark->parent()->removeChild(mark.get());
+    return;
+  }
+  std::weak_ptr<Clip> weak = mark;
+  tweenTo(mark, fade, TweenVars{}.to("alpha", 0).withOnComplete([weak] {
+    if (auto m = weak.lock(); m && m->parent()) m->parent()->removeChild(m.get());
+  }));
+}
+
 void Game8::removeAttacker(const AttackerPtr& a) {
   auto it = std::find(_attackers.begin(), _attackers.end(), a);
   if (it != _attackers.end()) _attackers.erase(it);
@@ -411,6 +508,7 @@ void Game8::end() {
   sounds().playAny(data::AudioData::GENERAL_FAIL);
   killAllTweens();
   if (_wrongBall) tweenTo(_wrongBall, 0.3, TweenVars{}.to("alpha", 0));
+  dropRightMark(0.3);
   for (std::size_t i = 1; i < _attackers.size(); ++i) {
     const AttackerPtr& a = _attackers[i];
     showAndPlay(a->clip, "idleWin");
@@ -432,6 +530,7 @@ void Game8::destroy() {
   _defenders.clear();
   _attackers.clear();
   _wrongBall.reset();
+  _rightMark.reset();
   _speedo.reset();
   _defenderLayer.reset();
   _attackerLayer.reset();

@@ -19,7 +19,7 @@ class Game8 : public Game {
   static constexpr double ATTACKER_Y_THRESHOLD = 120;
   static constexpr int NUM_ATTACKERS = 2;
   static constexpr int NUM_CORRECT_SPEED_THRESHOLD = 5;
-  static constexpr double DEFENDER_Y = 210;
+  static constexpr double DEFENDER_Y = 210;  // where our team stands when the play area is tall enough
   static constexpr double GROWTH = 0.001;
 
   struct Attacker {
@@ -57,6 +57,9 @@ class Game8 : public Game {
   const std::vector<Defender>& defenders() const { return _defenders; }
   const std::deque<AttackerPtr>& attackers() const { return _attackers; }
   double restingY() const { return _restingY; }
+  double defenderY() const { return _defenderY; }
+  // The mark on the right answer shown after a wrong one (off the stage once it has faded).
+  const platform::display::ClipPtr& rightAnswerMark() const { return _rightMark; }
 
   // The defender tap (what a defender's button does on release).
   void onDefenderTapped(std::size_t index);
@@ -74,6 +77,10 @@ class Game8 : public Game {
   platform::display::ClipPtr makeBall(const Defender& d);
   void removeAttacker(const AttackerPtr& a);
   void showFigureFrame(const Defender& d, const std::string& label);
+  void placeSpeech(const Attacker& speaker);
+  void fitQuestion(Attacker& a);
+  void hideHint();
+  void dropRightMark(double fade);
 
   platform::display::ClipPtr _speedo, _defenderLayer, _attackerLayer, _activeLayer, _ballLayer;
   int _lives = 3;
@@ -90,6 +97,9 @@ class Game8 : public Game {
   bool _gameOver = false;
   bool _selectionLocked = false;
   double _restingY = 0;
+  double _defenderY = DEFENDER_Y;
+  bool _hintGone = false;
+  platform::display::ClipPtr _rightMark;
 };
 
 }  // namespace brightleaf::games

@@ -218,6 +218,123 @@ TEST_F(Game8Test, AnyAttackerReachingTheLineEndsTheGame) {
   EXPECT_EQ(g->attackers().front()->clip->currentLabel(), "win");
 }
 
+// Bounds of a piece in the field's units.
+platform::display::Rect fieldBounds(Game8* g, const platform::display::DisplayObjectPtr& o) {
+  return o->getBounds(g->clip.get());
+}
+
+TEST_F(Game8Test, TheQuestionBubblePointsAtItsSpeakerAndKeepsOffTheFacesBeside) {
+  Game8* g = play(1, 4);
+  ASSERT_TRUE(g);
+  rt->advance(4.5);  // all three rivals in
+  std::set<double> speakers;
+  for (int round = 0; round < 4 && !g->gameOver(); ++round) {
+    waitForQuestion(g);
+    // While the speaker walks and grows, the bubble keeps to the rules.
+    for (double t : {0.0, 1.5}) {
+      rt->advance(t);
+      const auto& front = g->attackers().front();
+      SCOPED_TRACE("speaker at x " + std::to_string(front->clip->x()) + ", after " + std::to_string(t) +
+                   " s");
+      speakers.insert(front->clip->x());
+      const auto bubble = fieldBounds(g, front->clip->childByPath("speech/bubble"));
+      const auto tail = fieldBounds(g, front->clip->childByPath("speech/tail"));
+      const auto label = fieldBounds(g, front->clip->childByPath("speech/questionLabel"));
+      const auto body = fieldBounds(g, front->clip->childByPath("hit"));
+      EXPECT_NEAR(tail.x + tail.width / 2, front->clip->x(), 0.5) << "the tail points at the speaker";
+      EXPECT_GT(tail.bottom(), bubble.bottom());
+      EXPECT_NEAR(tail.bottom(), body.y + 8, 4) << "its tip rests on the speaker's hat";
+      EXPECT_GE(bubble.x, g->bounds.x);
+      EXPECT_LE(bubble.right(), g->bounds.right());
+      EXPECT_GE(bubble.y, g->bounds.y);
+      EXPECT_NEAR(label.x + label.width / 2, bubble.x + bubble.width / 2, 0.5) << "the question is centred";
+      EXPECT_NEAR(label.y + label.height / 2, bubble.y + bubble.height / 2, 1.5);
+      EXPECT_NEAR(bubble.width, 127, 1) << "the bubble keeps its size while the speaker grows";
+      for (const auto& other : g->attackers()) {
+        if (other == front) continue;
+        const double s = other->clip->scaleX(), ox = other->clip->x(), oy = other->clip->y();
+        const platform::display::Rect face{ox - 22 * s, oy - 52 * s, 44 * s, 44 * s};
+        const bool covers = bubble.x < face.right() && face.x < bubble.right() && bubble.y < face.bottom() &&
+                            face.y < bubble.bottom();
+        EXPECT_FALSE(covers) << "the bubble covers the face of the rival at x " << ox;
+      }
+    }
+    answerRight(g);
+    for (const auto& a : g->attackers()) {
+      if (a->clip->y() > 0) a->clip->setY(g->restingY());
+    }
+  }
+  EXPECT_EQ(speakers.size(), 3u) << "every place across the field has spoken";
+}
+
+TEST_F(Game8Test, TheHintGivesWayToAWalkingRival) {
+  Game8* g = play(0);
+  ASSERT_TRUE(g);
+  auto hint = g->clip->childByName("speedo");
+  ASSERT_TRUE(hint);
+  rt->advance(2);
+  EXPECT_DOUBLE_EQ(hint->alpha(), 1) << "shown while the first question is asked";
+  bool overlapped = false;
+  for (int i = 0; i < 30 * 9 && !g->gameOver(); ++i) {
+    rt->frame();
+    const auto hb = fieldBounds(g, hint);
+    for (const auto& a : g->attackers()) {
+      const auto body = fieldBounds(g, a->clip->childByName("hit"));
+      if (body.x < hb.right() && hb.x < body.right() && body.y < hb.bottom() && hb.y < body.bottom()) {
+        overlapped = true;
+        EXPECT_DOUBLE_EQ(hint->alpha(), 0) << "the hint hides a rival " << i << " frames in";
+      }
+    }
+  }
+  EXPECT_TRUE(overlapped) << "a rival walked where the hint was";
+}
+
+TEST_F(Game8Test, AWrongAnswerMarksTheRightOneForAMomentWithoutChangingTimingOrScore) {
+  Game8* g = play(3);
+  ASSERT_TRUE(g);
+  waitForQuestion(g);
+  answerRight(g);
+  answerRight(g);
+  waitForQuestion(g);
+  const int score = g->score, lives = g->lives();
+  const std::size_t right = rightDefender(g);
+  const auto front = g->attackers().front();
+  tapDefender(g, wrongDefender(g));
+  EXPECT_EQ(g->score, score - 30);
+  EXPECT_EQ(g->lives(), lives - 1);
+  EXPECT_EQ(g->currentStreak(), 0);
+  auto mark = g->rightAnswerMark();
+  ASSERT_TRUE(mark);
+  const auto& d = g->defenders()[right];
+  ASSERT_EQ(mark->parent(), d.clip->parent()) << "the mark is laid behind the right defender";
+  EXPECT_LT(mark->parent()->indexOf(mark.get()), mark->parent()->indexOf(d.clip.get()));
+  EXPECT_FALSE(mark->mouseEnabled());
+  const auto mb = fieldBounds(g, mark), db = fieldBounds(g, d.clip);
+  EXPECT_NEAR(mb.x + mb.width / 2, db.x + db.width / 2, 1);
+  EXPECT_NEAR(mb.y + mb.height / 2, db.y + db.height / 2, 1);
+  EXPECT_GT(mb.width, db.width);
+  // It fades in while the game goes on exactly as before: taps unlock after half a second.
+  rt->advance(0.3);
+  EXPECT_GT(mark->alpha(), 0.9);
+  EXPECT_TRUE(g->selectionLocked());
+  rt->advance(0.25);
+  EXPECT_FALSE(g->selectionLocked());
+  EXPECT_EQ(g->score, score - 30);
+  EXPECT_TRUE(front->isWalking) << "the rival walks on";
+  rt->advance(0.8);
+  EXPECT_FALSE(mark->parent()) << "the mark has gone";
+  EXPECT_EQ(g->score, score - 30);
+
+  // Answered right while it shows, it goes with the question.
+  tapDefender(g, wrongDefender(g));
+  mark = g->rightAnswerMark();
+  ASSERT_TRUE(mark);
+  rt->advance(0.55);
+  answerRight(g);
+  rt->advance(0.2);
+  EXPECT_FALSE(mark->parent()) << "the mark of an answered question stays no longer";
+}
+
 }  // namespace
 
 namespace {
