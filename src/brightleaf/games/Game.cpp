@@ -114,6 +114,31 @@ ClipPtr Game::layer(const char* name) {
   return c;
 }
 
+ClipPtr Game::showRightAnswer(const platform::display::DisplayObjectPtr& target, double seconds) {
+  platform::display::Container* parent = target ? target->parent() : nullptr;
+  if (!parent || !art().has("right_answer_glow")) return nullptr;
+  ClipPtr glow = art().create("right_answer_glow");
+  glow->setMouseEnabled(false);
+  glow->setMouseChildren(false);
+  // The symbol is drawn in a 100 x 100 box; it reaches a little past the answer's edges.
+  const auto b = target->getBounds(parent);
+  glow->setPosition(b.x + b.width / 2, b.y + b.height / 2);
+  glow->setScaleX(std::max(b.width, 1.0) * 1.3 / 100);
+  glow->setScaleY(std::max(b.height, 1.0) * 1.15 / 100);
+  glow->setAlpha(0);
+  parent->addChildAt(glow, parent->indexOf(target.get()));
+  const double fade = std::min(0.25, seconds / 4);
+  std::weak_ptr<platform::display::Clip> weak = glow;
+  tweenTo(glow, fade, TweenVars{}.to("alpha", 1).withOnComplete([this, weak, fade, seconds] {
+    auto g = weak.lock();
+    if (!g) return;
+    tweenTo(g, fade, TweenVars{}.to("alpha", 0).withDelay(seconds - 2 * fade).withOnComplete([weak] {
+      if (auto gone = weak.lock(); gone && gone->parent()) gone->parent()->removeChild(gone.get());
+    }));
+  }));
+  return glow;
+}
+
 void Game::addPoints(double points, bool animated) {
   score += static_cast<int>(std::trunc(points));
   if (controller) controller->setScore(score, animated);

@@ -110,6 +110,11 @@ class Game {
   void createScene(const std::string& symbol);
   // The child clip of the scene by that name, or (logged) an empty one added in its place.
   platform::display::ClipPtr layer(const char* name);
+  // After a wrong answer: the shared `right_answer_glow` laid behind `target` (in its parent,
+  // centred on it and stretched over it), faded in and out over `seconds` on the game's own
+  // tweens and then removed. Touches no timing or score. Null when there is nothing to mark.
+  platform::display::ClipPtr showRightAnswer(const platform::display::DisplayObjectPtr& target,
+                                             double seconds = 1.2);
 
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;

@@ -127,6 +127,7 @@ Renderer::Renderer(int width, int height)
       _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)) {}
 
 Renderer::~Renderer() {
+  if (_backdrop.surface) cairo_surface_destroy(_backdrop.surface);
   for (auto& [k, e] : _cache) cairo_surface_destroy(e.surface);
   for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
   cairo_surface_destroy(_surface);
@@ -141,6 +142,19 @@ void Renderer::clear(std::uint32_t rgb) {
 }
 
 namespace {
+
+Matrix linearOf(const Matrix& m) {
+  return {m.a, m.b, m.c, m.d, 0, 0};
+}
+
+// A rotation or a mirroring, with each axis stretched by at most 15 % and kept square to the
+// other within as much: what a raster can be drawn through while its object swings or squashes.
+bool turnedOnly(const Matrix& r) {
+  constexpr double kTol = 0.15;
+  const double sx = std::hypot(r.a, r.b), sy = std::hypot(r.c, r.d);
+  return std::abs(sx - 1) <= kTol && std::abs(sy - 1) <= kTol &&
+         std::abs(r.a * r.c + r.b * r.d) <= kTol * sx * sy;
+}
 
 bool sameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
@@ -157,7 +171,7 @@ Rect unite(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha,
+void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha, bool grouped,
                              std::vector<std::pair<const void*, LeafState>>& out) {
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
@@ -184,7 +198,8 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       break;
     }
     default:
-      for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
+      grouped = grouped || (obj.drawAsLayer() && obj.alpha() < 1);
+      for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, grouped, out);
       return;
   }
   LeafState st;
@@ -195,6 +210,8 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
   st.content = content;
   st.alpha = a;
+  st.linear = linearOf(m);
+  st.grouped = grouped;
   st.below = out.empty() ? nullptr : out.back().first;
   out.emplace_back(&obj, st);
 }
@@ -207,7 +224,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   // Find what changed since the last frame: leaves that moved, changed, appeared, left or changed depth.
   std::vector<std::pair<const void*, LeafState>> leaves;
   leaves.reserve(_leaves.size() + 16);
-  collectLeaves(stage, Matrix{}, 1.0, leaves);
+  collectLeaves(stage, Matrix{}, 1.0, false, leaves);
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
   // Changed areas far apart (a HUD bar at the top, a button at the bottom) stay separate
   // regions, so the still picture between them is not drawn again.
@@ -239,18 +256,29 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   next.reserve(leaves.size());
   for (auto& [key, st] : leaves) {
     st.frame = _frame;
-    if (!whole) {
-      auto it = _leaves.find(key);
-      if (it == _leaves.end()) {
-        addDamage(st.device);
+    st.since = _frame;
+    auto it = _leaves.find(key);
+    if (it != _leaves.end()) {
+      const LeafState& old = it->second;
+      // A swing goes on through a pause shorter than the rest time.
+      st.turns = old.turns;
+      if (!(old.linear == st.linear))
+        st.turns = turnedOnly(st.linear * old.linear.inverted()) ? old.turns + 1 : 0;
+      if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha ||
+          old.below != st.below) {
+        if (!whole) addDamage(unite(old.device, st.device));
       } else {
-        const LeafState& old = it->second;
-        if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha ||
-            old.below != st.below) {
-          addDamage(unite(old.device, st.device));
+        st.since = old.since;
+        if (_frame >= st.since + kRestFrames) {
+          st.turns = 0;
+          // Come to rest after being drawn resampled: drawn once more, rasterised afresh.
+          if (auto c = _cache.find(key); !whole && c != _cache.end() && c->second.approx)
+            addDamage(st.device);
         }
-        it->second.frame = _frame;
       }
+      it->second.frame = _frame;
+    } else if (!whole) {
+      addDamage(st.device);
     }
     next.emplace(key, st);
   }
@@ -260,6 +288,11 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     }
   }
   _leaves = std::move(next);
+  if (force || !_partial || !_caching) {
+    dropBackdrop();
+  } else {
+    updateBackdrop(stage, leaves);
+  }
 
   if (whole) {
     regions.assign(1, screen);
@@ -282,23 +315,99 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   }
 
   cairo_t* cr = cairo_create(_surface);
+  const std::size_t held = _backdrop.keys.size();
   for (const Rect& d : regions) {
     cairo_save(cr);
     cairo_rectangle(cr, d.x, d.y, d.width, d.height);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    setRgb(cr, _background, 1);
+    if (held > 0) {
+      cairo_set_source_surface(cr, _backdrop.surface, 0, 0);
+    } else {
+      setRgb(cr, _background, 1);
+    }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     _cull = d;
+    _drawFrom = held;
+    _leafIndex = 0;
     draw(cr, stage, Matrix{}, 1.0);
     cairo_restore(cr);
   }
+  _drawFrom = 0;
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
   cairo_destroy(cr);
   cairo_surface_flush(_surface);
   evict();
   return true;
+}
+
+void Renderer::updateBackdrop(Stage& stage, const std::vector<std::pair<const void*, LeafState>>& leaves) {
+  // A leaf joins once it has been still for this many frames, and the image is made again at
+  // most this often, so that something changing now and then low down does not cost a whole
+  // drawing every frame.
+  constexpr std::uint64_t kSettle = 6;
+  std::vector<const void*>& keys = _backdrop.keys;
+  std::size_t held = 0;
+  while (held < keys.size() && held < leaves.size() && leaves[held].first == keys[held] &&
+         leaves[held].second.since <= _backdrop.builtFrame) {
+    ++held;
+  }
+  if (held < keys.size()) {
+    // Leaves it holds have changed: where they lay, the image goes back to the leaves below them.
+    Rect gone;
+    for (std::size_t i = held; i < keys.size(); ++i) gone = unite(gone, _backdrop.devices[i]);
+    const double x0 = std::max(0.0, gone.x), y0 = std::max(0.0, gone.y);
+    const double x1 = std::min<double>(_width, gone.right()), y1 = std::min<double>(_height, gone.bottom());
+    keys.resize(held);
+    _backdrop.devices.resize(held);
+    if (held > 0 && x1 > x0 && y1 > y0) {
+      cairo_t* bc = cairo_create(_backdrop.surface);
+      cairo_rectangle(bc, x0, y0, x1 - x0, y1 - y0);
+      cairo_clip(bc);
+      cairo_set_operator(bc, CAIRO_OPERATOR_SOURCE);
+      setRgb(bc, _background, 1);
+      cairo_paint(bc);
+      cairo_set_operator(bc, CAIRO_OPERATOR_OVER);
+      _cull = Rect{x0, y0, x1 - x0, y1 - y0};
+      _drawTo = held;
+      _leafIndex = 0;
+      draw(bc, stage, Matrix{}, 1.0);
+      _drawTo = static_cast<std::size_t>(-1);
+      _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+      cairo_destroy(bc);
+      cairo_surface_flush(_backdrop.surface);
+    }
+  }
+  std::size_t still = 0;
+  while (still < leaves.size() && !leaves[still].second.grouped &&
+         leaves[still].second.since + kSettle <= _frame) {
+    ++still;
+  }
+  if (still <= keys.size() || _frame < _backdrop.builtFrame + kSettle) return;
+  if (!_backdrop.surface)
+    _backdrop.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height);
+  cairo_t* bc = cairo_create(_backdrop.surface);
+  if (keys.empty()) {
+    cairo_set_operator(bc, CAIRO_OPERATOR_SOURCE);
+    setRgb(bc, _background, 1);
+    cairo_paint(bc);
+    cairo_set_operator(bc, CAIRO_OPERATOR_OVER);
+  }
+  // Leaves that have come to rest above those it holds are drawn over it, as they would be drawn.
+  _drawFrom = keys.size();
+  _drawTo = still;
+  _leafIndex = 0;
+  draw(bc, stage, Matrix{}, 1.0);
+  _drawFrom = 0;
+  _drawTo = static_cast<std::size_t>(-1);
+  cairo_destroy(bc);
+  cairo_surface_flush(_backdrop.surface);
+  for (std::size_t i = keys.size(); i < still; ++i) {
+    keys.push_back(leaves[i].first);
+    _backdrop.devices.push_back(leaves[i].second.device);
+  }
+  _backdrop.builtFrame = _frame;
 }
 
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
@@ -312,6 +421,15 @@ void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
 void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, double alpha) {
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
+  if (obj.kind() == DisplayObject::Kind::Shape || obj.kind() == DisplayObject::Kind::Bitmap ||
+      obj.kind() == DisplayObject::Kind::Text) {
+    // Leaves are counted as collectLeaves lists them; those held by the still picture are not drawn.
+    const std::size_t i = _leafIndex++;
+    if (i < _drawFrom || i >= _drawTo) {
+      if (auto it = _cache.find(&obj); it != _cache.end()) it->second.lastUsed = _frame;
+      return;
+    }
+  }
   switch (obj.kind()) {
     case DisplayObject::Kind::Shape:
       drawShape(cr, static_cast<Shape&>(obj), m, alpha * obj.alpha());
@@ -370,10 +488,22 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
   // an object that grows a little every frame is not redrawn every frame.
   const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
   const double tol = 0.02 * size;
-  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
-                          std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
-                          std::abs(e.d - m.d) <= tol;
-  const bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
+  bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol && std::abs(e.b - m.b) <= tol &&
+                    std::abs(e.c - m.c) <= tol && std::abs(e.d - m.d) <= tol;
+  // A part that swings or squashes (on this frame and the last, by little each time) is drawn
+  // through its raster rather than rasterised again on every frame of its motion.
+  if (!sameLinear && !nearLinear && size > 0) {
+    const auto leaf = _leaves.find(key);
+    if (leaf != _leaves.end() && leaf->second.turns >= 2)
+      nearLinear = turnedOnly(linearOf(m) * Matrix{e.a, e.b, e.c, e.d, 0, 0}.inverted());
+  }
+  // Once it is still again, a resampled object gets a fresh raster of its own.
+  bool atRest = false;
+  if (e.approx) {
+    const auto leaf = _leaves.find(key);
+    atRest = leaf != _leaves.end() && _frame >= leaf->second.since + kRestFrames;
+  }
+  const bool valid = e.surface && e.content == content && (sameLinear || nearLinear) && !atRest;
   if (!valid) {
     if (e.surface) cairo_surface_destroy(e.surface);
     ++_rasterCount;
@@ -398,6 +528,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, c
     e.oy = oy;
   }
   e.lastUsed = _frame;
+  e.approx = valid && nearLinear;
   if (valid && nearLinear) {
     // Map the raster from where it was made to where the object is now.
     const Matrix t = m * Matrix{e.a, e.b, e.c, e.d, e.tx, e.ty}.inverted();

@@ -1,12 +1,15 @@
 #pragma once
 // Draws the display tree with cairo into an ARGB32 image. Vector shapes and
-// text are rasterised once and reused until their content or their scale and
-// rotation change; a frame in which nothing changed is not drawn again.
+// text are rasterised once and reused until their content or their scale
+// change (a part that swings or squashes is drawn through its raster, and
+// rasterised afresh once it comes to rest); a frame in which nothing changed is not drawn again. The
+// still picture at the bottom of the stage is kept flattened in one image.
 #include <cairo.h>
 
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Graphics.hpp"
@@ -38,16 +41,24 @@ class Renderer {
   void renderObject(display::DisplayObject& obj, const display::Matrix& device);
   void clear(std::uint32_t rgb);
 
-  void setBackground(std::uint32_t rgb) { _background = rgb; }
+  void setBackground(std::uint32_t rgb) {
+    _background = rgb;
+    dropBackdrop();
+  }
   bool writePng(const std::string& path) const;
   std::size_t cacheEntries() const { return _cache.size(); }
   // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
   std::uint64_t rasterCount() const { return _rasterCount; }
-  void setCaching(bool on) { _caching = on; }
+  void setCaching(bool on) {
+    _caching = on;
+    dropBackdrop();
+  }
   // Off: every frame is drawn whole (for comparisons and debugging).
   void setPartialRedraw(bool on) { _partial = on; }
   // The area redrawn by the last renderStage (empty when nothing changed).
   const display::Rect& lastDamage() const { return _lastDamage; }
+  // How many of the leading drawn objects the flattened still picture holds (0: none).
+  std::size_t backdropLeaves() const { return _backdrop.keys.size(); }
 
  private:
   struct CacheEntry {
@@ -57,6 +68,7 @@ class Renderer {
     double ox = 0, oy = 0;  // where the raster's origin lies in device space
     cairo_surface_t* surface = nullptr;
     std::uint64_t lastUsed = 0;
+    bool approx = false;  // last drawn resampled (turned or scaled a little)
   };
 
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
@@ -77,9 +89,33 @@ class Renderer {
     double alpha = 1;
     const void* below = nullptr;  // the leaf drawn just before it
     std::uint64_t frame = 0;
+    std::uint64_t since = 0;  // the frame it last changed on
+    display::Matrix linear;   // its scale and rotation
+    int turns = 0;            // frames it has turned or squashed a little since it was at rest
+    bool grouped = false;     // drawn inside a faded layer
   };
-  void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
+  // A leaf unchanged for this many frames is at rest.
+  static constexpr std::uint64_t kRestFrames = 3;
+  void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha, bool grouped,
                      std::vector<std::pair<const void*, LeafState>>& out);
+  // The leading leaves that have not changed for a while, drawn once into an image of the
+  // whole stage: a redrawn region starts from a copy of it instead of drawing them again.
+  struct Backdrop {
+    cairo_surface_t* surface = nullptr;
+    std::vector<const void*> keys;       // the leaves it holds, in drawing order
+    std::vector<display::Rect> devices;  // where each lay when it was drawn in
+    std::uint64_t builtFrame = 0;
+  };
+  void updateBackdrop(display::Stage& stage, const std::vector<std::pair<const void*, LeafState>>& leaves);
+  void dropBackdrop() {
+    _backdrop.keys.clear();
+    _backdrop.devices.clear();
+  }
+  Backdrop _backdrop;
+  // While drawing: only leaves with an index in [from, to) are drawn.
+  std::size_t _drawFrom = 0;
+  std::size_t _drawTo = static_cast<std::size_t>(-1);
+  std::size_t _leafIndex = 0;
   std::unordered_map<const void*, LeafState> _leaves;
   // Drawing outside this device rectangle is skipped (the damaged area of the frame).
   display::Rect _cull{-1e9, -1e9, 2e9, 2e9};
