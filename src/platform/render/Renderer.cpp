@@ -342,6 +342,28 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   return true;
 }
 
+void Renderer::paintBackdrop(Stage& stage, std::size_t from, std::size_t to, const Rect& area) {
+  cairo_t* bc = cairo_create(_backdrop.surface);
+  cairo_rectangle(bc, area.x, area.y, area.width, area.height);
+  cairo_clip(bc);
+  if (from == 0) {
+    cairo_set_operator(bc, CAIRO_OPERATOR_SOURCE);
+    setRgb(bc, _background, 1);
+    cairo_paint(bc);
+    cairo_set_operator(bc, CAIRO_OPERATOR_OVER);
+  }
+  _cull = area;
+  _drawFrom = from;
+  _drawTo = to;
+  _leafIndex = 0;
+  draw(bc, stage, Matrix{}, 1.0);
+  _drawFrom = 0;
+  _drawTo = static_cast<std::size_t>(-1);
+  _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+  cairo_destroy(bc);
+  cairo_surface_flush(_backdrop.surface);
+}
+
 void Renderer::updateBackdrop(Stage& stage, const std::vector<std::pair<const void*, LeafState>>& leaves) {
   // A leaf joins once it has been still for this many frames, and the image is made again at
   // most this often, so that something changing now and then low down does not cost a whole
@@ -361,23 +383,7 @@ void Renderer::updateBackdrop(Stage& stage, const std::vector<std::pair<const vo
     const double x1 = std::min<double>(_width, gone.right()), y1 = std::min<double>(_height, gone.bottom());
     keys.resize(held);
     _backdrop.devices.resize(held);
-    if (held > 0 && x1 > x0 && y1 > y0) {
-      cairo_t* bc = cairo_create(_backdrop.surface);
-      cairo_rectangle(bc, x0, y0, x1 - x0, y1 - y0);
-      cairo_clip(bc);
-      cairo_set_operator(bc, CAIRO_OPERATOR_SOURCE);
-      setRgb(bc, _background, 1);
-      cairo_paint(bc);
-      cairo_set_operator(bc, CAIRO_OPERATOR_OVER);
-      _cull = Rect{x0, y0, x1 - x0, y1 - y0};
-      _drawTo = held;
-      _leafIndex = 0;
-      draw(bc, stage, Matrix{}, 1.0);
-      _drawTo = static_cast<std::size_t>(-1);
-      _cull = Rect{-1e9, -1e9, 2e9, 2e9};
-      cairo_destroy(bc);
-      cairo_surface_flush(_backdrop.surface);
-    }
+    if (held > 0 && x1 > x0 && y1 > y0) paintBackdrop(stage, 0, held, Rect{x0, y0, x1 - x0, y1 - y0});
   }
   std::size_t still = 0;
   while (still < leaves.size() && !leaves[still].second.grouped &&
@@ -387,22 +393,9 @@ void Renderer::updateBackdrop(Stage& stage, const std::vector<std::pair<const vo
   if (still <= keys.size() || _frame < _backdrop.builtFrame + kSettle) return;
   if (!_backdrop.surface)
     _backdrop.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height);
-  cairo_t* bc = cairo_create(_backdrop.surface);
-  if (keys.empty()) {
-    cairo_set_operator(bc, CAIRO_OPERATOR_SOURCE);
-    setRgb(bc, _background, 1);
-    cairo_paint(bc);
-    cairo_set_operator(bc, CAIRO_OPERATOR_OVER);
-  }
   // Leaves that have come to rest above those it holds are drawn over it, as they would be drawn.
-  _drawFrom = keys.size();
-  _drawTo = still;
-  _leafIndex = 0;
-  draw(bc, stage, Matrix{}, 1.0);
-  _drawFrom = 0;
-  _drawTo = static_cast<std::size_t>(-1);
-  cairo_destroy(bc);
-  cairo_surface_flush(_backdrop.surface);
+  paintBackdrop(stage, keys.size(), still,
+                Rect{0, 0, static_cast<double>(_width), static_cast<double>(_height)});
   for (std::size_t i = keys.size(); i < still; ++i) {
     keys.push_back(leaves[i].first);
     _backdrop.devices.push_back(leaves[i].second.device);

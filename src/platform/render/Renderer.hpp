@@ -107,6 +107,9 @@ class Renderer {
     std::uint64_t builtFrame = 0;
   };
   void updateBackdrop(display::Stage& stage, const std::vector<std::pair<const void*, LeafState>>& leaves);
+  // Draws the leaves with an index in [from, to) into the image within `area` (cleared first when
+  // from is 0).
+  void paintBackdrop(display::Stage& stage, std::size_t from, std::size_t to, const display::Rect& area);
   void dropBackdrop() {
     _backdrop.keys.clear();
     _backdrop.devices.clear();
