@@ -116,6 +116,10 @@ class Game {
   platform::display::ClipPtr showRightAnswer(const platform::display::DisplayObjectPtr& target,
                                              double seconds = 1.2);
 
+  // Puts text into a text field of the artwork, shrunk to fit its drawn box and centred both ways
+  // (nothing when the object is not a text field).
+  static void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
+
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;
   std::unique_ptr<TweenManager> _tweenManager;
