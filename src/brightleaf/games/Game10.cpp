@@ -150,7 +150,7 @@ std::int64_t Game10::nowMs() {
 
 Game10::Game10(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = platform::art::ArtLibrary::shared().create("Game10Clip");
+  createScene(game10Descriptor().sceneSymbol);
   _itemsClip = ClipController::childClip(clip.get(), "items_clip");
   if (!_itemsClip) {
     platform::log::error("Game10Clip has no items_clip; things are shown in an empty holder");
@@ -278,6 +278,7 @@ void Game10::itemRevealed() {
   if (!item->sound.empty()) sounds().play(item->sound, item->volume);
   _showingItem = false;
   _itemShownTime = nowMs();
+  clearRightAnswer();
   _answerable = true;
   setButtonsEnabled(true);
   const double wait = item->isBully() ? _revealTime * 0.7 : _revealTime;
@@ -327,7 +328,7 @@ void Game10::checkSelection(const std::string& type) {
   } else {
     showButtonFrame(type, "incorrect");
     incorrectSelectionMade(type);
-    delayedCall(0.2, [this] { nextGameStep(); });
+    delayedCall(WRONG_TAP_PAUSE, [this] { nextGameStep(); });
   }
 }
 
@@ -337,11 +338,27 @@ void Game10::correctSelectionMade(std::int64_t responseMs) {
 
 void Game10::incorrectSelectionMade(const std::string&) {
   if (_currentItem) showButtonFrame(_currentItem->type, "correct");
+  markRightButton(WRONG_TAP_PAUSE + SLIDE_DURATION);
   responseIncorrect();
 }
 
 void Game10::noSelectionMade() {
+  markRightButton(SLIDE_DURATION);
   responseIncorrect();
+}
+
+// The button of the thing's type glows until the next thing takes answers (the time given),
+// so the mark never lies on a button while another thing is asked.
+void Game10::markRightButton(double seconds) {
+  if (_currentItem && !_currentItem->isBully())
+    _rightAnswerGlow = showRightAnswer(buttonClip(_currentItem->type), seconds);
+}
+
+void Game10::clearRightAnswer() {
+  if (!_rightAnswerGlow) return;
+  killTweensOf(_rightAnswerGlow);
+  if (_rightAnswerGlow->parent()) _rightAnswerGlow->parent()->removeChild(_rightAnswerGlow.get());
+  _rightAnswerGlow.reset();
 }
 
 void Game10::responseIncorrect() {
@@ -502,6 +519,7 @@ std::vector<data::StatRecord> Game10::getStats() {
 }
 
 void Game10::destroy() {
+  _rightAnswerGlow.reset();
   _currentItem.reset();
   _items.clear();
   _itemsClip.reset();

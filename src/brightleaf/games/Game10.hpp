@@ -26,6 +26,8 @@ class Game10 : public Game {
   static constexpr int POINTS_STREAK_MULTIPLIER = 5;
   static constexpr int POINTS_TIME_BONUS = 5;
   static constexpr int ITEMS_PER_GAME = 20;
+  // The pause after a wrong tap before the next game step.
+  static constexpr double WRONG_TAP_PAUSE = 0.2;
   // Where a thing rests, and where it waits out of sight on either side.
   static constexpr double ITEM_OUT_X = 400;
 
@@ -104,6 +106,8 @@ class Game10 : public Game {
   void correctSelectionMade(std::int64_t responseMs);
   void incorrectSelectionMade(const std::string& type);
   void noSelectionMade();
+  void markRightButton(double seconds);
+  void clearRightAnswer();
   void responseIncorrect();
   void addCorrectPoints(int timeBonus);
   void nextGameStep();
@@ -137,6 +141,7 @@ class Game10 : public Game {
   bool _bulliesAdded = false;
   std::vector<ItemPtr> _items;
   std::vector<std::string> _invalidItemCodes;  // newest first, at most three
+  platform::display::ClipPtr _rightAnswerGlow;
   // The identity of the pending expiry, so a tap can cancel it.
   const char _expiryKey = 0;
 };

@@ -206,8 +206,7 @@ std::vector<int> Game11::choiceValuesFor(int start, int step, int choiceCount) {
 
 Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff), _startDifficulty(diff) {
-  auto& art = platform::art::ArtLibrary::shared();
-  clip = art.create("Game11Clip");
+  createScene(game11Descriptor().sceneSymbol);
   for (int i = 1; i <= 4; ++i) {
     const std::string name = "square_" + std::to_string(i);
     auto square = clipcontrollers::ClipController::childClip(clip.get(), name);
@@ -226,7 +225,7 @@ Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, i
   _charactersLayer->setScaleX(LAYER_SCALE);
   _charactersLayer->setScaleY(LAYER_SCALE);
   clip->addChild(_charactersLayer);
-  _ball = art.create("Game11Ball");
+  _ball = art().create("Game11Ball");
   _ball->setName("ball");
   _ball->setVisible(false);
   _ball->setMouseEnabled(false);
@@ -444,7 +443,7 @@ void Game11::showChoiceCharacter(const PlayerPtr& child, double delay) {
 }
 
 void Game11::onCharacterTap(const PlayerPtr& child) {
-  if (_paused || ended() || !_choosing || !child) return;
+  if (paused() || ended() || !_choosing || !child) return;
   if (std::find(_choiceChars.begin(), _choiceChars.end(), child) == _choiceChars.end()) return;
   choiceSelected(child);
 }
@@ -534,6 +533,7 @@ void Game11::showIncorrect() {
   if (controller) controller->setStrikes(3 - _livesRemaining);
   delayedCall(0.5, [this] {
     hideIncorrectChoices();
+    markRightChoice();
     sounds().play("SillyHighPitchedLaugh");
     for (const PlayerPtr& c : _sequenceChars) play(c, "Giggle");
     delayedCall(2, [this] {
@@ -552,6 +552,17 @@ void Game11::hideIncorrectChoices() {
     if (_currentSequence && c->value() == _currentSequence->answer()) continue;
     c->clip()->stop();
     tweenTo(c->clip(), 0.25, TweenVars{}.to("alpha", 0));
+  }
+}
+
+// The offered child wearing the right number glows while the others fade and the line
+// giggles; the glow has gone before the sequence is complete.
+void Game11::markRightChoice() {
+  for (const PlayerPtr& c : _choiceChars) {
+    if (_currentSequence && c->value() == _currentSequence->answer()) {
+      showRightAnswer(c->clip(), RIGHT_ANSWER_SHOWN);
+      return;
+    }
   }
 }
 
@@ -582,7 +593,7 @@ void Game11::endQuestion() {
 }
 
 void Game11::onTimerUpdate(double /*remaining*/) {
-  if (!_tickSFXPlaying && _choosing && !_paused && !ended()) startTickingLoop();
+  if (!_tickSFXPlaying && _choosing && !paused() && !ended()) startTickingLoop();
 }
 
 void Game11::startTickingLoop() {
@@ -595,15 +606,10 @@ void Game11::stopTickingLoop() {
   sounds().clearChannel(TICK_LOOP);
 }
 
+// The base marks the game paused (and clears the mark on resume).
 void Game11::pause() {
   Game::pause();
-  _paused = true;
   stopTickingLoop();
-}
-
-void Game11::resume() {
-  Game::resume();
-  _paused = false;
 }
 
 void Game11::end() {

@@ -26,6 +26,8 @@ class Game11 : public Game {
   static constexpr double LAYER_SCALE = 0.5;
   static constexpr int MAX_LEVEL = 12;
   static constexpr const char* TICK_LOOP = "KT_ShortFuse_SFX_CounterTicking_LOOP";
+  // After a lost life, how long the right child is marked (from the moment the others fade).
+  static constexpr double RIGHT_ANSWER_SHOWN = 1.8;
 
   using Player = tunnelball::TunnelBallPlayer;
   using PlayerPtr = std::shared_ptr<Player>;
@@ -35,7 +37,6 @@ class Game11 : public Game {
 
   void begin() override;
   void pause() override;
-  void resume() override;
   void end() override;
   void endQuestion() override;
   std::vector<data::StatRecord> getStats() override;
@@ -62,7 +63,6 @@ class Game11 : public Game {
   int longestStreak() const { return _longestStreak; }
   int currentStreak() const { return _currentStreak; }
   int ballIndex() const { return _ballIndex; }
-  bool paused() const { return _paused; }
   bool tickSFXPlaying() const { return _tickSFXPlaying; }
   bool choosing() const { return _choosing; }
   // The four terms of the present sequence (the fourth is the answer); empty before begin.
@@ -91,6 +91,7 @@ class Game11 : public Game {
   void showCorrect();
   void showIncorrect();
   void hideIncorrectChoices();
+  void markRightChoice();
   void disableChoiceTouch();
   void onQuestionComplete();
   void onTimerUpdate(double remaining);
@@ -116,7 +117,6 @@ class Game11 : public Game {
   int _startDifficulty = 0;
   int _correctAnswers = 0;
   int _longestStreak = 0;
-  bool _paused = false;
   bool _tickSFXPlaying = false;
   bool _choosing = false;  // offered children take touches
   bool _timerCallbackInstalled = false;

@@ -325,6 +325,58 @@ TEST_F(Game10Test, AWrongTapShowsBothAnswersAndCostsAStrikeButNoPoints) {
   for (const char* t : kTypes) EXPECT_EQ(buttonLabel(g, t), "up");
 }
 
+// The glow laid in the scene, or null.
+platform::display::ClipPtr glowIn(const platform::display::Container* scene) {
+  for (int i = 0; i < scene->numChildren(); ++i) {
+    auto c = std::dynamic_pointer_cast<platform::display::Clip>(scene->childAt(i));
+    if (c && c->symbol() == "right_answer_glow") return c;
+  }
+  return nullptr;
+}
+
+TEST_F(Game10Test, AfterAWrongTapOrAnExpiryTheRightButtonGlowsUntilTheNextThingAndTheTimingStays) {
+  for (const bool expiry : {false, true}) {
+    SCOPED_TRACE(expiry ? "expiry" : "wrong tap");
+    TearDown();
+    SetUp();
+    Game10* g = play(0, 6);
+    answerRight(g);
+    waitForThing(g);
+    const auto item = g->currentItem();
+    const std::string right = item->type;
+    const int score = g->score;
+    auto* scene = g->buttonClip(right)->parent();
+    if (expiry) {
+      for (int i = 0; i < 200 && g->strikeCount() == 0; ++i) rt->frame();  // stops on the frame it expires
+    } else {
+      tapType(g, wrongType(g));
+    }
+    ASSERT_EQ(g->strikeCount(), 1);
+    auto glow = glowIn(scene);
+    ASSERT_TRUE(glow);
+    EXPECT_EQ(scene->indexOf(glow.get()) + 1, scene->indexOf(g->buttonClip(right).get()))
+        << "behind the right button";
+    const auto bb = g->buttonClip(right)->getBounds(scene);
+    const auto gb = glow->getBounds(scene);
+    EXPECT_NEAR(gb.x + gb.width / 2, bb.x + bb.width / 2, 2);
+    EXPECT_NEAR(gb.y + gb.height / 2, bb.y + bb.height / 2, 2);
+    rt->advance(0.1);
+    EXPECT_GT(glow->alpha(), 0.5);
+    // The next thing takes answers when it would without the glow, and the glow has gone by then.
+    const double next = (expiry ? 0 : Game10::WRONG_TAP_PAUSE) + Game10::SLIDE_DURATION;
+    double waited = 0.1;
+    for (int i = 0; i < 60 && !g->answerable(); ++i) {
+      rt->frame();
+      waited += 1.0 / 30;
+    }
+    EXPECT_NEAR(waited, next, 0.05);
+    EXPECT_NE(g->currentItem(), item);
+    EXPECT_FALSE(glowIn(scene));
+    EXPECT_EQ(g->score, score);
+    EXPECT_EQ(g->strikeCount(), 1);
+  }
+}
+
 TEST_F(Game10Test, AThingLeftUnansweredCostsAStrikeAndTheStreakButNoPoints) {
   Game10* g = play(0, 7);
   answerRight(g);
@@ -575,6 +627,8 @@ TEST_F(Game10Test, ScreenshotsOfPlay) {
     tapType(g, wrongType(g));
     rt->frame();
     shot("wrong");
+    rt->advance(0.15);
+    shot("wrong_glow");
     // A streak: the score climbs faster.
     for (int i = 0; i < 4; ++i) {
       waitForThing(g);

@@ -203,6 +203,57 @@ TEST_F(Game11Test, AWrongChoiceAndATimeoutCostALifeAndLeaveTheRightChildInView) 
   }
 }
 
+// The glow laid in the children's layer, or null.
+platform::display::ClipPtr glowIn(const platform::display::ClipPtr& layer) {
+  for (int i = 0; i < layer->numChildren(); ++i) {
+    auto c = std::dynamic_pointer_cast<platform::display::Clip>(layer->childAt(i));
+    if (c && c->symbol() == "right_answer_glow") return c;
+  }
+  return nullptr;
+}
+
+TEST_F(Game11Test, AfterALostLifeTheRightChildGlowsForAMomentAndTheTimingStaysTheSame) {
+  for (const bool timeout : {false, true}) {
+    SCOPED_TRACE(timeout ? "timeout" : "wrong choice");
+    TearDown();
+    SetUp();
+    Game11* g = play(4, 6);
+    answer(g, true);
+    const std::vector<int> before = g->currentTerms();
+    waitChoosing(g);
+    const PlayerPtr right = choice(g, true);
+    if (timeout) {
+      rt->advance(screen()->getTimeRemaining() + 0.02);  // the life is lost now
+    } else {
+      tapChild(choice(g, false));
+      rt->advance(1.02);  // the walk and the throw: the life is lost now
+    }
+    ASSERT_EQ(g->livesRemaining(), 2);
+    EXPECT_FALSE(glowIn(g->charactersLayer())) << "not before the others fade";
+    rt->advance(0.5 + 0.3);
+    auto glow = glowIn(g->charactersLayer());
+    ASSERT_TRUE(glow);
+    EXPECT_DOUBLE_EQ(glow->alpha(), 1);
+    EXPECT_EQ(g->charactersLayer()->indexOf(glow.get()) + 1,
+              g->charactersLayer()->indexOf(right->clip().get()))
+        << "just behind the right child";
+    const auto rb = right->clip()->getBounds(g->charactersLayer().get());
+    const auto gb = glow->getBounds(g->charactersLayer().get());
+    EXPECT_NEAR(gb.x + gb.width / 2, rb.x + rb.width / 2, 2);
+    EXPECT_NEAR(gb.y + gb.height / 2, rb.y + rb.height / 2, 2);
+    EXPECT_GE(gb.width, rb.width);
+    rt->advance(Game11::RIGHT_ANSWER_SHOWN - 0.3 + 0.05);
+    EXPECT_FALSE(glowIn(g->charactersLayer())) << "gone before the next sequence";
+    EXPECT_EQ(g->currentTerms(), before)
+        << "the sequence ends 2.5 s after the lost life, as without the glow";
+    rt->advance(2.5 - 0.5 - Game11::RIGHT_ANSWER_SHOWN);
+    EXPECT_NE(g->currentTerms(), before);
+    EXPECT_EQ(g->score, 40);
+    EXPECT_EQ(g->livesRemaining(), 2);
+    EXPECT_EQ(g->charactersLayer()->numChildren(), 4) << "three children and the ball";
+  }
+}
+
 TEST_F(Game11Test, GeneratedSequencesAreArithmeticWithTheirAnswerAmongTheChoicesOnce) {
   for (int level = 0; level <= 13; ++level) {
     SCOPED_TRACE(level);
