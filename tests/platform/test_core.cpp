@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
@@ -19,6 +21,30 @@ TEST(Ticker, ListenersMayUnsubscribeOthersDuringATick) {
   EXPECT_EQ(calls, (std::vector<int>{1}));
   t.tick(0);
   EXPECT_EQ(calls, (std::vector<int>{1, 1, 3}));
+}
+
+TEST(Ticker, ListenersSayWhenTheyNextWantAFrame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  platform::Ticker t;
+  EXPECT_EQ(t.nextDueMs(), kNever) << "no listener";
+  const auto follower = t.addFollower([](double) {});
+  EXPECT_EQ(t.nextDueMs(), kNever) << "a follower asks for no frame of its own";
+  const auto later = t.add([](double) {});
+  t.setDue(later, [] { return 900.0; });
+  const auto sooner = t.add([](double) {});
+  t.setDue(sooner, [] { return 400.0; });
+  EXPECT_EQ(t.nextDueMs(), 400) << "the earliest due time";
+  const auto plain = t.add([](double) {});
+  EXPECT_EQ(t.nextDueMs(), -kNever) << "a plain listener wants every frame";
+  t.remove(plain);
+  t.remove(sooner);
+  EXPECT_EQ(t.nextDueMs(), 900);
+  // Followers still run with every frame.
+  int runs = 0;
+  t.remove(follower);
+  t.addFollower([&](double) { ++runs; });
+  t.tick(0);
+  EXPECT_EQ(runs, 1);
 }
 
 TEST(Random, SeededSequencesRepeatAndStayInRange) {

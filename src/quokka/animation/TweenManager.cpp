@@ -26,8 +26,15 @@ double TweenManager::nextDueMs() const {
   for (const auto& t : _tweens) {
     if (t->dead) return -kNever;  // the next pass drops it
     if (t->paused) continue;
-    if (t->delay <= 0) return -kNever;
-    next = std::min(next, static_cast<double>(_lastTime) + t->delay * 1000.0);
+    double waitS = t->delay > 0 ? t->delay : 0;
+    // A delayed call (no target, no updates) changes nothing until it ends.
+    const bool quiet = !t->object && !t->onUpdate && t->repeat == 0;
+    if (quiet) {
+      waitS += t->reverse ? t->time : t->duration - t->time;
+    } else if (waitS <= 0) {
+      return -kNever;
+    }
+    next = std::min(next, static_cast<double>(_lastTime) + waitS * 1000.0);
   }
   return next;
 }
