@@ -104,13 +104,6 @@ int runDriver(const DriveOptions& o) {
   if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   auto recorder = std::make_shared<platform::audio::RecordingBackend>();
   platform::audio::setBackend(recorder);
-  // Recorded sounds run on the manual clock, so they end when a real one would.
-  auto lastTick = std::make_shared<double>(-1);
-  rt.platform().ticker().add([recorder, lastTick](double now) {
-    if (*lastTick >= 0) recorder->advance((now - *lastTick) / 1000.0);
-    *lastTick = now;
-  });
-
   auto app = createApp();
   rt.stage().addChild(app);
 
