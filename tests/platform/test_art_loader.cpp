@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/animation/Ease.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
@@ -181,6 +182,42 @@ TEST(ArtLoader, FramesLabelsTweensAndActions) {
   clip->gotoAndPlay("end");
   EXPECT_EQ(clip->currentFrame(), 1);
   EXPECT_FALSE(clip->isPlaying());
+}
+
+// A tween eases with the tween engine's curve of that name; "yes" is linear, and an
+// unknown name is reported and tweens linearly.
+TEST(ArtLoader, TweensEaseWithTheTweenEnginesCurves) {
+  using platform::animation::Ease;
+  struct Case {
+    const char* tween;
+    platform::animation::EaseFunction curve;
+    bool reported;
+  };
+  const Case cases[] = {
+      {"quadOut", &Ease::quadOut, false},   {"backIn", &Ease::backIn, false},
+      {"backOut", &Ease::backOut, false},   {"elasticOut", &Ease::elasticOut, false},
+      {"cubicOut", &Ease::cubicOut, false}, {"quadInOut", &Ease::quadInOut, false},
+      {"yes", &Ease::linear, false},        {"bounceOut", &Ease::linear, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tween);
+    platform::log::clearRecent();
+    ArtLibrary lib;
+    const std::string art = R"svg(<g bl:symbol="Mover">
+      <g bl:frame="" bl:duration="4"><rect bl:name="a_mc" bl:tween="EASE" width="2" height="2"/></g>
+      <g bl:frame=""><rect bl:name="a_mc" width="2" height="2" transform="translate(100,0)"/></g>
+    </g>)svg";
+    std::string text = svg(art);
+    text.replace(text.find("EASE"), 4, c.tween);
+    lib.loadString(text, "mover.svg");
+    EXPECT_EQ(lib.errorCount(), c.reported ? 1 : 0);
+    EXPECT_EQ(platform::log::contains("mover.svg:2: symbol 'Mover': unknown easing"), c.reported);
+    auto clip = lib.create("Mover");
+    for (int frame = 2; frame <= 4; ++frame) {
+      clip->gotoAndStop(frame);
+      EXPECT_DOUBLE_EQ(clip->childByName("a_mc")->x(), 100 * c.curve((frame - 1) / 4.0, 0, 1, 1)) << frame;
+    }
+  }
 }
 
 struct BadCase {

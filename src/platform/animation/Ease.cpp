@@ -1,8 +1,8 @@
-#include "quokka/animation/Ease.hpp"
+#include "platform/animation/Ease.hpp"
 
 #include <cmath>
 
-namespace quokka::animation {
+namespace platform::animation {
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -184,4 +184,4 @@ double Ease::backInOut(double t, double b, double c, double d) {
   return c / 2 * (w * w * ((kBackInOut + 1) * w + kBackInOut) + 2) + b;
 }
 
-}  // namespace quokka::animation
+}  // namespace platform::animation
