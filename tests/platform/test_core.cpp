@@ -47,6 +47,25 @@ TEST(Ticker, ListenersSayWhenTheyNextWantAFrame) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST(Log, ChatterIsKeptShorterThanProblemsAndLinesStayInOrder) {
+  namespace log = platform::log;
+  log::clearRecent();
+  log::setStderr(false);
+  log::setCapacity(8);  // 8 warnings and errors, 2 debug and info lines
+  log::warn("early warning");
+  for (int i = 0; i < 5; ++i) log::debug("chatter {}", i);
+  log::error("an error");
+  log::info("last info");
+  std::vector<std::string> texts;
+  for (const auto& l : log::recent()) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"early warning", "chatter 4", "an error", "last info"}));
+  EXPECT_TRUE(log::contains("early warning"));
+  EXPECT_FALSE(log::contains("chatter 0"));
+  log::setCapacity(4096);
+  log::setStderr(true);
+  log::clearRecent();
+}
+
 TEST(Random, SeededSequencesRepeatAndStayInRange) {
   platform::Random a(42), b(42);
   for (int i = 0; i < 1000; ++i) {

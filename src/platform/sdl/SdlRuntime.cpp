@@ -285,7 +285,8 @@ void SdlRuntime::waitForNextFrame() {
 double SdlRuntime::idleWaitMs(double nowMs) const {
   // Woken a frame before a listener's due time, its work then runs with ordinary frame steps.
   double until = std::min(_platform.ticker().nextDueMs() - _pacer.period(), _lastFrameMs + kIdleWakeMs);
-  if (_options.quitAfterMs >= 0) until = std::min(until, _startMs + static_cast<double>(_options.quitAfterMs));
+  if (_options.quitAfterMs >= 0)
+    until = std::min(until, _startMs + static_cast<double>(_options.quitAfterMs));
   return until > nowMs ? until - nowMs : 0;
 }
 
@@ -298,7 +299,8 @@ void SdlRuntime::pumpEvents() {
 void SdlRuntime::frame() {
   const double now = _clock->millis();
   // After a sleep in which nothing played, timelines started now count from one frame ago.
-  if (_framesRun > 0 && now - _lastFrameMs > 2 * _pacer.period()) _stage->resumeFrameTime(now - _pacer.period());
+  if (_framesRun > 0 && now - _lastFrameMs > 2 * _pacer.period())
+    _stage->resumeFrameTime(now - _pacer.period());
   _eventSinceFrame = false;
   _stage->runFrame(_platform);
   ++_framesRun;
