@@ -4,80 +4,28 @@
 // that counts); 1: the update alone; 2: a render forced to redraw everything.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "brightleaf/AppMain.hpp"
-#include "brightleaf/BrightleafApp.hpp"
-#include "brightleaf/analytics/Analytics.hpp"
-#include "brightleaf/clipcontrollers/Deferred.hpp"
-#include "brightleaf/clipcontrollers/GameScreenController.hpp"
-#include "brightleaf/data/UserData.hpp"
+#include "BenchFixture.hpp"
 #include "brightleaf/games/Game3.hpp"
-#include "cobalt/utils/Sounds.hpp"
-#include "platform/audio/Audio.hpp"
-#include "platform/audio/RecordingBackend.hpp"
-#include "platform/headless/HeadlessRuntime.hpp"
-#include "platform/log/Log.hpp"
-#include "platform/services/analytics/LocalAnalyticsClient.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void BM_Game3PlayFrame(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "bl_bench_XXXXXX").string();
-  const fs::path dir = mkdtemp(tmpl.data());
-  platform::log::setStderr(false);
-  {
-    platform::headless::HeadlessOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.dataDir = dir.string();
-    platform::headless::HeadlessRuntime rt(o);
-    platform::audio::setBackend(std::make_shared<platform::audio::RecordingBackend>());
-    platform::services::setAnalyticsClient(
-        std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::data::UserData::resetInstance();
-    auto& ud = brightleaf::data::UserData::instance();
-    ud.setActiveProfile(ud.createUserProfile("Bench", "Avatar03", 2).id);
-    auto app = brightleaf::createApp();
-    rt.stage().addChild(app);
-    for (int i = 0; i < 9; ++i) ud.increaseDifficulty("game3");
-    auto view = *ud.getGame("game3");
-    view.skipInstructions = true;
-    app->displayScreen(brightleaf::BrightleafApp::GAME_SCREEN, view);
-    auto* screen =
-        dynamic_cast<brightleaf::clipcontrollers::GameScreenController*>(app->activeScreenController.get());
-    auto* game = screen ? dynamic_cast<brightleaf::games::Game3*>(screen->game.get()) : nullptr;
-    if (!game) {
-      state.SkipWithError("no Davevi Riz Arodiv");
-      return;
-    }
-    rt.advance(2.5);  // the leader has made its first two hops
-    rt.renderer().renderStage(rt.stage(), true);
-    const int mode = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-      if (!game->selectionLocked() && !game->pathIndexes().empty())
-        game->shapeSelected(game->pathIndexes().front());
-      if (mode != 2) rt.frame();
-      if (mode != 1) rt.renderer().renderStage(rt.stage(), mode == 2);
-    }
-    if (app->activeScreenController) app->activeScreenController->destroy();
-    rt.stage().removeAllChildren();
-    brightleaf::clipcontrollers::flushReleased();
-    brightleaf::data::UserData::resetInstance();
+  bench::AppBench b;
+  b.addPlayer();
+  b.startApp();
+  b.raiseDifficulty("game3", 9);
+  auto* game = b.openPlay<brightleaf::games::Game3>(state, "game3", "no Davevi Riz Arodiv");
+  if (!game) return;
+  b.rt().advance(2.5);  // the leader has made its first two hops
+  b.renderAll();
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    if (!game->selectionLocked() && !game->pathIndexes().empty())
+      game->shapeSelected(game->pathIndexes().front());
+    b.frame(mode);
   }
-  fs::remove_all(dir);
 }
 // The play never ends while every tap is right.
-BENCHMARK(BM_Game3PlayFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->Repetitions(5);
+BL_GAME_FRAME_BENCHMARK(BM_Game3PlayFrame, 200);
 
 }  // namespace

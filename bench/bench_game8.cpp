@@ -3,68 +3,20 @@
 // that counts); 1: the update alone; 2: a render forced to redraw everything.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-
-#include "brightleaf/AppMain.hpp"
-#include "brightleaf/BrightleafApp.hpp"
-#include "brightleaf/analytics/Analytics.hpp"
-#include "brightleaf/clipcontrollers/Deferred.hpp"
-#include "brightleaf/data/UserData.hpp"
-#include "cobalt/utils/Sounds.hpp"
-#include "platform/audio/Audio.hpp"
-#include "platform/audio/RecordingBackend.hpp"
-#include "platform/headless/HeadlessRuntime.hpp"
-#include "platform/log/Log.hpp"
-#include "platform/services/analytics/LocalAnalyticsClient.hpp"
+#include "BenchFixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 void BM_Game8PlayFrame(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "bl_bench_XXXXXX").string();
-  const fs::path dir = mkdtemp(tmpl.data());
-  platform::log::setStderr(false);
-  {
-    platform::headless::HeadlessOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.dataDir = dir.string();
-    platform::headless::HeadlessRuntime rt(o);
-    platform::audio::setBackend(std::make_shared<platform::audio::RecordingBackend>());
-    platform::services::setAnalyticsClient(
-        std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::data::UserData::resetInstance();
-    auto& ud = brightleaf::data::UserData::instance();
-    ud.setActiveProfile(ud.createUserProfile("Bench", "Avatar03", 2).id);
-    auto app = brightleaf::createApp();
-    rt.stage().addChild(app);
-    auto view = *ud.getGame("game8");
-    view.skipInstructions = true;
-    app->displayScreen(brightleaf::BrightleafApp::GAME_SCREEN, view);
-    rt.advance(3);  // attackers in, the first one walking with its question
-    rt.renderer().renderStage(rt.stage(), true);
-    const int mode = static_cast<int>(state.range(0));
-    for (auto _ : state) {
-      if (mode != 2) rt.frame();
-      if (mode != 1) rt.renderer().renderStage(rt.stage(), mode == 2);
-    }
-    if (app->activeScreenController) app->activeScreenController->destroy();
-    rt.stage().removeAllChildren();
-    brightleaf::clipcontrollers::flushReleased();
-    brightleaf::data::UserData::resetInstance();
-  }
-  fs::remove_all(dir);
+  bench::AppBench b;
+  b.addPlayer();
+  b.startApp().displayScreen(brightleaf::BrightleafApp::GAME_SCREEN, b.playView("game8"));
+  b.rt().advance(3);  // attackers in, the first one walking with its question
+  b.renderAll();
+  const int mode = static_cast<int>(state.range(0));
+  for (auto _ : state) b.frame(mode);
 }
 // Attackers reach the line after about 10 s of play; 200 frames stay well inside that.
-BENCHMARK(BM_Game8PlayFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->Repetitions(5);
+BL_GAME_FRAME_BENCHMARK(BM_Game8PlayFrame, 200);
 
 }  // namespace

@@ -7,29 +7,16 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "brightleaf/AppMain.hpp"
-#include "brightleaf/BrightleafApp.hpp"
-#include "brightleaf/analytics/Analytics.hpp"
-#include "brightleaf/clipcontrollers/Deferred.hpp"
-#include "brightleaf/clipcontrollers/GameScreenController.hpp"
-#include "brightleaf/data/UserData.hpp"
+#include "BenchFixture.hpp"
 #include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/games/Game9.hpp"
-#include "cobalt/utils/Sounds.hpp"
-#include "platform/audio/Audio.hpp"
-#include "platform/audio/RecordingBackend.hpp"
-#include "platform/headless/HeadlessRuntime.hpp"
-#include "platform/log/Log.hpp"
-#include "platform/services/analytics/LocalAnalyticsClient.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using brightleaf::data::Vocabulary;
 
 long residentBytes() {
@@ -47,70 +34,37 @@ std::string restrictedPath() {
 }
 
 void BM_Game9EndSequenceFrame(benchmark::State& state) {
-  std::string tmpl = (fs::temp_directory_path() / "bl_bench_XXXXXX").string();
-  const fs::path dir = mkdtemp(tmpl.data());
-  platform::log::setStderr(false);
-  {
-    platform::headless::HeadlessOptions o;
-    o.width = 720;
-    o.height = 1280;
-    o.dataDir = dir.string();
-    platform::headless::HeadlessRuntime rt(o);
-    platform::audio::setBackend(std::make_shared<platform::audio::RecordingBackend>());
-    platform::services::setAnalyticsClient(
-        std::make_shared<platform::services::LocalAnalyticsClient>(dir.string()));
-    brightleaf::analytics::Analytics::resetSharedInstance();
-    cobalt::utils::Sounds::resetSharedInstance();
-    brightleaf::data::UserData::resetInstance();
-    auto& ud = brightleaf::data::UserData::instance();
-    ud.setActiveProfile(ud.createUserProfile("Bench", "Avatar03", 2, 650).id);
-    for (int i = 0; i < 13; ++i) ud.increaseDifficulty("game9");
-    auto app = brightleaf::createApp();
-    rt.stage().addChild(app);
-    auto view = *ud.getGame("game9");
-    view.skipInstructions = true;
-    // A new play, run on until the circle is full and the end sequence begins.
-    auto newPlay = [&]() -> brightleaf::games::Game9* {
-      app->displayScreen(brightleaf::BrightleafApp::GAME_SCREEN, view);
-      auto* gs =
-          dynamic_cast<brightleaf::clipcontrollers::GameScreenController*>(app->activeScreenController.get());
-      auto* g = gs ? dynamic_cast<brightleaf::games::Game9*>(gs->game.get()) : nullptr;
-      for (int i = 0; g && i < 2000 && !g->ending(); ++i) rt.frame();
-      rt.renderer().renderStage(rt.stage(), true);
-      return g;
-    };
-    brightleaf::games::Game9* g = newPlay();
-    if (!g) {
-      state.SkipWithError("no Zedozuv game");
-    } else {
-      const int mode = static_cast<int>(state.range(0));
-      int frames = 0;
-      for (auto _ : state) {
-        // The sequence lasts 2.4 s, 72 frames; then the next play.
-        if (++frames > 70) {
-          state.PauseTiming();
-          g = newPlay();
-          frames = 0;
-          state.ResumeTiming();
-        }
-        if (mode != 2) rt.frame();
-        if (mode != 1) rt.renderer().renderStage(rt.stage(), mode == 2);
-      }
-    }
-    if (app->activeScreenController) app->activeScreenController->destroy();
-    rt.stage().removeAllChildren();
-    brightleaf::clipcontrollers::flushReleased();
-    brightleaf::data::UserData::resetInstance();
+  bench::AppBench b;
+  b.addPlayer("Bench", 2, 650);
+  b.raiseDifficulty("game9", 13);
+  b.startApp();
+  const auto view = b.playView("game9");
+  // A new play, run on until the circle is full and the end sequence begins.
+  auto newPlay = [&]() -> brightleaf::games::Game9* {
+    auto* g = b.openGame<brightleaf::games::Game9>(view);
+    for (int i = 0; g && i < 2000 && !g->ending(); ++i) b.rt().frame();
+    b.renderAll();
+    return g;
+  };
+  brightleaf::games::Game9* g = newPlay();
+  if (!g) {
+    state.SkipWithError("no Zedozuv game");
+    return;
   }
-  fs::remove_all(dir);
+  const int mode = static_cast<int>(state.range(0));
+  int frames = 0;
+  for (auto _ : state) {
+    // The sequence lasts 2.4 s, 72 frames; then the next play.
+    if (++frames > 70) {
+      state.PauseTiming();
+      g = newPlay();
+      frames = 0;
+      state.ResumeTiming();
+    }
+    b.frame(mode);
+  }
 }
-BENCHMARK(BM_Game9EndSequenceFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(200)
-    ->Repetitions(5);
+BL_GAME_FRAME_BENCHMARK(BM_Game9EndSequenceFrame, 200);
 
 // One lookup as the game makes it after a tap: words of 2 to 10 letters, listed or not.
 void BM_VocabularyLookup(benchmark::State& state) {

@@ -1,91 +1,21 @@
-// The game's entry point: the app in a window, or (--drive) headless under the
-// automation driver. `--demo` shows a bare check screen (a tap counter and a text
-// field) instead of the app, for the window smoke test.
+// The game's entry point: the app in a window, the check screen (--demo) in a
+// window, or the app headless under the automation driver (--drive).
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "brightleaf/AppMain.hpp"
-#include "brightleaf/BrightleafApp.hpp"
+#include "brightleaf/CommandLine.hpp"
+#include "brightleaf/DemoScreen.hpp"
 #include "platform/core/Platform.hpp"
-#include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
-#include "platform/display/TextField.hpp"
-#include "platform/log/Log.hpp"
 #include "platform/sdl/Launcher.hpp"
 #include "platform/sdl/audio/SdlAudio.hpp"
 
 namespace {
 
-using namespace platform::display;
-
-constexpr std::uint32_t kSky = 0x7FD3F7;
-constexpr std::uint32_t kSkyTapped = 0x5DB8E8;
-constexpr std::uint32_t kInk = 0x1B4F72;
-
-std::shared_ptr<TextField> label(double size, bool bold, double width, double y, const std::string& text) {
-  auto t = std::make_shared<TextField>();
-  platform::text::TextFormat f;
-  f.size = size;
-  f.bold = bold;
-  f.color = kInk;
-  t->setDefaultTextFormat(f);
-  t->setAutoSize(TextField::AutoSize::Center);
-  t->setWidth(width);
-  t->setText(text);
-  t->setY(y);
-  return t;
-}
-
-void firstScreen(Stage& stage) {
-  const double w = stage.stageWidth();
-  const double h = stage.stageHeight();
-  const double unit = w / 320;
-  auto bg = std::make_shared<Shape>();
-  auto paint = [bg, w, h](std::uint32_t rgb) {
-    bg->editGraphics().clear();
-    bg->editGraphics().beginFill(rgb);
-    bg->editGraphics().drawRect(0, 0, w, h);
-  };
-  paint(kSky);
-  stage.addChild(bg);
-  stage.addChild(label(36 * unit, true, w, h * 0.25, "Brightleaf"));
-  auto taps = label(14 * unit, false, w, h * 0.4, "Tap anywhere");
-  stage.addChild(taps);
-
-  auto field = std::make_shared<TextField>();
-  platform::text::TextFormat f;
-  f.size = 14 * unit;
-  f.color = kInk;
-  field->setDefaultTextFormat(f);
-  field->setType(TextField::Type::Input);
-  field->setBackground(true, 0xFFFFFF);
-  field->setMaxChars(24);
-  field->setWidth(w * 0.7);
-  field->setHeight(f.size * 1.6);
-  field->setX(w * 0.15);
-  field->setY(h * 0.55);
-  field->setName("name_txt");
-  stage.addChild(field);
-  field->addEventListener(EventType::Change, [weak = std::weak_ptr<TextField>(field)](Event&) {
-    if (auto self = weak.lock()) platform::log::info("text field now \"{}\"", self->text());
-  });
-
-  auto count = std::make_shared<int>(0);
-  stage.addEventListener(EventType::MouseDown, [count, taps, paint](Event&) {
-    ++*count;
-    taps->setText("Taps: " + std::to_string(*count));
-    paint(*count % 2 ? kSkyTapped : kSky);
-    platform::log::info("first screen tapped {} times", *count);
-  });
-  stage.addEventListener(EventType::Activate, [](Event&) { platform::log::debug("stage got activate"); });
-  stage.addEventListener(EventType::Deactivate, [](Event&) { platform::log::debug("stage got deactivate"); });
-  // The back key stays in the app.
-  stage.addEventListener(EventType::BackKey, [](Event& e) { e.preventDefault(); });
-}
-
-void startApp(Stage& stage) {
+void startApp(platform::display::Stage& stage) {
   // The mixer library loads once the first frame is on screen; the audio device opens with the first sound.
   auto prepareAudio = platform::sdl::audio::installLazyBackend();
   auto& ticker = platform::Platform::current().ticker();
@@ -103,24 +33,24 @@ void startApp(Stage& stage) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  bool demo = false;
-  for (const auto& a : args) {
-    if (a == "--drive") {
-      brightleaf::DriveOptions o;
-      std::string err;
-      if (!brightleaf::parseDriveOptions(args, o, err)) {
-        std::fprintf(stderr, "brightleaf: %s\n", err.c_str());
-        return 2;
-      }
-      return brightleaf::runDriver(o);
-    }
-    if (a == "--demo") demo = true;
+  const brightleaf::ParsedCommandLine parsed = brightleaf::parseCommandLine({argv + 1, argv + argc});
+  if (!parsed.problems.empty()) {
+    for (const std::string& p : parsed.problems) std::fprintf(stderr, "brightleaf: %s\n", p.c_str());
+    std::fputs("brightleaf: --help lists the options\n", stderr);
+    return brightleaf::kUsageExitCode;
   }
-  std::vector<const char*> rest{argv[0]};
-  for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) != "--demo") rest.push_back(argv[i]);
+  const brightleaf::LaunchOptions& o = parsed.options;
+  if (o.help) {
+    std::fputs(brightleaf::usageText().c_str(), stdout);
+    return 0;
   }
-  return platform::sdl::runMain(static_cast<int>(rest.size()), rest.data(), brightleaf::BrightleafApp::NAME,
-                                demo ? firstScreen : startApp);
+  switch (o.mode) {
+    case brightleaf::LaunchMode::Drive:
+      return brightleaf::runDriver(o.drive);
+    case brightleaf::LaunchMode::Demo:
+      return platform::sdl::runMain(o.window, brightleaf::showDemoScreen);
+    case brightleaf::LaunchMode::Window:
+      break;
+  }
+  return platform::sdl::runMain(o.window, startApp);
 }

@@ -1,6 +1,5 @@
 #include "brightleaf/AppMain.hpp"
 
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 
@@ -24,62 +23,6 @@ std::shared_ptr<BrightleafApp> createApp() {
   return app;
 }
 
-namespace {
-
-template <class T>
-bool parseNumber(const std::string& s, T& out) {
-  const char* b = s.data();
-  const char* e = b + s.size();
-  auto r = std::from_chars(b, e, out);
-  return r.ec == std::errc() && r.ptr == e;
-}
-
-bool parseSize(const std::string& s, int& w, int& h) {
-  const auto x = s.find('x');
-  if (x == std::string::npos) return false;
-  return parseNumber(s.substr(0, x), w) && parseNumber(s.substr(x + 1), h) && w > 0 && h > 0 && w <= 8192 &&
-         h <= 8192;
-}
-
-}  // namespace
-
-bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& o, std::string& error) {
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& v) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--drive") continue;
-    if (a == "--data-dir") {
-      if (!value(v)) return false;
-      o.dataDir = v;
-    } else if (a == "--seed") {
-      if (!value(v) || !parseNumber(v, o.seed)) return error = "--seed needs a whole number", false;
-    } else if (a == "--screen") {
-      if (!value(v) || !parseSize(v, o.width, o.height)) return error = "--screen needs WxH", false;
-    } else if (a == "--dpi") {
-      double d = 0;
-      if (!value(v) || !parseNumber(v, d) || !(d > 0)) return error = "--dpi needs a positive number", false;
-      o.dpi = d;
-    } else if (a == "--app-version") {
-      if (!value(v)) return false;
-      o.appVersion = v;
-    } else if (a == "--epoch-ms") {
-      if (!value(v) || !parseNumber(v, o.epochMs)) return error = "--epoch-ms needs a whole number", false;
-    } else {
-      error = "unknown option " + a;
-      return false;
-    }
-  }
-  return true;
-}
-
 int runDriver(const DriveOptions& o) {
   // As the window does: a data folder that is not there yet is made; one that cannot be
   // made stops the run at once, since nothing played would be saved.
@@ -91,6 +34,9 @@ int runDriver(const DriveOptions& o) {
                 << (ec ? ec.message() : std::string("not a folder")) << "\n";
       return 2;
     }
+  }
+  if (!o.logFile.empty() && !platform::log::setFile(o.logFile)) {
+    platform::log::error("cannot write the log file {}", o.logFile);
   }
   platform::headless::HeadlessOptions ho;
   ho.width = o.width;
@@ -104,6 +50,7 @@ int runDriver(const DriveOptions& o) {
   if (!o.appVersion.empty()) setAppVersionOverride(o.appVersion);
   auto recorder = std::make_shared<platform::audio::RecordingBackend>();
   platform::audio::setBackend(recorder);
+
   auto app = createApp();
   rt.stage().addChild(app);
 
@@ -114,7 +61,8 @@ int runDriver(const DriveOptions& o) {
                           {"alert", app->activeAlertController != nullptr}};
   };
   hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
-  // Sounds play out on the driver's clock, and each read hands out only what started since the last one.
+  // Recorded sounds play out on the driver's manual clock, so they end when a real one would; each
+  // read hands out only what started since the last one.
   auto lastMs = std::make_shared<double>(rt.clock().millis());
   rt.platform().ticker().add([recorder, lastMs](double nowMs) {
     recorder->advance((nowMs - *lastMs) / 1000.0);

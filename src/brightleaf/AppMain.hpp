@@ -21,10 +21,8 @@ struct DriveOptions {
   double dpi = 160;
   std::string appVersion;
   std::int64_t epochMs = 1767225600000LL;
+  std::string logFile;  // also write the debug log here
 };
-
-// Parses the driver's options; returns false (with a message) on a bad one.
-bool parseDriveOptions(const std::vector<std::string>& args, DriveOptions& out, std::string& error);
 
 // Runs the app headless, reading JSON commands on standard input and answering on standard output.
 int runDriver(const DriveOptions& options);

@@ -25,11 +25,17 @@ using platform::display::Event;
 using platform::display::EventType;
 
 namespace {
-BrightleafApp* g_instance = nullptr;
+// The root of the running app, kept by the app context (fresh for each run and test).
+BrightleafApp*& rootSlot() {
+  struct Slot {
+    BrightleafApp* value = nullptr;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
+}  // namespace
 
 BrightleafApp::BrightleafApp() {
-  g_instance = this;
+  rootSlot() = this;
   platform::Platform::current().setAppName(NAME);
   addEventListener(EventType::AddedToStage, [this](Event&) {
     if (!_initialised) initialise();
@@ -38,11 +44,11 @@ BrightleafApp::BrightleafApp() {
 
 BrightleafApp::~BrightleafApp() {
   if (_flushTick) platform::Platform::current().ticker().remove(_flushTick);
-  if (g_instance == this) g_instance = nullptr;
+  if (rootSlot() == this) rootSlot() = nullptr;
 }
 
 BrightleafApp* BrightleafApp::instance() {
-  return g_instance;
+  return rootSlot();
 }
 
 std::string BrightleafApp::version() {

@@ -13,7 +13,7 @@ class Driver:
                  extra_args=(), env=None, stderr=None):
         args = [binary, "--drive", "--data-dir", str(data_dir)]
         if screen:
-            args += ["--screen", f"{screen[0]}x{screen[1]}"]
+            args += ["--window", f"{screen[0]}x{screen[1]}"]
         if seed is not None:
             args += ["--seed", str(seed)]
         if dpi is not None:

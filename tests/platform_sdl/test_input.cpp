@@ -1,66 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/sdl/Input.hpp"
-#include "platform/sdl/Options.hpp"
 #include "platform/sdl/SdlDevice.hpp"
 
 namespace platform::sdl {
 namespace {
-
-TEST(Options, ParsesEachOptionAndRejectsBadValues) {
-  struct Case {
-    std::vector<std::string> args;
-    int width, height;
-    bool fullscreen;
-    long frames;
-    std::size_t problems;
-  };
-  const Case cases[] = {
-      {{}, 405, 720, false, -1, 0},
-      {{"--window", "640x1136"}, 640, 1136, false, -1, 0},
-      {{"--window=800X600", "--fullscreen"}, 800, 600, true, -1, 0},
-      {{"--window", "0x720"}, 405, 720, false, -1, 1},
-      {{"--window", "12x"}, 405, 720, false, -1, 1},
-      {{"--window", "99999x10"}, 405, 720, false, -1, 1},
-      {{"--window"}, 405, 720, false, -1, 1},
-      {{"--frames", "5"}, 405, 720, false, 5, 0},
-      {{"--frames", "-3"}, 405, 720, false, -1, 1},
-      {{"--frames", "2x"}, 405, 720, false, -1, 1},
-      {{"--bogus", "--fullscreen"}, 405, 720, true, -1, 1},
-  };
-  for (const Case& c : cases) {
-    const ParsedOptions p = parseOptions(c.args);
-    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0]);
-    EXPECT_EQ(p.options.width, c.width);
-    EXPECT_EQ(p.options.height, c.height);
-    EXPECT_EQ(p.options.fullscreen, c.fullscreen);
-    EXPECT_EQ(p.options.frames, c.frames);
-    EXPECT_EQ(p.problems.size(), c.problems);
-  }
-}
-
-TEST(Options, PathsAndTimes) {
-  const ParsedOptions p = parseOptions({"--data-dir", "/tmp/d", "--log-file", "l.txt", "--headless-png",
-                                        "a.png", "--quit-after-ms", "1500", "--fps", "60"});
-  EXPECT_TRUE(p.problems.empty());
-  EXPECT_EQ(p.options.dataDir, "/tmp/d");
-  EXPECT_EQ(p.options.logFile, "l.txt");
-  EXPECT_EQ(p.options.headlessPng, "a.png");
-  EXPECT_DOUBLE_EQ(p.options.quitAfterMs, 1500);
-  EXPECT_DOUBLE_EQ(p.options.frameRate, 60);
-  EXPECT_EQ(parseOptions({"--data-dir", ""}).problems.size(), 1u);
-  EXPECT_EQ(parseOptions({"--quit-after-ms", "nan"}).problems.size(), 1u);
-  EXPECT_EQ(parseOptions({"--fps", "0"}).problems.size(), 1u);
-}
-
-TEST(Options, RendererIsTheWindowSurfaceUnlessGlIsAskedFor) {
-  EXPECT_EQ(parseOptions({}).options.presenter, Presenter::Surface);
-  EXPECT_EQ(parseOptions({"--renderer", "gl"}).options.presenter, Presenter::Gl);
-  EXPECT_EQ(parseOptions({"--renderer=surface"}).options.presenter, Presenter::Surface);
-  const ParsedOptions bad = parseOptions({"--renderer", "vulkan"});
-  EXPECT_EQ(bad.options.presenter, Presenter::Surface);
-  EXPECT_EQ(bad.problems.size(), 1u);
-}
 
 TEST(TouchIds, FingersGetDistinctIdsWhileDown) {
   TouchIds ids;

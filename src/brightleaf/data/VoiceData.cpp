@@ -10,6 +10,7 @@
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
@@ -23,8 +24,11 @@ using platform::display::DisplayObject;
 using platform::display::TextField;
 
 std::string& dirSetting() {
-  static std::string dir = std::string(build_config::kGeneratedDir) + "/voice";
-  return dir;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    std::string value = std::string(build_config::kGeneratedDir) + "/voice";
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 // The screens whose prompt is read, and the clip of each that holds the prompt.

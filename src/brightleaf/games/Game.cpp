@@ -10,7 +10,9 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
+#include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::games {
 
@@ -112,6 +114,13 @@ ClipPtr Game::layer(const char* name) {
     if (clip) clip->addChild(c);
   }
   return c;
+}
+
+void Game::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {
+  if (auto tf = std::dynamic_pointer_cast<platform::display::TextField>(field)) {
+    quokka::utils::TextFieldUtils::shrinkToFit(*tf, text, quokka::utils::TextFieldUtils::AutoSize::Center,
+                                               quokka::utils::TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+  }
 }
 
 void Game::addPoints(double points, bool animated) {

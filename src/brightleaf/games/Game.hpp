@@ -110,6 +110,9 @@ class Game {
   void createScene(const std::string& symbol);
   // The child clip of the scene by that name, or (logged) an empty one added in its place.
   platform::display::ClipPtr layer(const char* name);
+  // Puts text into a text field of the artwork, shrunk to fit its drawn box and centred both ways
+  // (nothing when the object is not a text field).
+  static void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
 
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;

@@ -5,15 +5,12 @@
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
-#include "platform/display/TextField.hpp"
-#include "platform/log/Log.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 
 namespace brightleaf::games {
 
 using clipcontrollers::ClipController;
 using platform::display::ClipPtr;
-using platform::display::TextField;
 
 namespace {
 
@@ -56,15 +53,7 @@ const std::vector<std::string>& Game1::itemNames() {
 }
 
 Game1::Game1(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
-    : SequenceGame(screen, b, diff, POINTS_PER_ITEM, true) {
-  clip = art().create("Game1Clip");
-  if (controller) controller->showStrikes();
-  _speed = getSpeed(difficulty);
-  _status = std::dynamic_pointer_cast<TextField>(clip->childByName("status"));
-  if (!_status) {
-    platform::log::error("Game1Clip has no status field; using a hidden one");
-    _status = std::make_shared<TextField>();
-  }
+    : SequenceGame(screen, b, diff, {"Game1Clip", "game1_1", POINTS_PER_ITEM, true}) {
   _container = part(clip, "container");
   _scienceLab = part(clip, "scienceLab");
   _slotContainer = part(_scienceLab, "slotContainer");
@@ -87,11 +76,7 @@ void Game1::initItems() {
   quokka::utils::ArrayUtils::randomiseArray(_selectionArray);
   _itemsArray.clear();
   for (const std::string& name : sequence()) {
-    Item item;
-    item.name = name;
-    item.clip = art().create("Game1Item");
-    item.clip->setName(name);
-    if (auto frames = ClipController::childClip(item.clip.get(), "frames")) frames->gotoAndStop(name);
+    Item item = makeItem("Game1Item", name);
     item.clip->setPosition(bounds.width, 0);
     clip->addChild(item.clip);
     _itemsArray.push_back(item);
@@ -104,7 +89,7 @@ void Game1::showItem(int itemID) {
     _passing = itemID;
     ClipPtr c = _itemsArray[static_cast<std::size_t>(itemID)].clip;
     tweenTo(c, kSlide, TweenVars{}.to("x", 0).withOnComplete([this, c, itemID] {
-      tweenTo(c, kSlide, TweenVars{}.to("x", -bounds.width).withDelay(_speed).withOnComplete([this, itemID] {
+      tweenTo(c, kSlide, TweenVars{}.to("x", -bounds.width).withDelay(speed()).withOnComplete([this, itemID] {
         showItem(itemID + 1);
       }));
     }));
@@ -116,12 +101,7 @@ void Game1::showItem(int itemID) {
 }
 
 void Game1::viewStimulus() {
-  loadItemsForStimulus(_itemsArray);
-  _status->setText(INSTRUCTION2);
-  openAnswers();
-  _slotContainer->setX(SLOT_HOLDER_X);
-  clearSlots();
-  initEmptySlots();
+  showAnswers(_itemsArray, INSTRUCTION2);
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_solid, 0.5, TweenVars{}.to("alpha", 0));
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1).withDelay(0.5).withOnComplete([this] {
@@ -163,29 +143,10 @@ void Game1::startNextRound() {
   }));
 }
 
-void Game1::pause() {
-  SequenceGame::pause();
-}
-
-void Game1::resume() {
-  SequenceGame::resume();
-}
-
 void Game1::end() {
   if (ended()) return;
   SequenceGame::end();
   pauseAllTweens();
-}
-
-std::vector<data::StatRecord> Game1::getStats() {
-  data::StatRecord sequences;
-  sequences.honour = "game1_1";
-  sequences.name = "Correct sequences";
-  sequences.value = static_cast<double>(totalSequencesCorrect());
-  data::StatRecord longest;
-  longest.name = "Longest sequence";
-  longest.value = static_cast<double>(mostItemsCorrect());
-  return {sequences, longest};
 }
 
 void Game1::destroy() {

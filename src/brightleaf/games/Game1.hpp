@@ -20,10 +20,7 @@ class Game1 : public SequenceGame {
   Game1(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
 
   void begin() override;
-  void pause() override;
-  void resume() override;
   void end() override;
-  std::vector<data::StatRecord> getStats() override;
   void destroy() override;
 
   // State, read by tests and the player bot.
@@ -31,8 +28,6 @@ class Game1 : public SequenceGame {
   const std::vector<Item>& itemsArray() const { return _itemsArray; }
   // The item passing now (-1: none).
   int passingItem() const { return _passing; }
-  double speed() const { return _speed; }
-  platform::display::TextFieldPtr status() const { return _status; }
   platform::display::ClipPtr solid() const { return _solid; }
 
  private:
@@ -44,11 +39,9 @@ class Game1 : public SequenceGame {
   void wrongItem() override;
   void startNextRound() override;
 
-  platform::display::TextFieldPtr _status;
   platform::display::ClipPtr _scienceLab, _solid;
   std::vector<Item> _itemsArray;
   int _passing = -1;
-  double _speed = 2.5;
 };
 
 }  // namespace brightleaf::games

@@ -8,7 +8,6 @@
 #include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/display/TextField.hpp"
-#include "platform/log/Log.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
@@ -68,15 +67,7 @@ std::pair<int, int> Game2::cardRangeFor(int d) {
 }
 
 Game2::Game2(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
-    : SequenceGame(screen, b, diff, POINTS_PER_ITEM, false) {
-  clip = art().create("Game2Clip");
-  if (controller) controller->showStrikes();
-  _speed = getSpeed(difficulty);
-  _status = std::dynamic_pointer_cast<TextField>(clip->childByName("status"));
-  if (!_status) {
-    platform::log::error("Game2Clip has no status field; using a hidden one");
-    _status = std::make_shared<TextField>();
-  }
+    : SequenceGame(screen, b, diff, {"Game2Clip", "game2_1", POINTS_PER_ITEM, false}) {
   _prize = part(clip, "prize");
   _schoolBag = part(clip, "schoolBag");
   _slotContainer = part(_schoolBag, "slotContainer");
@@ -100,12 +91,7 @@ void Game2::dealItems() {
   quokka::utils::ArrayUtils::randomiseArray(_selectionArray);
   _prizeArray.clear();
   for (const std::string& name : _selectionArray) {
-    Item item;
-    item.name = name;
-    item.clip = art().create("Game2Item");
-    item.clip->setName(name);
-    if (auto frames = ClipController::childClip(item.clip.get(), "frames")) frames->gotoAndStop(name);
-    _prizeArray.push_back(item);
+    _prizeArray.push_back(makeItem("Game2Item", name));
   }
   _selectionCount = 0;
   _highestCard = 0;
@@ -205,7 +191,7 @@ void Game2::answerCorrect(Card& card) {
                         .to("scaleX", 0.1)
                         .to("scaleY", 0.1)
                         .to("alpha", 0)
-                        .withDelay(_speed)
+                        .withDelay(speed())
                         .withOnComplete([this] {
                           if (_selectionCount >= _numItemsInSequence) {
                             startBagPhase();
@@ -237,12 +223,7 @@ void Game2::startBagPhase() {
       _prizeArray.begin(),
       _prizeArray.begin() +
           std::min<std::ptrdiff_t>(_numItemsInSequence, static_cast<std::ptrdiff_t>(_prizeArray.size())));
-  loadItemsForStimulus(items);
-  _status->setText(INSTRUCTION_TEXT_BAG);
-  openAnswers();
-  _slotContainer->setX(SLOT_HOLDER_X);
-  clearSlots();
-  initEmptySlots();
+  showAnswers(items, INSTRUCTION_TEXT_BAG);
   tweenTo(_schoolBag, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1));
@@ -271,17 +252,6 @@ void Game2::startNextRound() {
       if (!_gameOver) newCards();
     });
   }));
-}
-
-std::vector<data::StatRecord> Game2::getStats() {
-  data::StatRecord sequences;
-  sequences.honour = "game2_1";
-  sequences.name = "Correct sequences";
-  sequences.value = static_cast<double>(totalSequencesCorrect());
-  data::StatRecord longest;
-  longest.name = "Longest sequence";
-  longest.value = static_cast<double>(mostItemsCorrect());
-  return {sequences, longest};
 }
 
 }  // namespace brightleaf::games

@@ -33,7 +33,6 @@ class Game2 : public SequenceGame {
   Game2(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
 
   void begin() override;
-  std::vector<data::StatRecord> getStats() override;
 
   // The tap on a card (what its button does on release).
   void onCardSelected(int index);
@@ -49,8 +48,6 @@ class Game2 : public SequenceGame {
   // True while a pair is on show and waits for a tap.
   bool cardsWaiting() const { return _cardsIn && !_cardSelectionLocked && !ended(); }
   int selectionCount() const { return _selectionCount; }
-  double speed() const { return _speed; }
-  platform::display::TextFieldPtr status() const { return _status; }
   platform::display::ClipPtr prize() const { return _prize; }
   platform::display::ClipPtr schoolBag() const { return _schoolBag; }
 
@@ -69,7 +66,6 @@ class Game2 : public SequenceGame {
   void wrongItem() override;
   void startNextRound() override;
 
-  platform::display::TextFieldPtr _status;
   platform::display::ClipPtr _prize, _schoolBag;
   std::array<Card, 2> _cards;
   bool _cardsMade = false;
@@ -78,7 +74,6 @@ class Game2 : public SequenceGame {
   int _selectionCount = 0;
   int _highestCard = 0;
   bool _cardSelectionLocked = false;
-  double _speed = 2.5;
 };
 
 }  // namespace brightleaf::games

@@ -7,36 +7,21 @@
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
-#include "cobalt/utils/Sounds.hpp"
-#include "platform/art/ArtLibrary.hpp"
-#include "platform/core/Platform.hpp"
-#include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
-#include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::games {
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
 using platform::display::ClipPtr;
-using platform::display::DisplayObjectPtr;
-using platform::display::TextField;
 using quokka::utils::MathUtils;
-using quokka::utils::TextFieldUtils;
 
 namespace {
 
 const std::vector<std::string> kLanding = {"KT_Playground_SFX_H23FootLand2", "KT_Playground_SFX_HerFootLand1",
                                            "KT_Playground_SFX_HisFootLand1", "KT_Playground_SFX_HisFootLand2",
                                            "KT_Playground_SFX_HisFootLand3"};
-
-void setText(const DisplayObjectPtr& field, const std::string& text) {
-  if (auto tf = std::dynamic_pointer_cast<TextField>(field)) {
-    TextFieldUtils::shrinkToFit(*tf, text, TextFieldUtils::AutoSize::Center,
-                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-  }
-}
 
 void show(const ClipPtr& c, const char* label) {
   if (c) c->gotoAndStop(label);
@@ -94,11 +79,10 @@ const GameDescriptor& game3Descriptor() {
 
 Game3::Game3(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  auto& art = platform::art::ArtLibrary::shared();
-  clip = art.create("Game3Clip");
+  createScene("Game3Clip");
   if (controller) controller->showStrikes();
   _instruction = clip ? clip->childByName("instruction_txt") : nullptr;
-  _steps = needClip(clip, "steps", "Game3Clip");
+  _steps = layer("steps");
   _stepsText = _steps->childByName("leader_steps_ahead");
   if (!_instruction || !_stepsText)
     platform::log::error(
@@ -116,11 +100,11 @@ Game3::Game3(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   _leaderIndex = static_cast<int>(MathUtils::randomIndex(_shapes.size()));
   _pathIndexes = {_leaderIndex};
 
-  _player = art.create("Game3_Player");
+  _player = art().create("Game3_Player");
   _player->setName("player");
   _player->setPosition(PLAYER_X, CHARACTER_Y);
   _player->setScaleX(-1);
-  _leader = art.create("Game3_Leader");
+  _leader = art().create("Game3_Leader");
   _leader->setName("leader");
   _leader->setPosition(LEADER_X, CHARACTER_Y);
   for (const ClipPtr& c : {_player, _leader}) {
@@ -136,12 +120,7 @@ Game3::Game3(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   pose(_leaderAnim, "idle");
 }
 
-Game3::~Game3() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
-}
-
 void Game3::buildGrid() {
-  auto& art = platform::art::ArtLibrary::shared();
   const int rows = rowsFor(difficulty), cols = columnsFor(difficulty);
   const int count = shapeCountFor(difficulty);
   const double cellW = GRID_SIZE / cols, cellH = GRID_SIZE / rows;
@@ -154,7 +133,7 @@ void Game3::buildGrid() {
     cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(k));
     Shape s;
     s.index = n;
-    s.clip = art.create("Game3_ShapeClip");
+    s.clip = art().create("Game3_ShapeClip");
     s.clip->setName("shape" + std::to_string(n));
     if (auto pic = ClipController::childClip(s.clip.get(), "shape_mc"); pic && pic->totalFrames() > 0) {
       // Each shape takes a picture at random from those not yet on the grid (all again once used up),
@@ -213,11 +192,11 @@ void Game3::begin() {
   Game::begin();
   _totalCorrectJumps = 0;
   delayedCall(0.5, [this] { jump(_leader, _leaderIndex, true, [this] { leaderMove(); }); });
-  _tick = platform::Platform::current().ticker().add([this](double) { tick(); });
+  startTicking();
 }
 
-void Game3::tick() {
-  if (_gameOver || _paused || !clip || !_player || !_leader) return;
+void Game3::onTick(double) {
+  if (_gameOver || !clip || !_player || !_leader) return;
   // The character standing lower is nearer to us; on a tie the leader is in front.
   const bool playerInFront = _player->y() > _leader->y();
   const int p = clip->indexOf(_player.get()), l = clip->indexOf(_leader.get());
@@ -454,18 +433,7 @@ void Game3::end() {
   _gameOver = true;
   _selectionLocked = true;
   killAllTweens();
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
-  _tick = 0;
-}
-
-void Game3::pause() {
-  Game::pause();
-  _paused = true;
-}
-
-void Game3::resume() {
-  Game::resume();
-  _paused = false;
+  stopTicking();
 }
 
 std::vector<data::StatRecord> Game3::getStats() {
@@ -478,8 +446,6 @@ std::vector<data::StatRecord> Game3::getStats() {
 }
 
 void Game3::destroy() {
-  if (_tick) platform::Platform::current().ticker().remove(_tick);
-  _tick = 0;
   Game::destroy();
   _shapes.clear();
   _shapeLayer.reset();

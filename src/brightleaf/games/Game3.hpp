@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "brightleaf/games/Game.hpp"
-#include "platform/core/Ticker.hpp"
 
 namespace brightleaf::games {
 
@@ -35,19 +34,16 @@ class Game3 : public Game {
   };
 
   Game3(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
-  ~Game3() override;
 
   void begin() override;
-  void pause() override;
-  void resume() override;
   void end() override;
   std::vector<data::StatRecord> getStats() override;
   void destroy() override;
 
   // The tap on a shape (what its button does on release).
   void shapeSelected(int index);
-  // One frame tick: the lower character is drawn in front.
-  void tick();
+  // Each frame while the game runs: the lower character is drawn in front.
+  void onTick(double seconds) override;
 
   // The grid a difficulty plays on.
   static int rowsFor(int) { return 3; }
@@ -67,7 +63,6 @@ class Game3 : public Game {
   int totalCorrectJumps() const { return _totalCorrectJumps; }
   bool firstTurn() const { return _firstTurn; }
   bool gameOver() const { return _gameOver; }
-  bool paused() const { return _paused; }
   bool selectionLocked() const { return _selectionLocked; }
   platform::display::ClipPtr player() const { return _player; }
   platform::display::ClipPtr leader() const { return _leader; }
@@ -109,10 +104,8 @@ class Game3 : public Game {
   int _totalCorrectJumps = 0;
   bool _firstTurn = true;
   bool _gameOver = false;
-  bool _paused = false;
   bool _selectionLocked = true;
   int _bubbleShow = 0;  // counts bubble showings, so an older showing's hide leaves a newer one alone
-  platform::Ticker::Id _tick = 0;
 };
 
 }  // namespace brightleaf::games

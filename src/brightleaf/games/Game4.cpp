@@ -10,20 +10,16 @@
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
-#include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
-#include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/MathUtils.hpp"
-#include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::games {
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
 using platform::display::ClipPtr;
-using platform::display::TextField;
 using quokka::utils::MathUtils;
 
 namespace {
@@ -35,19 +31,6 @@ constexpr const char* kEndSting = "KT_UI_SFX_GeneralGameEnd_StingOption";
 
 double nowMs() {
   return platform::Platform::current().clock().millis();
-}
-
-// A child clip of the scene; a missing one is reported and replaced by an empty clip
-// so that play goes on.
-ClipPtr part(const ClipPtr& scene, const char* name) {
-  auto c = ClipController::childClip(scene.get(), name);
-  if (!c) {
-    platform::log::error("Game4Clip has no {}; using an empty clip", name);
-    c = std::make_shared<Clip>();
-    c->setName(name);
-    if (scene) scene->addChild(c);
-  }
-  return c;
 }
 
 // "0.3145s": the seconds rounded to 4 decimals in their shortest form.
@@ -111,17 +94,17 @@ const GameDescriptor& game4Descriptor() {
 
 Game4::Game4(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = platform::art::ArtLibrary::shared().create("Game4Clip");
-  _deck = part(clip, "deck_mc");
-  _pileMark = part(clip, "card_mc");
+  createScene("Game4Clip");
+  _deck = layer("deck_mc");
+  _pileMark = layer("card_mc");
   _pileMark->setVisible(false);
-  _explosion = part(clip, "explosion");
+  _explosion = layer("explosion");
   _explosion->gotoAndStop(1);
   _fuse = ClipController::childClip(clip.get(), "fuse_mc");
   _fuseFill = ClipController::childClip(clip.get(), "fuse_mc/fill_mc");
   hideFuse();
-  _letterBtn = part(clip, "letter_btn");
-  _numberBtn = part(clip, "number_btn");
+  _letterBtn = layer("letter_btn");
+  _numberBtn = layer("number_btn");
   createButton(_letterBtn, [this] { letterTapped(); });
   createButton(_numberBtn, [this] { numberTapped(); });
   setButtonsEnabled(false);
@@ -190,12 +173,9 @@ void Game4::dealCard() {
   _cardBank.erase(_cardBank.begin() + static_cast<std::ptrdiff_t>(k));
   if (_cardType == BULLY_CARD) ++_bulliesDealt;
 
-  ClipPtr card = platform::art::ArtLibrary::shared().create("CardClip");
+  ClipPtr card = art().create("CardClip");
   _value = _cardType == LETTER_CARD ? takeLetter() : _cardType == NUMBER_CARD ? takeNumber() : "";
-  if (auto field = std::dynamic_pointer_cast<TextField>(card->childByName("value_txt"))) {
-    quokka::utils::TextFieldUtils::shrinkToFit(*field, _value, TextField::AutoSize::Center,
-                                               quokka::utils::TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-  }
+  setText(card->childByName("value_txt"), _value);
   if (auto bully = card->childByName("teacher_mc")) bully->setVisible(_cardType == BULLY_CARD);
   auto back = card->childByName("back_mc");
   if (back) back->setVisible(true);

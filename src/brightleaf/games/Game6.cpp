@@ -148,10 +148,7 @@ Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 }
 
 void Game6::setInstructions(const std::string& text) {
-  if (auto tf = std::dynamic_pointer_cast<TextField>(_instructions)) {
-    TextFieldUtils::shrinkToFit(*tf, text, TextFieldUtils::AutoSize::Center,
-                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-  }
+  setText(_instructions, text);
 }
 
 void Game6::begin() {

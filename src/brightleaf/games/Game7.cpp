@@ -114,13 +114,6 @@ Game7::Game7(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   createGrid();
 }
 
-void Game7::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {
-  if (auto tf = std::dynamic_pointer_cast<TextField>(field)) {
-    TextFieldUtils::shrinkToFit(*tf, text, TextFieldUtils::AutoSize::Center,
-                                TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-  }
-}
-
 void Game7::begin() {
   Game::begin();
   _totalCorrect = 0;

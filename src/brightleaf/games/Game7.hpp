@@ -71,7 +71,6 @@ class Game7 : public Game {
   void setCellsActive(bool active);
   void setCellsEnabled(bool enabled, bool skipSelected = false);
   void afterWrongTap();
-  void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
   void closeOpenCells(const std::string& shownLabel);
 
   platform::display::ClipPtr _grid;

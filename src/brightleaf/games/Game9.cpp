@@ -9,7 +9,6 @@
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
-#include "platform/art/ArtLibrary.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/MathUtils.hpp"
@@ -71,19 +70,13 @@ const GameDescriptor& game9Descriptor() {
 
 Game9::Game9(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff) {
-  clip = platform::art::ArtLibrary::shared().create("Game9Clip");
+  createScene("Game9Clip");
   difficulty = std::clamp(diff, 0, MAX_START_LEVEL);
   _solveClip = ClipController::childClip(clip.get(), "solve_btn");
   _arm = ClipController::childClip(clip.get(), "arm_mc");
-  _container = ClipController::childClip(clip.get(), "zedozuv_mc");
+  _container = layer("zedozuv_mc");
   _answer = std::dynamic_pointer_cast<TextField>(clip->childByName("answer_txt"));
   _instructions = clip->childByName("instructions_txt");
-  if (!_container) {
-    platform::log::error("Game9Clip has no zedozuv_mc; using an empty layer");
-    _container = std::make_shared<Clip>();
-    _container->setName("zedozuv_mc");
-    clip->addChild(_container);
-  }
   if (!_solveClip) platform::log::error("Game9Clip has no solve_btn");
   if (!_answer) platform::log::error("Game9Clip has no answer_txt");
   if (_answer) {

@@ -28,9 +28,49 @@ int SequenceGame::firstLengthFor(int d) {
 }
 
 SequenceGame::SequenceGame(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff,
-                           int pointsPerItem, bool itemSounds)
-    : Game(screen, b, diff), _pointsPerItem(pointsPerItem), _itemSounds(itemSounds) {
+                           const Setup& setup)
+    : Game(screen, b, diff),
+      _statHonour(setup.statHonour),
+      _pointsPerItem(setup.pointsPerItem),
+      _itemSounds(setup.itemSounds),
+      _speed(getSpeed(diff)) {
   _numItemsInSequence = firstLengthFor(difficulty);
+  createScene(setup.sceneSymbol);
+  if (controller) controller->showStrikes();
+  _status = std::dynamic_pointer_cast<platform::display::TextField>(clip->childByName("status"));
+  if (!_status) {
+    platform::log::error("{} has no status field; using a hidden one", setup.sceneSymbol);
+    _status = std::make_shared<platform::display::TextField>();
+  }
+}
+
+SequenceGame::Item SequenceGame::makeItem(const char* symbol, const std::string& name) {
+  Item item;
+  item.name = name;
+  item.clip = art().create(symbol);
+  item.clip->setName(name);
+  if (auto frames = ClipController::childClip(item.clip.get(), "frames")) frames->gotoAndStop(name);
+  return item;
+}
+
+void SequenceGame::showAnswers(const std::vector<Item>& items, const std::string& statusText) {
+  loadItemsForStimulus(items);
+  _status->setText(statusText);
+  openAnswers();
+  _slotContainer->setX(SLOT_HOLDER_X);
+  clearSlots();
+  initEmptySlots();
+}
+
+std::vector<data::StatRecord> SequenceGame::getStats() {
+  data::StatRecord sequences;
+  sequences.honour = _statHonour;
+  sequences.name = "Correct sequences";
+  sequences.value = static_cast<double>(totalSequencesCorrect());
+  data::StatRecord longest;
+  longest.name = "Longest sequence";
+  longest.value = static_cast<double>(mostItemsCorrect());
+  return {sequences, longest};
 }
 
 ClipPtr SequenceGame::part(const ClipPtr& parent, const char* path) {

@@ -59,12 +59,28 @@ class SequenceGame : public Game {
   int totalItemsCorrect() const { return _totalItemsCorrect; }
   platform::display::ClipPtr slotContainer() const { return _slotContainer; }
   platform::display::ClipPtr itemContainer() const { return _container; }
+  // Seconds each item of a sequence stays in view.
+  double speed() const { return _speed; }
+  platform::display::TextFieldPtr status() const { return _status; }
+
+  // Both stat lines: sequences done and the longest one.
+  std::vector<data::StatRecord> getStats() override;
 
  protected:
-  // `pointsPerItem` are won for a right tap and lost for a wrong one; `itemSounds`: the
-  // laid-out items' buttons play the default button sounds.
+  struct Setup {
+    const char* sceneSymbol;  // the scene, with a text field "status" for the instructions
+    const char* statHonour;   // the `honour` of the first stat line
+    int pointsPerItem;        // won for a right tap and lost for a wrong one
+    bool itemSounds;          // the laid-out items' buttons play the default button sounds
+  };
   SequenceGame(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty,
-               int pointsPerItem, bool itemSounds);
+               const Setup& setup);
+
+  // An item drawn from `symbol`, showing the frame of its name.
+  Item makeItem(const char* symbol, const std::string& name);
+  // The answer phase begins: `items` laid out, the status text shown, the slots made anew and
+  // taps taken.
+  void showAnswers(const std::vector<Item>& items, const std::string& statusText);
 
   // Numbered slots "pos1" … for the present length, in the slot holder.
   void initEmptySlots();
@@ -95,13 +111,16 @@ class SequenceGame : public Game {
   int _numItemsInSequence = MIN_ITEMS;
   bool _gameOver = false;
   platform::display::ClipPtr _container, _slotContainer;
+  platform::display::TextFieldPtr _status;
 
  private:
   void answerCorrect(std::size_t index);
   void answerWrong(std::size_t index);
 
+  const char* _statHonour;
   int _pointsPerItem;
   bool _itemSounds;
+  double _speed = 2.5;
   std::vector<Item> _stimulus;
   std::vector<platform::display::ClipPtr> _placedClips;
   int _placed = 0;

@@ -28,8 +28,11 @@ Sounds::Resolver& resolverSlot() {
 }
 
 Sounds::Resolver& voiceResolverSlot() {
-  static Sounds::Resolver resolver;
-  return resolver;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    Sounds::Resolver value;
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 // Channel label under which the music is started on the backend.

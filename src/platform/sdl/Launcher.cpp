@@ -27,18 +27,10 @@ int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart) {
   return 0;
 }
 
-int runMain(int argc, const char* const* argv, const std::string& appName, const StartFn& onStart) {
-  ParsedOptions parsed = parseOptions(argc, argv);
-  parsed.options.appName = appName;
-  const RunOptions& o = parsed.options;
-  if (o.help) {
-    std::fputs(usageText(), stdout);
-    return 0;
-  }
+int runMain(const RunOptions& o, const StartFn& onStart) {
   // A normal start keeps the terminal quiet: warnings and errors only, unless asked.
   log::setStderrLevel(o.verbose ? log::Level::Debug : log::Level::Warn);
   if (!o.logFile.empty() && !log::setFile(o.logFile)) log::error("cannot write the log file {}", o.logFile);
-  for (const std::string& p : parsed.problems) log::warn("{} (ignored)", p);
   if (!o.headlessPng.empty()) return renderFirstScreenPng(o, onStart);
   // The fonts load while the window opens.
   text::warmUpInBackground(text::TextFormat{});
@@ -51,10 +43,10 @@ int runMain(int argc, const char* const* argv, const std::string& appName, const
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   const bool onPurpose = (driver && *driver) || o.frames > 0 || o.quitAfterMs >= 0;
   if (!runtime.hasWindow() && !onPurpose) {
-    std::fputs(
-        "brightleaf: no display to show the game on. Start it from a desktop session, or use --drive or "
-        "--headless-png FILE to run it without a window.\n",
-        stderr);
+    std::fprintf(stderr,
+                 "%s: no display to show the game on. Start it from a desktop session, or use --drive or "
+                 "--headless-png FILE to run it without a window.\n",
+                 o.appName.c_str());
     return 1;
   }
   return runtime.run(onStart);

@@ -1,8 +1,7 @@
 #pragma once
-// Command-line options of the game's executable. Unknown options and bad values
-// are reported in the debug log and skipped; the defaults stay in force.
+// How the app runs in a window: the size, the data and log files, the frame
+// rate and limits. The executable's command line fills these in.
 #include <string>
-#include <vector>
 
 namespace platform::sdl {
 
@@ -21,22 +20,8 @@ struct RunOptions {
   double quitAfterMs = -1;  // quit after this much time since start; negative: never
   double frameRate = 30;
   Presenter presenter = Presenter::Surface;
-  bool help = false;
   bool verbose = false;         // every log line on the terminal, not only warnings and errors
   std::string appName = "app";  // the window title and the per-user folder's name (the app's)
 };
-
-struct ParsedOptions {
-  RunOptions options;
-  std::vector<std::string> problems;  // one message per rejected argument
-};
-
-ParsedOptions parseOptions(const std::vector<std::string>& args);
-ParsedOptions parseOptions(int argc, const char* const* argv);
-
-// Parses "WxH" with both sides in 1..16384. Returns false on anything else.
-bool parseWindowSize(const std::string& text, int& width, int& height);
-
-const char* usageText();
 
 }  // namespace platform::sdl

@@ -1,5 +1,7 @@
 #include "platform/services/analytics/SocialNetworkClient.hpp"
 
+#include "platform/core/Platform.hpp"
+
 namespace platform::services {
 namespace {
 
@@ -8,8 +10,11 @@ SocialNetworkPlatform desktop() {
 }
 
 SocialNetworkPlatform& current() {
-  static SocialNetworkPlatform p = desktop();
-  return p;
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    SocialNetworkPlatform value = desktop();
+  };
+  return platform::Platform::current().state<Slot>().value;
 }
 
 }  // namespace
