@@ -335,6 +335,8 @@ TEST_F(SdlRuntimeTest, ATimelineStartedAfterASleepSkipsNoneOfItsFrames) {
   auto clip = stoppedClip();
   rt->start([&](display::Stage& s) { s.addChild(clip); });
   rt->frame();
+  rt->frame();
+  ASSERT_TRUE(rt->idle());
   SDL_Delay(250);  // slept on input, as an idle app does
   clip->play();    // as a tap would
   rt->frame();

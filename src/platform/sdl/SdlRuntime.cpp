@@ -299,7 +299,7 @@ void SdlRuntime::pumpEvents() {
 void SdlRuntime::frame() {
   const double now = _clock->millis();
   // After a sleep in which nothing played, timelines started now count from one frame ago.
-  if (_framesRun > 0 && now - _lastFrameMs > 2 * _pacer.period())
+  if (_idle && _framesRun > 0 && now - _lastFrameMs > 2 * _pacer.period())
     _stage->resumeFrameTime(now - _pacer.period());
   _eventSinceFrame = false;
   _stage->runFrame(_platform);
