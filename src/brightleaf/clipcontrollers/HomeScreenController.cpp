@@ -58,104 +58,119 @@ void HomeListClipController::tweenPanelIn(const ClipPtr& panel, double delay) {
 
 void HomeListClipController::build() {
   if (!clip) return;
-  data::UserData& ud = data::UserData::instance();
-  const data::ProfileRecord* profile = ud.getActiveUserProfile();
-  auto list = childClip(clip.get(), "list_mc");
-  if (!list) {
+  ListState s;
+  s.list = childClip(clip.get(), "list_mc");
+  if (!s.list) {
     platform::log::error("HomeScreen has no content_mc/list_mc; the home list stays empty");
     return;
   }
-  const double scale = BrightleafApp::instance() ? BrightleafApp::instance()->size.scale : 1;
-  const double screenWidth = BrightleafApp::instance() ? BrightleafApp::instance()->size.screenWidth : 320;
-  const int xp = profile ? profile->xp : 0;
-  int d = 1;
+  const data::ProfileRecord* profile = data::UserData::instance().getActiveUserProfile();
+  s.xp = profile ? profile->xp : 0;
 
   auto profilesButton = childClip(clip.get(), "profiles_btn");
   createButton(profilesButton, [] { route(BrightleafApp::PROFILES_SCREEN); });
 
-  auto challengePanel = childClip(list.get(), "challenge_mc");
-  auto unlockPanel = childClip(list.get(), "unlock_mc");
-  int gamesOffset = static_cast<int>((challengePanel ? challengePanel->y() : 0) + CHALLENGE_SPACE);
+  auto challengePanel = childClip(s.list.get(), "challenge_mc");
+  auto unlockPanel = childClip(s.list.get(), "unlock_mc");
+  s.gamesOffset = static_cast<int>((challengePanel ? challengePanel->y() : 0) + CHALLENGE_SPACE);
 
-  if (auto panel = childClip(list.get(), "profile_mc/content_mc"); panel && profile) {
-    if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
-    fitName(panel.get(), "name_txt", profile->displayName, Align::Left,
-            TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-    fitText(panel.get(), "points_txt", fmt::format("{} brain points", xp), Align::Left,
-            TextFieldUtils::VERTICAL_ALIGN_TOP);
-  }
-
-  const std::optional<data::GameView> next = ud.getNextGameToUnlock();
-  if (unlockPanel) {
-    unlockPanel->setVisible(false);
-    if (next) {
-      const int missing = next->unlockXP - xp;
-      const int last = next->lastUnlockXP.value_or(0);
-      const double span = next->unlockXP - last;
-      const double progress = span > 0 ? std::clamp((xp - last) / span, 0.0, 1.0) : 1.0;
-      auto content = childClip(unlockPanel.get(), "content_mc");
-      fitText(content.get(), "pointsField", std::to_string(missing), Align::Right,
-              TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-      fitText(content.get(), "titleField", next->title, Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-      auto fill = content ? content->childByPath("rank_progress_mc/fill_mc") : nullptr;
-      auto shadow = content ? content->childByPath("rank_progress_mc/shadow_mc") : nullptr;
-      if (fill) {
-        fill->setScaleX(progress);
-        if (shadow) shadow->setX(fill->width());
-      }
-      if (_animateIn) {
-        tweenPanelIn(unlockPanel, d * 0.2);
-        ++d;
-      } else {
-        unlockPanel->setVisible(true);
-      }
-    }
-  }
-  if (xp == 0 || !next) {
-    gamesOffset -= UNLOCK_SPACE;
+  showProfile(s);
+  s.next = data::UserData::instance().getNextGameToUnlock();
+  showUnlockPanel(unlockPanel, s);
+  if (s.xp == 0 || !s.next) {
+    s.gamesOffset -= UNLOCK_SPACE;
     if (challengePanel) challengePanel->setY(challengePanel->y() - UNLOCK_SPACE);
-    if (unlockPanel) list->removeChild(unlockPanel.get());
+    if (unlockPanel) s.list->removeChild(unlockPanel.get());
   }
+  showChallengePanel(challengePanel, s);
+  addGameItems(s);
+  tweenButtonsIn(profilesButton);
 
-  if (challengePanel) {
-    challengePanel->setVisible(false);
-    const std::optional<data::ChallengeData> challenge = ud.getActiveChallenge();
-    if (!challenge) {
-      gamesOffset -= CHALLENGE_SPACE;
-      list->removeChild(challengePanel.get());
-    } else {
-      auto content = childClip(challengePanel.get(), "content_mc");
-      fitText(content.get(), "description_txt", challenge->description(), Align::Left,
-              TextFieldUtils::VERTICAL_ALIGN_TOP);
-      fitText(content.get(), "points_value_txt",
-              fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE), Align::Center,
-              TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
-      const std::optional<data::GameView> game = ud.getGame(challenge->gameID());
-      auto button = createButton(challengePanel, [game] {
-        if (game) route(BrightleafApp::GAME_SCREEN, ScreenData{*game});
-      });
-      if (!game) {
-        platform::log::warn("challenge {}: game {} has no view; the panel does nothing", challenge->id(),
-                            challenge->gameID());
-        if (button) button->setEnabled(false);
-      }
-      ++d;
-      if (_animateIn) {
-        tweenPanelIn(challengePanel, d * 0.2);
-      } else {
-        challengePanel->setVisible(true);
-      }
-    }
+  double minY = 0, scrollHeight = 0;
+  if (makeScrollable(minY, scrollHeight) && _target) scrollToTarget(minY, scrollHeight, s.slot);
+}
+
+// The player's avatar, name and brain points.
+void HomeListClipController::showProfile(const ListState& s) {
+  const data::ProfileRecord* profile = data::UserData::instance().getActiveUserProfile();
+  auto panel = childClip(s.list.get(), "profile_mc/content_mc");
+  if (!panel || !profile) return;
+  if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
+  fitName(panel.get(), "name_txt", profile->displayName, Align::Left, TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
+  fitText(panel.get(), "points_txt", fmt::format("{} brain points", s.xp), Align::Left,
+          TextFieldUtils::VERTICAL_ALIGN_TOP);
+}
+
+// The next game to unlock, the points it still needs and the progress towards it.
+void HomeListClipController::showUnlockPanel(const ClipPtr& panel, ListState& s) {
+  if (!panel) return;
+  panel->setVisible(false);
+  if (!s.next) return;
+  const int missing = s.next->unlockXP - s.xp;
+  const int last = s.next->lastUnlockXP.value_or(0);
+  const double span = s.next->unlockXP - last;
+  const double progress = span > 0 ? std::clamp((s.xp - last) / span, 0.0, 1.0) : 1.0;
+  auto content = childClip(panel.get(), "content_mc");
+  fitText(content.get(), "pointsField", std::to_string(missing), Align::Right,
+          TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+  fitText(content.get(), "titleField", s.next->title, Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+  auto fill = content ? content->childByPath("rank_progress_mc/fill_mc") : nullptr;
+  auto shadow = content ? content->childByPath("rank_progress_mc/shadow_mc") : nullptr;
+  if (fill) {
+    fill->setScaleX(progress);
+    if (shadow) shadow->setX(fill->width());
   }
+  if (_animateIn) {
+    tweenPanelIn(panel, s.slot * 0.2);
+    ++s.slot;
+  } else {
+    panel->setVisible(true);
+  }
+}
 
-  double y = gamesOffset;
+// The active challenge, which starts its game; without one the panel goes.
+void HomeListClipController::showChallengePanel(const ClipPtr& panel, ListState& s) {
+  if (!panel) return;
+  panel->setVisible(false);
+  const std::optional<data::ChallengeData> challenge = data::UserData::instance().getActiveChallenge();
+  if (!challenge) {
+    s.gamesOffset -= CHALLENGE_SPACE;
+    s.list->removeChild(panel.get());
+    return;
+  }
+  auto content = childClip(panel.get(), "content_mc");
+  fitText(content.get(), "description_txt", challenge->description(), Align::Left,
+          TextFieldUtils::VERTICAL_ALIGN_TOP);
+  fitText(content.get(), "points_value_txt", fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE),
+          Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+  const std::optional<data::GameView> game = data::UserData::instance().getGame(challenge->gameID());
+  auto button = createButton(panel, [game] {
+    if (game) route(BrightleafApp::GAME_SCREEN, ScreenData{*game});
+  });
+  if (!game) {
+    platform::log::warn("challenge {}: game {} has no view; the panel does nothing", challenge->id(),
+                        challenge->gameID());
+    if (button) button->setEnabled(false);
+  }
+  ++s.slot;
+  if (_animateIn) {
+    tweenPanelIn(panel, s.slot * 0.2);
+  } else {
+    panel->setVisible(true);
+  }
+}
+
+// One item per game, odd and even ones coming in from opposite sides.
+void HomeListClipController::addGameItems(ListState& s) {
+  const double screenWidth = BrightleafApp::instance() ? BrightleafApp::instance()->size.screenWidth : 320;
+  double y = s.gamesOffset;
   int index = 1;
-  for (const data::GameView& game : ud.getGames()) {
+  for (const data::GameView& game : data::UserData::instance().getGames()) {
     ClipPtr item =
         platform::art::ArtLibrary::shared().create(index % 2 == 0 ? "GameListItemEven" : "GameListItemOdd");
     item->setName("game_list_item_mc");
     item->setY(y);
-    list->addChild(item);
+    s.list->addChild(item);
     y += ITEM_HEIGHT;
     auto content = childClip(item.get(), "content_mc");
     if (auto icon = childClip(content.get(), "icon_mc")) {
@@ -177,8 +192,8 @@ void HomeListClipController::build() {
     if (game.unlocked) {
       if (locked) locked->setVisible(false);
       subtitle = game.plays == 0 ? "New!" : fmt::format("Best: {}", game.bestScore);
-    } else if (next && next->id == game.id) {
-      subtitle = fmt::format("{} points to unlock", next->unlockXP - xp);
+    } else if (s.next && s.next->id == game.id) {
+      subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
     }
     fitText(content.get(), "subtitleField", subtitle, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 
@@ -189,33 +204,35 @@ void HomeListClipController::build() {
       _tweens.tweenFrom(item, 0.5,
                         TweenVars{}
                             .to("x", item->x() + direction * screenWidth)
-                            .withDelay(d * 0.2)
+                            .withDelay(s.slot * 0.2)
                             .withEase(&Ease::sineOut));
-      ++d;
+      ++s.slot;
     }
   }
+}
 
-  auto menuButton = childClip(clip.get(), "menu_button_mc");
-  if (_animateIn) {
-    if (profilesButton) {
-      _tweens.tweenFrom(
-          profilesButton, 0.3,
-          TweenVars{}.to("x", -profilesButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
-    }
-    if (menuButton) {
-      _tweens.tweenFrom(
-          menuButton, 0.3,
-          TweenVars{}.to("x", menuButton->x() + menuButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
-    }
+// The profiles and menu buttons slide in from their edges.
+void HomeListClipController::tweenButtonsIn(const ClipPtr& profilesButton) {
+  if (!_animateIn) return;
+  if (profilesButton) {
+    _tweens.tweenFrom(profilesButton, 0.3,
+                      TweenVars{}.to("x", -profilesButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
   }
+  if (auto menuButton = childClip(clip.get(), "menu_button_mc")) {
+    _tweens.tweenFrom(
+        menuButton, 0.3,
+        TweenVars{}.to("x", menuButton->x() + menuButton->width()).withDelay(0.2).withEase(&Ease::sineOut));
+  }
+}
 
+bool HomeListClipController::makeScrollable(double& minY, double& scrollHeight) {
   auto* bg = background();
-  const double scrollHeight = bg ? listScrollHeight(*bg) : 0;
+  scrollHeight = bg ? listScrollHeight(*bg) : 0;
   if (!bg || clip->height() < scrollHeight) {
     if (bg) bg->setScroller(nullptr);
-    return;
+    return false;
   }
-
+  const double scale = BrightleafApp::instance() ? BrightleafApp::instance()->size.scale : 1;
   const double scaleY = clip->scaleY() != 0 ? clip->scaleY() : 1;
   auto hitArea = std::make_shared<platform::display::Shape>();
   hitArea->setName("hit_area");
@@ -230,32 +247,35 @@ void HomeListClipController::build() {
 
   const double cx = clip->x(), cy = clip->y();
   const double bottom = clip->parent() ? clip->getBounds(clip->parent()).bottom() : cy + clip->height();
-  const double minY = cy - bottom + scrollHeight;
+  minY = cy - bottom + scrollHeight;
   attachScroller(platform::display::Rect{cx, minY, clip->width(), (cy + bottom) - minY});
+  return true;
+}
 
-  if (_target) {
-    if (_showUnlock) {
-      if (auto locked = childClip(_target.get(), "content_mc/locked_mc")) locked->setVisible(true);
-    }
-    const double targetY = std::trunc(std::max(-(_target->y() - 10) * scale + scrollHeight / 3.0, minY));
-    _scroller->setEnabled(false);
-    std::weak_ptr<platform::display::Clip> weakTarget = _target;
-    const bool showUnlock = _showUnlock;
-    _tweens.tweenTo(clip, 1.0,
-                    TweenVars{}
-                        .to("y", targetY)
-                        .withDelay(d * 0.2)
-                        .withEase(&Ease::sineInOut)
-                        .withOnComplete([this, weakTarget, showUnlock] {
-                          if (showUnlock) {
-                            if (auto t = weakTarget.lock()) {
-                              if (auto locked = childClip(t.get(), "content_mc/locked_mc")) locked->play();
-                            }
-                            cobalt::utils::Sounds::sharedInstance().play(UNLOCK_SOUND, UNLOCK_SOUND_VOLUME);
-                          }
-                          if (_scroller) _scroller->setEnabled(true);
-                        }));
+// Scrolls the list to the target game after the entrances, then plays its unlock.
+void HomeListClipController::scrollToTarget(double minY, double scrollHeight, int slot) {
+  if (_showUnlock) {
+    if (auto locked = childClip(_target.get(), "content_mc/locked_mc")) locked->setVisible(true);
   }
+  const double scale = BrightleafApp::instance() ? BrightleafApp::instance()->size.scale : 1;
+  const double targetY = std::trunc(std::max(-(_target->y() - 10) * scale + scrollHeight / 3.0, minY));
+  _scroller->setEnabled(false);
+  std::weak_ptr<platform::display::Clip> weakTarget = _target;
+  const bool showUnlock = _showUnlock;
+  _tweens.tweenTo(clip, 1.0,
+                  TweenVars{}
+                      .to("y", targetY)
+                      .withDelay(slot * 0.2)
+                      .withEase(&Ease::sineInOut)
+                      .withOnComplete([this, weakTarget, showUnlock] {
+                        if (showUnlock) {
+                          if (auto t = weakTarget.lock()) {
+                            if (auto locked = childClip(t.get(), "content_mc/locked_mc")) locked->play();
+                          }
+                          cobalt::utils::Sounds::sharedInstance().play(UNLOCK_SOUND, UNLOCK_SOUND_VOLUME);
+                        }
+                        if (_scroller) _scroller->setEnabled(true);
+                      }));
 }
 
 void HomeScreenController::display(const ScreenData& displayData) {

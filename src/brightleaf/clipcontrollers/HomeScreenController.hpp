@@ -2,11 +2,13 @@
 // The home screen: one scrolling list with the player, the next game to unlock,
 // the challenge and every game; it can scroll to a game and play its unlock.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "brightleaf/clipcontrollers/ListScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScrollingListClipController.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
 #include "quokka/animation/TweenManager.hpp"
 #include "quokka/ui/Scroller.hpp"
 
@@ -29,7 +31,24 @@ class HomeListClipController : public ScrollingListClipController {
   const platform::display::ClipPtr& targetItem() const { return _target; }
 
  private:
+  // What the steps of build() share while they fill the list from the top down.
+  struct ListState {
+    platform::display::ClipPtr list;
+    int xp = 0;
+    std::optional<data::GameView> next;  // the next game to unlock
+    int gamesOffset = 0;                 // where the first game item goes
+    int slot = 1;                        // the next entrance's place in the stagger
+  };
+
   void build();
+  void showProfile(const ListState& s);
+  void showUnlockPanel(const platform::display::ClipPtr& panel, ListState& s);
+  void showChallengePanel(const platform::display::ClipPtr& panel, ListState& s);
+  void addGameItems(ListState& s);
+  void tweenButtonsIn(const platform::display::ClipPtr& profilesButton);
+  // Scrolling when the list is taller than the screen; false when it fits.
+  bool makeScrollable(double& minY, double& scrollHeight);
+  void scrollToTarget(double minY, double scrollHeight, int slot);
   void tweenPanelIn(const platform::display::ClipPtr& panel, double delay);
 
   std::string _targetGameID;

@@ -9,7 +9,8 @@
 
 namespace brightleaf::data {
 
-struct GameRecord {
+// A profile's standing in one game: what its stored record holds and its view shows.
+struct GameState {
   std::string id;
   bool enabled = true;
   int number = 0;
@@ -19,6 +20,9 @@ struct GameRecord {
   int bestScore = 0;
   int difficulty = 0;
   std::string medal;
+};
+
+struct GameRecord : GameState {
   nlohmann::ordered_json raw = nlohmann::ordered_json::object();
 };
 
@@ -44,16 +48,7 @@ struct ProfileRecord {
 };
 
 // A fresh merged copy of one game record; changing it changes nothing stored.
-struct GameView {
-  std::string id;
-  int number = 0;
-  bool enabled = true;
-  bool unlocked = false;
-  int unlockXP = 0;
-  int bestScore = 0;
-  std::string medal;
-  int plays = 0;
-  int difficulty = 0;
+struct GameView : GameState {
   int gold = 1250;
   int silver = 1125;
   int bronze = 1000;

@@ -8,6 +8,11 @@
 // The app reaches it through instance(), created on first use. Tests make their
 // own with the constructor (a store path and, optionally, a file layer), or call
 // resetInstance() so that the next instance() opens the store anew.
+//
+// Its code is in files beside this one: UserData.cpp (the instance, settings),
+// UserDataProfiles.cpp (profiles and their games), UserDataScoring.cpp (finished
+// games, unlocks), UserDataChallenges.cpp and UserDataMigration.cpp (reading and
+// writing the stored records, version check and migration).
 #include <memory>
 #include <optional>
 #include <string>
@@ -125,6 +130,8 @@ class UserData {
   const platform::store::KeyValueStore& store() const { return _store; }
 
  private:
+  // Reads the store: version check, profiles, migration (UserDataMigration.cpp).
+  void open();
   bool isChallengeCompleted(const std::optional<ChallengeData>& challenge, const std::string& gameID,
                             bool isNewBest, const std::vector<StatRecord>& stats) const;
   void storeProfileData();
