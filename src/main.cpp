@@ -16,15 +16,15 @@
 namespace {
 
 void startApp(platform::display::Stage& stage) {
-  // The audio device opens once the first frame is on screen (or with the first sound before that).
-  auto openAudio = platform::sdl::audio::installLazyBackend();
+  // The mixer library loads once the first frame is on screen; the audio device opens with the first sound.
+  auto prepareAudio = platform::sdl::audio::installLazyBackend();
   auto& ticker = platform::Platform::current().ticker();
   auto ticks = std::make_shared<int>(0);
   auto id = std::make_shared<platform::Ticker::Id>(0);
-  *id = ticker.add([openAudio, ticks, id](double) {
+  *id = ticker.add([prepareAudio, ticks, id](double) {
     // The first tick runs in the first frame, before it is presented.
     if (++*ticks < 2) return;
-    openAudio();
+    prepareAudio();
     platform::Platform::current().ticker().remove(*id);
   });
   stage.addChild(brightleaf::createApp());

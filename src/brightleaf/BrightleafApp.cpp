@@ -69,7 +69,7 @@ void BrightleafApp::initialise() {
   platform::log::info("screen {}x{}, scale {}, version {}", size.screenWidth, size.screenHeight, size.scale,
                       version());
   // Controllers released during a callback are freed at the start of the next frame.
-  _flushTick = platform.ticker().add([](double) { flushReleased(); });
+  _flushTick = platform.ticker().addFollower([](double) { flushReleased(); });
   // 3. Activation, deactivation and the back key.
   if (st) {
     st->addEventListener(EventType::Activate, [this](Event&) { onActivate(); });

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/animation/Ease.hpp"
 #include "platform/art/ArtLibrary.hpp"
@@ -306,6 +309,44 @@ TEST(ArtLoader, FilesAreReadOnceAndTheSharedLibraryLoadsTheAssetFolder) {
   // Clips outlive the library they came from.
   icon->gotoAndStop("game11");
   EXPECT_EQ(icon->currentFrame(), 11);
+}
+
+}  // namespace
+
+namespace {
+
+// A folder of artwork read only as far as the symbols asked for need it.
+TEST(ArtIndex, AFileIsReadWhenOneOfItsSymbolsIsFirstAskedForWithTheFilesItUses) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "bl_art_index_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  auto write = [&](const char* name, const std::string& body) { std::ofstream(dir / name) << svg(body); };
+  write(
+      "a.svg",
+      R"(<g bl:symbol="Card"><rect width="10" height="10"/><use xlink:href="#Badge" bl:name="badge_mc"/></g>)");
+  write("b.svg", R"(<g bl:symbol="Badge"><circle r="4"/></g><g bl:symbol="Star"><circle r="2"/></g>)");
+  write("c.svg", R"(<g bl:symbol="Broken"><use xlink:href="#NoSuchThing"/></g>)");
+  write("d.svg", R"(<g bl:symbol="Card"><rect width="99" height="99"/></g>)");  // a second Card
+  platform::log::clearRecent();
+  ArtLibrary lib;
+  lib.indexDirectory(dir.string());
+  EXPECT_FALSE(platform::log::contains("NoSuchThing")) << "no file is read before it is needed";
+
+  auto card = lib.create("Card");
+  ASSERT_NE(card->childByName("badge_mc"), nullptr) << "the file of a symbol it uses is read with it";
+  EXPECT_EQ(card->childByName("badge_mc")->kind(), DisplayObject::Kind::Clip);
+  EXPECT_EQ(lib.sourceOf("Card").rfind("a.svg", 0), 0u) << "the first file by name defines a symbol";
+  EXPECT_TRUE(lib.has("Star"));
+  EXPECT_FALSE(platform::log::contains("NoSuchThing"));
+  EXPECT_FALSE(lib.has("Nothing"));
+
+  // Asking for all of them reads the rest, with what they have to say.
+  const auto all = lib.symbols();
+  EXPECT_EQ(all, (std::vector<std::string>{"Badge", "Broken", "Card", "Star"}));
+  EXPECT_TRUE(platform::log::contains("NoSuchThing"));
+  EXPECT_EQ(lib.errorCount(), 2) << "the missing symbol and the second Card";
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
@@ -19,6 +21,49 @@ TEST(Ticker, ListenersMayUnsubscribeOthersDuringATick) {
   EXPECT_EQ(calls, (std::vector<int>{1}));
   t.tick(0);
   EXPECT_EQ(calls, (std::vector<int>{1, 1, 3}));
+}
+
+TEST(Ticker, ListenersSayWhenTheyNextWantAFrame) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  platform::Ticker t;
+  EXPECT_EQ(t.nextDueMs(), kNever) << "no listener";
+  const auto follower = t.addFollower([](double) {});
+  EXPECT_EQ(t.nextDueMs(), kNever) << "a follower asks for no frame of its own";
+  const auto later = t.add([](double) {});
+  t.setDue(later, [] { return 900.0; });
+  const auto sooner = t.add([](double) {});
+  t.setDue(sooner, [] { return 400.0; });
+  EXPECT_EQ(t.nextDueMs(), 400) << "the earliest due time";
+  const auto plain = t.add([](double) {});
+  EXPECT_EQ(t.nextDueMs(), -kNever) << "a plain listener wants every frame";
+  t.remove(plain);
+  t.remove(sooner);
+  EXPECT_EQ(t.nextDueMs(), 900);
+  // Followers still run with every frame.
+  int runs = 0;
+  t.remove(follower);
+  t.addFollower([&](double) { ++runs; });
+  t.tick(0);
+  EXPECT_EQ(runs, 1);
+}
+
+TEST(Log, ChatterIsKeptShorterThanProblemsAndLinesStayInOrder) {
+  namespace log = platform::log;
+  log::clearRecent();
+  log::setStderr(false);
+  log::setCapacity(8);  // 8 warnings and errors, 2 debug and info lines
+  log::warn("early warning");
+  for (int i = 0; i < 5; ++i) log::debug("chatter {}", i);
+  log::error("an error");
+  log::info("last info");
+  std::vector<std::string> texts;
+  for (const auto& l : log::recent()) texts.push_back(l.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"early warning", "chatter 4", "an error", "last info"}));
+  EXPECT_TRUE(log::contains("early warning"));
+  EXPECT_FALSE(log::contains("chatter 0"));
+  log::setCapacity(4096);
+  log::setStderr(true);
+  log::clearRecent();
 }
 
 TEST(Random, SeededSequencesRepeatAndStayInRange) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/display/Clip.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/sdl/SdlRuntime.hpp"
@@ -274,6 +275,86 @@ TEST_F(SdlRuntimeTest, APartialUpdatePresentsExactlyTheChangedArea) {
   ASSERT_EQ(rt->lastPresentedRects().size(), 1u);
   EXPECT_EQ(rt->lastPresentedRects()[0].w * rt->lastPresentedRects()[0].h, 200 * 400);
   EXPECT_EQ(pixel(5, 5), 0x336699u);
+}
+
+// A clip of ten empty frames at 30 frames per second, stopped on its first.
+std::shared_ptr<display::Clip> stoppedClip() {
+  auto tl = std::make_shared<display::Timeline>();
+  tl->frames.resize(10);
+  auto clip = std::make_shared<display::Clip>(tl);
+  clip->stop();
+  return clip;
+}
+
+TEST_F(SdlRuntimeTest, SleepsOnInputOnlyWhileNothingMovesPlaysOrIsDue) {
+  auto dot = std::make_shared<display::Shape>();
+  dot->editGraphics().beginFill(0xFF0000);
+  dot->editGraphics().drawRect(0, 0, 10, 10);
+  auto clip = stoppedClip();
+  rt->start([&](display::Stage& s) {
+    s.addChild(dot);
+    s.addChild(clip);
+  });
+  rt->frame();
+  EXPECT_FALSE(rt->idle()) << "the first frame was drawn";
+  rt->frame();
+  EXPECT_TRUE(rt->idle()) << "nothing changed";
+
+  dot->setX(20);
+  rt->frame();
+  EXPECT_FALSE(rt->idle()) << "something moved";
+  rt->frame();
+  EXPECT_TRUE(rt->idle());
+
+  auto& ticker = rt->platform().ticker();
+  const Ticker::Id every = ticker.add([](double) {});
+  rt->frame();
+  EXPECT_FALSE(rt->idle()) << "a listener wants every frame";
+  ticker.setDue(every, [this] { return rt->platform().clock().millis() + 60000; });
+  rt->frame();
+  EXPECT_TRUE(rt->idle()) << "its work is far off";
+  ticker.setDue(every, [this] { return rt->platform().clock().millis() + 5; });
+  rt->frame();
+  EXPECT_FALSE(rt->idle()) << "its work is due within the next frames";
+  ticker.remove(every);
+
+  clip->play();
+  rt->frame();
+  EXPECT_FALSE(rt->idle()) << "a timeline plays";
+  clip->stop();
+  rt->frame();
+  EXPECT_TRUE(rt->idle());
+  // A timeline started by a tick listener, after the timelines advanced, counts too.
+  const Ticker::Id starter = ticker.addFollower([&](double) { clip->play(); });
+  rt->frame();
+  EXPECT_FALSE(rt->idle());
+  ticker.remove(starter);
+}
+
+TEST_F(SdlRuntimeTest, ATimelineStartedAfterASleepSkipsNoneOfItsFrames) {
+  auto clip = stoppedClip();
+  rt->start([&](display::Stage& s) { s.addChild(clip); });
+  rt->frame();
+  rt->frame();
+  ASSERT_TRUE(rt->idle());
+  SDL_Delay(250);  // slept on input, as an idle app does
+  clip->play();    // as a tap would
+  rt->frame();
+  EXPECT_LE(clip->currentFrame(), 2) << "the sleep is not time the timeline played";
+}
+
+TEST_F(SdlRuntimeTest, AnIdleAppRunsFramesOnlyNowAndThen) {
+  RunOptions o;
+  o.width = 100;
+  o.height = 100;
+  o.dataDir = dir.string();
+  o.frameRate = 60;
+  o.quitAfterMs = 400;
+  rt.reset();
+  rt = std::make_unique<SdlRuntime>(o);
+  EXPECT_EQ(rt->run([](display::Stage& s) { s.addChild(std::make_shared<display::Shape>()); }), 0);
+  // At 60 frames per second 400 ms would be 24 frames; asleep it is the first few.
+  EXPECT_LE(rt->framesRun(), 4u);
 }
 
 TEST(SdlRuntimeGl, TheRendererPathStillPresentsFrames) {

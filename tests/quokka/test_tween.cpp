@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -149,6 +150,26 @@ TEST_F(TweenTest, KillWithCompletionRestsWhereTheTweenWouldHaveEnded) {
 int g_calls = 0;
 void countCall() {
   ++g_calls;
+}
+
+TEST_F(TweenTest, TheManagerTellsWhenItsTweensNextMove) {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(tweens.nextDueMs(), kNever);
+  const double now = rt.clock().millis();
+  tweens.delayedCall(0.75, [] {});
+  EXPECT_EQ(tweens.nextDueMs(), now + 750) << "a delayed call is due when it ends";
+  tweens.tweenTo(box, 1, TweenVars{}.to("alpha", 0).withDelay(0.5));
+  EXPECT_EQ(tweens.nextDueMs(), now + 500) << "the shortest delay";
+  // The manager's tick asks the platform for frames only by that time.
+  EXPECT_EQ(rt.platform().ticker().nextDueMs(), now + 500);
+  tweens.pauseAll();
+  EXPECT_EQ(tweens.nextDueMs(), kNever) << "paused tweens wait for code to resume them";
+  tweens.resumeAll();
+  tweens.update(0.5);
+  EXPECT_EQ(tweens.nextDueMs(), -kNever) << "a running tween moves every frame";
+  tweens.killAll();
+  tweens.update(0);
+  EXPECT_EQ(rt.platform().ticker().nextDueMs(), kNever) << "an empty manager leaves the tick";
 }
 
 TEST_F(TweenTest, KilledDelayedCallsNeverRun) {

@@ -17,7 +17,8 @@ BackgroundScreenController::BackgroundScreenController() : ScreenController("Bac
 void BackgroundScreenController::display(const ScreenData& displayData) {
   ScreenController::display(displayData);
   if (_fill && _details) _scrollHeight = _details->height() - _fill->height();
-  if (_tick == 0) _tick = platform::Platform::current().ticker().add([this](double) { update(); });
+  // It follows the scrolled list; when nothing moves it has nothing to do.
+  if (_tick == 0) _tick = platform::Platform::current().ticker().addFollower([this](double) { update(); });
 }
 
 void BackgroundScreenController::destroy() {

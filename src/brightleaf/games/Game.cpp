@@ -178,6 +178,8 @@ Game::DragAndDropPtr Game::createDragAndDrop(const platform::display::DisplayObj
   }
   auto d = std::make_shared<quokka::ui::DragAndDrop>(object);
   d->onDown = std::move(onDown);
+  // Entries of drags that are gone would keep their memory (and their object's address) for good.
+  std::erase_if(dragFields(), [](const auto& entry) { return entry.second.expired(); });
   dragFields()[object.get()] = d;
   return d;
 }

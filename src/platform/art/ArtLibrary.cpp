@@ -66,7 +66,7 @@ std::shared_ptr<detail::Slot> ArtLibrary::Impl::slot(const std::string& name) {
 
 void ArtLibrary::Impl::validate() {
   for (Reference& r : references) {
-    if (r.reported || r.slot->timeline) continue;
+    if (r.reported || r.slot->timeline || unread.count(r.slot->name)) continue;
     r.reported = true;
     error("art: {}:{}: symbol '{}' uses symbol '{}', which no file defines", r.file, r.line, r.fromSymbol,
           r.slot->name);
@@ -136,6 +136,35 @@ void ArtLibrary::Impl::loadPath(const std::string& path) {
   load(ss.str(), std::filesystem::path(path).filename().string());
 }
 
+void ArtLibrary::Impl::need(const std::string& symbol) {
+  if (unread.empty()) return;
+  auto it = unread.find(symbol);
+  if (it != unread.end()) readWithUses(it->second);
+}
+
+void ArtLibrary::Impl::readWithUses(const std::string& first) {
+  std::vector<std::string> files{first};
+  while (!files.empty()) {
+    const std::string file = files.back();
+    files.pop_back();
+    std::erase_if(unread, [&](const auto& entry) { return entry.second == file; });
+    unreadFiles.erase(file);
+    const std::size_t known = references.size();
+    loadPath(file);
+    // What the new symbols use from files not read yet.
+    for (std::size_t i = known; i < references.size(); ++i) {
+      auto u = unread.find(references[i].slot->name);
+      if (u != unread.end() && std::find(files.begin(), files.end(), u->second) == files.end())
+        files.push_back(u->second);
+    }
+  }
+  validate();
+}
+
+void ArtLibrary::Impl::readAll() {
+  while (!unreadFiles.empty()) readWithUses(*unreadFiles.begin());
+}
+
 namespace {
 
 std::unique_ptr<ArtLibrary>& sharedSlot() {
@@ -153,7 +182,7 @@ ArtLibrary& ArtLibrary::shared() {
   if (!lib) {
     lib = std::make_unique<ArtLibrary>();
     const std::string dir = Platform::current().assetDir() + "/art";
-    lib->loadDirectory(dir);
+    lib->indexDirectory(dir);
   }
   return *lib;
 }
@@ -182,17 +211,57 @@ void ArtLibrary::loadDirectory(const std::string& dir) {
   _impl->validate();
 }
 
+void ArtLibrary::indexDirectory(const std::string& dir) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.is_regular_file() && e.path().extension() == ".svg") files.push_back(e.path());
+  }
+  if (ec) {
+    _impl->error("art: cannot list the artwork folder '{}': {}", dir, ec.message());
+    return;
+  }
+  std::sort(files.begin(), files.end());
+  // A plain text scan for the symbol attribute; the file is parsed (and checked) when read.
+  static constexpr std::string_view kMark = "bl:symbol=\"";
+  for (const auto& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    bool any = false;
+    for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at)) {
+      at += kMark.size();
+      const std::size_t end = text.find('"', at);
+      if (end == std::string::npos) break;
+      const std::string name = text.substr(at, end - at);
+      auto known = _impl->slots.find(name);
+      if (known == _impl->slots.end() || !known->second->timeline) _impl->unread.emplace(name, f.string());
+      any = true;
+    }
+    // A file without symbols is read at once, so whatever it has to say is said.
+    if (any) {
+      _impl->unreadFiles.insert(f.string());
+    } else {
+      _impl->loadPath(f.string());
+    }
+  }
+  _impl->validate();
+}
+
 void ArtLibrary::loadString(const std::string& svg, const std::string& sourceName) {
   _impl->load(svg, sourceName);
   _impl->validate();
 }
 
 bool ArtLibrary::has(const std::string& symbol) const {
+  _impl->need(symbol);
   auto it = _impl->slots.find(symbol);
   return it != _impl->slots.end() && it->second->timeline;
 }
 
 std::shared_ptr<Clip> ArtLibrary::create(const std::string& symbol) {
+  _impl->need(symbol);
   auto it = _impl->slots.find(symbol);
   if (it == _impl->slots.end() || !it->second->timeline) {
     _impl->error("art: no symbol '{}' in the artwork; an empty clip stands in", symbol);
@@ -202,6 +271,7 @@ std::shared_ptr<Clip> ArtLibrary::create(const std::string& symbol) {
 }
 
 std::vector<std::string> ArtLibrary::symbols() const {
+  _impl->readAll();
   std::vector<std::string> out;
   for (const auto& [name, slot] : _impl->slots)
     if (slot->timeline) out.push_back(name);
@@ -210,17 +280,20 @@ std::vector<std::string> ArtLibrary::symbols() const {
 }
 
 std::shared_ptr<const Timeline> ArtLibrary::timeline(const std::string& symbol) const {
+  _impl->need(symbol);
   auto it = _impl->slots.find(symbol);
   return it == _impl->slots.end() ? nullptr : it->second->timeline;
 }
 
 std::string ArtLibrary::sourceOf(const std::string& symbol) const {
+  _impl->need(symbol);
   auto it = _impl->slots.find(symbol);
   if (it == _impl->slots.end() || !it->second->timeline) return {};
   return it->second->file + ":" + std::to_string(it->second->line);
 }
 
 int ArtLibrary::errorCount() const {
+  _impl->readAll();
   return _impl->inst->errors;
 }
 

@@ -21,8 +21,8 @@ class ArtLibrary {
   ArtLibrary(const ArtLibrary&) = delete;
   ArtLibrary& operator=(const ArtLibrary&) = delete;
 
-  // The app's library; on first use it loads every *.svg under the platform's
-  // asset directory + "/art".
+  // The app's library over the *.svg files under the platform's asset directory + "/art"; a file is
+  // read when one of its symbols is first asked for (see indexDirectory).
   static ArtLibrary& shared();
   // Drops the shared library so the next shared() loads afresh (tests).
   static void resetShared();
@@ -31,6 +31,10 @@ class ArtLibrary {
   void loadFile(const std::string& path);
   // Reads every *.svg directly in `dir` (sorted by name), then checks references.
   void loadDirectory(const std::string& dir);
+  // Notes which *.svg file directly in `dir` defines each symbol (the first by name, as
+  // loadDirectory would) without reading them yet: a file is read, with the files its symbols use,
+  // when one of its symbols is first asked for. symbols() and errorCount() read them all.
+  void indexDirectory(const std::string& dir);
   // Reads SVG text held in memory; `sourceName` names it in messages.
   void loadString(const std::string& svg, const std::string& sourceName);
 

@@ -127,6 +127,9 @@ struct ArtLibrary::Impl {
   std::unordered_map<const display::Timeline*, std::vector<ChildRef>> childRefs;
   std::set<std::string> sizeChecked;
   std::set<std::string> loadedFiles;
+  // Symbol -> file defining it, for files not read yet (indexDirectory); emptied as they are read.
+  std::unordered_map<std::string, std::string> unread;
+  std::set<std::string> unreadFiles;
   std::shared_ptr<detail::Instancing> inst = std::make_shared<detail::Instancing>();
 
   std::shared_ptr<detail::Slot> slot(const std::string& name);
@@ -142,6 +145,10 @@ struct ArtLibrary::Impl {
   void load(const std::string& text, const std::string& file);
   void validate();
   void checkSizes();
+  // Reads the unread file that defines `symbol`, and those that the symbols read use.
+  void need(const std::string& symbol);
+  void readWithUses(const std::string& file);
+  void readAll();
 };
 
 namespace detail {

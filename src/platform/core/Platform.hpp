@@ -57,6 +57,7 @@ class Platform {
 
   Random& random() { return _random; }
   Ticker& ticker() { return _ticker; }
+  const Ticker& ticker() const { return _ticker; }
 
   Device& device() { return *_device; }
   void setDevice(std::shared_ptr<Device> device) { _device = std::move(device); }

@@ -1,13 +1,26 @@
 #include "platform/core/Ticker.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace platform {
 
 Ticker::Id Ticker::add(Listener fn) {
   Id id = _next++;
-  _entries.push_back(Entry{id, std::make_shared<Listener>(std::move(fn))});
+  _entries.push_back(Entry{id, std::make_shared<Listener>(std::move(fn)), false, {}});
   return id;
+}
+
+Ticker::Id Ticker::addFollower(Listener fn) {
+  const Id id = add(std::move(fn));
+  _entries.back().follower = true;
+  return id;
+}
+
+void Ticker::setDue(Id id, Due due) {
+  for (Entry& e : _entries) {
+    if (e.id == id) e.due = std::move(due);
+  }
 }
 
 void Ticker::remove(Id id) {
@@ -25,6 +38,17 @@ void Ticker::tick(double nowMillis) {
     auto fn = e.fn;  // keep alive even if removed while it runs
     (*fn)(nowMillis);
   }
+}
+
+double Ticker::nextDueMs() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  double next = kNever;
+  for (const Entry& e : _entries) {
+    if (e.follower) continue;
+    if (!e.due) return -kNever;
+    next = std::min(next, e.due());
+  }
+  return next;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/display/Clip.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "platform/log/Log.hpp"
@@ -10,6 +11,7 @@ namespace platform::display {
 namespace {
 const std::vector<FrameLabel> kNoLabels;
 const std::string kNoSymbol;
+std::atomic<std::uint64_t> g_playStarts{0};
 }  // namespace
 
 int Timeline::frameOfLabel(const std::string& label) const {
@@ -95,11 +97,16 @@ void Clip::gotoAndStop(const std::string& label) {
   if (resolve(label, f)) gotoAndStop(f);
 }
 
+std::uint64_t Clip::playStarts() {
+  return g_playStarts.load(std::memory_order_relaxed);
+}
+
 void Clip::gotoAndPlay(int frame) {
   if (frame < 1 || frame > totalFrames()) {
     log::debug("clip '{}' ({}): frame {} out of range 1..{}", name(), symbol(), frame, totalFrames());
     return;
   }
+  g_playStarts.fetch_add(1, std::memory_order_relaxed);
   _playing = true;
   _elapsed = 0;
   enterFrame(frame, true);
@@ -111,7 +118,10 @@ void Clip::gotoAndPlay(const std::string& label) {
 }
 
 void Clip::play() {
-  if (!_playing) _elapsed = 0;
+  if (!_playing) {
+    _elapsed = 0;
+    g_playStarts.fetch_add(1, std::memory_order_relaxed);
+  }
   _playing = true;
 }
 
@@ -204,7 +214,7 @@ void Clip::showFrame(int frame) {
   }
 }
 
-void Clip::advanceTime(double ms) {
+bool Clip::advanceTime(double ms) {
   if (_playing && _timeline && totalFrames() > 1 && ms > 0) {
     const double frameMs = 1000.0 / (_timeline->frameRate > 0 ? _timeline->frameRate : 30);
     _elapsed += ms;
@@ -221,7 +231,8 @@ void Clip::advanceTime(double ms) {
     }
     if (!_playing) _elapsed = 0;
   }
-  Container::advanceTime(ms);
+  const bool kidsPlaying = Container::advanceTime(ms);
+  return kidsPlaying || (_playing && _timeline && totalFrames() > 1);
 }
 
 }  // namespace platform::display

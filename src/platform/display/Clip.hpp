@@ -68,6 +68,9 @@ class Clip : public Container {
   const std::vector<FrameLabel>& currentLabels() const;
   bool hasLabel(const std::string& label) const;
   bool isPlaying() const { return _playing; }
+  // How many times any clip was set playing (play, gotoAndPlay) in this process; a change tells the
+  // runtime that a timeline may have started outside the frame's timeline pass.
+  static std::uint64_t playStarts();
 
   // Shows a frame (by number from 1, or by label) and stops there. An unknown
   // label or a frame out of range leaves the clip where it is and writes a debug line.
@@ -80,7 +83,7 @@ class Clip : public Container {
   void nextFrame();
   void prevFrame();
 
-  void advanceTime(double ms) override;
+  bool advanceTime(double ms) override;
 
  private:
   bool resolve(const std::string& label, int& frame) const;

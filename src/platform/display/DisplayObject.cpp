@@ -297,12 +297,14 @@ bool Container::hitsContent(Point local) const {
   return false;
 }
 
-void Container::advanceTime(double ms) {
+bool Container::advanceTime(double ms) {
   // Children may be removed by what a timeline does; walk a copy.
   const std::vector<DisplayObjectPtr> kids = _children;
+  bool playing = false;
   for (const auto& c : kids) {
-    if (c->parent() == this) c->advanceTime(ms);
+    if (c->parent() == this && c->advanceTime(ms)) playing = true;
   }
+  return playing;
 }
 
 void Container::onAddedToStage() {}

@@ -104,7 +104,8 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   void applyTimelineTransform(double x, double y, double sx, double sy, double rot, double alpha);
 
   // Time-based work of the object (timelines); called once per frame for objects on the stage.
-  virtual void advanceTime(double /*ms*/) {}
+  // True while a timeline in it is still playing (so later frames will change it).
+  virtual bool advanceTime(double /*ms*/) { return false; }
 
   // Identity that changes with the content to draw (for caches); transform excluded.
   std::uint64_t contentVersion() const { return _contentVersion; }
@@ -173,7 +174,7 @@ class Container : public DisplayObject {
 
   Rect boundsUnder(const Matrix& m) const override;
   bool hitsContent(Point local) const override;
-  void advanceTime(double ms) override;
+  bool advanceTime(double ms) override;
 
  protected:
   void onAddedToStage() override;

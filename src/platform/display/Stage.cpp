@@ -213,8 +213,11 @@ void Stage::runFrame(Platform& platform) {
   const double dt = _lastFrameMs < 0 ? 0 : now - _lastFrameMs;
   _lastFrameMs = now;
   ++_frames;
-  advanceTime(dt);
+  _timelinesPlaying = advanceTime(dt);
+  const std::uint64_t starts = Clip::playStarts();
   platform.ticker().tick(now);
+  // A timeline the tick set playing runs from the next frame on.
+  if (Clip::playStarts() != starts) _timelinesPlaying = true;
 }
 
 }  // namespace platform::display

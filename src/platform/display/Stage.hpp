@@ -46,6 +46,11 @@ class Stage : public Container {
   // One display frame: advances timelines by the time since the last frame, then runs the tick.
   void runFrame(Platform& platform);
   std::uint64_t frameCount() const { return _frames; }
+  // Whether a timeline was still playing after the last frame (later frames will change the picture).
+  bool timelinesPlaying() const { return _timelinesPlaying; }
+  // The runtime slept while nothing played: timelines started from now on count their time from
+  // `lastFrameMs` (a frame before now) instead of from the frame before the sleep.
+  void resumeFrameTime(double lastFrameMs) { _lastFrameMs = lastFrameMs; }
 
   // Dispatches an event at a target and bubbles it up to the stage.
   void dispatch(Event& e, const DisplayObjectPtr& target);
@@ -63,6 +68,7 @@ class Stage : public Container {
   std::map<std::int32_t, std::weak_ptr<DisplayObject>> _over;
   double _lastFrameMs = -1;
   std::uint64_t _frames = 0;
+  bool _timelinesPlaying = false;
 };
 
 using StagePtr = std::shared_ptr<Stage>;

@@ -1,5 +1,7 @@
 #include "platform/log/Log.hpp"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <fstream>
@@ -13,8 +15,18 @@ struct State {
   bool toStderr = true;
   Level stderrLevel = Level::Debug;
   std::ofstream file;
-  std::deque<Line> kept;
+  // Warnings and errors are kept longer than the chatter, so a long run keeps its diagnostics
+  // in little memory. Each line carries its place in the order written.
+  std::deque<std::pair<std::uint64_t, Line>> problems;
+  std::deque<std::pair<std::uint64_t, Line>> chatter;
+  std::uint64_t written = 0;
   std::size_t capacity = 4096;
+
+  std::size_t chatterCapacity() const { return std::max<std::size_t>(1, capacity / 4); }
+  void trim() {
+    while (problems.size() > capacity) problems.pop_front();
+    while (chatter.size() > chatterCapacity()) chatter.pop_front();
+  }
 };
 
 State& state() {
@@ -52,8 +64,9 @@ void write(Level level, std::string_view message) {
     s.file << line << '\n';
     s.file.flush();
   }
-  s.kept.push_back(Line{level, std::string(message)});
-  while (s.kept.size() > s.capacity) s.kept.pop_front();
+  auto& kept = level >= Level::Warn ? s.problems : s.chatter;
+  kept.emplace_back(s.written++, Line{level, std::string(message)});
+  s.trim();
 }
 
 void setMinLevel(Level level) {
@@ -76,22 +89,34 @@ bool setFile(const std::string& path) {
 
 std::vector<Line> recent() {
   const State& s = state();
-  return {s.kept.begin(), s.kept.end()};
+  std::vector<Line> out;
+  out.reserve(s.problems.size() + s.chatter.size());
+  auto p = s.problems.begin();
+  auto c = s.chatter.begin();
+  while (p != s.problems.end() || c != s.chatter.end()) {
+    const bool takeProblem = c == s.chatter.end() || (p != s.problems.end() && p->first < c->first);
+    out.push_back(takeProblem ? (p++)->second : (c++)->second);
+  }
+  return out;
 }
 
 void clearRecent() {
-  state().kept.clear();
+  state().problems.clear();
+  state().chatter.clear();
 }
 
 void setCapacity(std::size_t capacity) {
   State& s = state();
   s.capacity = capacity == 0 ? 1 : capacity;
-  while (s.kept.size() > s.capacity) s.kept.pop_front();
+  s.trim();
 }
 
 bool contains(std::string_view needle) {
-  for (const Line& l : state().kept) {
-    if (l.text.find(needle) != std::string::npos) return true;
+  const State& s = state();
+  for (const auto* kept : {&s.problems, &s.chatter}) {
+    for (const auto& [order, l] : *kept) {
+      if (l.text.find(needle) != std::string::npos) return true;
+    }
   }
   return false;
 }

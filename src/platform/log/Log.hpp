@@ -29,7 +29,8 @@ struct Line {
   Level level;
   std::string text;
 };
-// Lines kept in memory (the most recent ones, at most `capacity`).
+// Lines kept in memory, in the order written: the most recent `capacity` warnings and errors and
+// the most recent `capacity` / 4 debug and info lines (4096 and 1024 unless set).
 std::vector<Line> recent();
 void clearRecent();
 void setCapacity(std::size_t capacity);

@@ -5,6 +5,7 @@
 
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/text/PangoText.hpp"
 
 namespace platform::sdl {
 
@@ -31,6 +32,11 @@ int runMain(const RunOptions& o, const StartFn& onStart) {
   log::setStderrLevel(o.verbose ? log::Level::Debug : log::Level::Warn);
   if (!o.logFile.empty() && !log::setFile(o.logFile)) log::error("cannot write the log file {}", o.logFile);
   if (!o.headlessPng.empty()) return renderFirstScreenPng(o, onStart);
+  // The fonts load while the window opens.
+  text::warmUpInBackground(text::TextFormat{});
+  struct Joined {
+    ~Joined() { text::awaitWarmUp(); }
+  } joined;
   SdlRuntime runtime(o);
   // Without a display there is nothing to play on: say so and stop, unless a run without a
   // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).

@@ -266,9 +266,11 @@ void SdlRuntime::waitForNextFrame() {
   for (;;) {
     pumpEvents();
     if (_quit) return;
-    const double wait = _pacer.waitMs(_clock->millis());
+    const double now = _clock->millis();
+    double wait = _pacer.waitMs(now);
+    if (_idle && !_eventSinceFrame) wait = std::max(wait, idleWaitMs(now));
     if (wait < 1) return;  // within a millisecond of the frame time
-    const int ms = static_cast<int>(wait);
+    const int ms = static_cast<int>(std::min(wait, 1e6));
     SDL_Event e;
     if (_sdlVideo) {
       // Sleeps until an event arrives or the frame is due.
@@ -280,6 +282,14 @@ void SdlRuntime::waitForNextFrame() {
   }
 }
 
+double SdlRuntime::idleWaitMs(double nowMs) const {
+  // Woken a frame before a listener's due time, its work then runs with ordinary frame steps.
+  double until = std::min(_platform.ticker().nextDueMs() - _pacer.period(), _lastFrameMs + kIdleWakeMs);
+  if (_options.quitAfterMs >= 0)
+    until = std::min(until, _startMs + static_cast<double>(_options.quitAfterMs));
+  return until > nowMs ? until - nowMs : 0;
+}
+
 void SdlRuntime::pumpEvents() {
   if (!_sdlEvents) return;
   SDL_Event e;
@@ -288,24 +298,34 @@ void SdlRuntime::pumpEvents() {
 
 void SdlRuntime::frame() {
   const double now = _clock->millis();
+  // After a sleep in which nothing played, timelines started now count from one frame ago.
+  if (_idle && _framesRun > 0 && now - _lastFrameMs > 2 * _pacer.period())
+    _stage->resumeFrameTime(now - _pacer.period());
+  _eventSinceFrame = false;
   _stage->runFrame(_platform);
   ++_framesRun;
+  _lastFrameMs = now;
   _pacer.frameRun(now);
+  bool changed = false;
   if (_window) {
-    present();
+    changed = present();
   } else if (_framesRun == 1) {
     log::info("first frame run without a window");
   }
+  // A run of a set number of frames runs them back to back.
+  const double due = _platform.ticker().nextDueMs();
+  _idle = !changed && _options.frames <= 0 && !_stage->timelinesPlaying() &&
+          due > _clock->millis() + 2 * _pacer.period();
 }
 
-void SdlRuntime::present() {
+bool SdlRuntime::present() {
   // Nothing to show while the window is away; the image is brought up to date on return.
-  if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+  if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
   const bool drawn = _renderer->renderStage(*_stage);
-  if (!drawn && !_exposed && !_surfaceStale) return;
+  if (!drawn && !_exposed && !_surfaceStale) return false;
   const bool shown =
       _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
-  if (!shown) return;
+  if (!shown) return drawn;
   _exposed = false;
   ++_presented;
   _pacer.presented(_clock->millis());
@@ -316,6 +336,7 @@ void SdlRuntime::present() {
         _clock->millis() - _startMs, millisSinceProcessStart(),
         std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count());
   }
+  return true;
 }
 
 bool SdlRuntime::presentToSurface(bool drawn) {
@@ -439,6 +460,7 @@ void SdlRuntime::pointer(int kind, std::int32_t id, double x, double y, bool tou
 }
 
 void SdlRuntime::handleEvent(const SDL_Event& e) {
+  _eventSinceFrame = true;
   if (auto front = Activity::frontFor(e)) {
     setFront(*front, whyFor(e));
     if (*front) _exposed = true;

@@ -50,6 +50,9 @@ class SdlRuntime {
   bool quitRequested() const { return _quit; }
   void requestQuit() { _quit = true; }
   std::uint64_t presentedFrames() const { return _presented; }
+  std::uint64_t framesRun() const { return _framesRun; }
+  // Whether the loop sleeps on input after the last frame (nothing changed, nothing plays or is due).
+  bool idle() const { return _idle; }
   // How frames are presented (Surface unless the GL path was asked for and opened).
   Presenter presenter() const { return _presenter; }
   // The window areas the last present updated (the whole window on the GL path).
@@ -63,8 +66,9 @@ class SdlRuntime {
   void closeWindow();
   void setFront(bool front, const char* why);
   void pointer(int kind, std::int32_t id, double x, double y, bool touch);
-  void present();
+  bool present();
   void waitForNextFrame();
+  double idleWaitMs(double nowMs) const;
   void windowToStage(double wx, double wy, double& sx, double& sy) const;
 
   RunOptions _options;
@@ -93,7 +97,14 @@ class SdlRuntime {
   std::uint64_t _presented = 0;
   std::uint64_t _framesRun = 0;
   double _startMs = 0;
+  double _lastFrameMs = 0;
+  // The last frame changed nothing, nothing plays and no listener wants a frame soon.
+  bool _idle = false;
+  bool _eventSinceFrame = false;
 };
+
+// While idle the loop still runs a frame this often (in case time-based work was missed).
+constexpr double kIdleWakeMs = 1000;
 
 // Milliseconds since the process was started (from the kernel's start time, 10 ms
 // resolution), or a negative number where that is not known.

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "platform/log/Log.hpp"
 
@@ -10,6 +11,15 @@ namespace platform::text {
 
 namespace {
 std::shared_ptr<TextEngine> g_engine;
+// Reads the font configuration and opens the first font ahead of the first text (see warmUpInBackground).
+std::thread g_warmer;
+}  // namespace
+
+void awaitWarmUp() {
+  if (g_warmer.joinable()) g_warmer.join();
+}
+
+namespace {
 
 std::string singleLine(const std::string& s) {
   std::string out = s;
@@ -94,7 +104,8 @@ void PangoTextEngine::caretAt(const std::string& utf8, const TextFormat& format,
   g_object_unref(layout);
 }
 
-PangoTextEngine& pangoEngine() {
+namespace {
+PangoTextEngine& sharedEngine() {
   static PangoTextEngine* engine = [] {
     auto e = std::make_shared<PangoTextEngine>();
     PangoTextEngine* raw = e.get();
@@ -104,17 +115,31 @@ PangoTextEngine& pangoEngine() {
   }();
   return *engine;
 }
+}  // namespace
+
+PangoTextEngine& pangoEngine() {
+  awaitWarmUp();
+  return sharedEngine();
+}
 
 TextEngine& engine() {
-  if (!g_engine) pangoEngine();
+  awaitWarmUp();
+  if (!g_engine) sharedEngine();
   return *g_engine;
 }
 
 void setEngine(std::shared_ptr<TextEngine> e) {
+  awaitWarmUp();
   g_engine = std::move(e);
 }
 
+void warmUpInBackground(const TextFormat& sample) {
+  if (g_warmer.joinable()) return;
+  g_warmer = std::thread([sample] { sharedEngine().measure("Ag", sample, 0, false); });
+}
+
 void registerFontDir(const std::string& dir) {
+  awaitWarmUp();
   if (dir.empty()) return;
   if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(dir.c_str()))) {
     log::debug("font folder {} not added", dir);

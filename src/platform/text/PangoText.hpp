@@ -33,6 +33,12 @@ class PangoTextEngine final : public TextEngine {
 // The shared engine instance used for drawing (the same one text fields measure with).
 PangoTextEngine& pangoEngine();
 
+// Reads the font configuration and opens the font of `sample` on a thread of its own (a launch
+// does it while the window opens); the first use of the engine waits for it to finish.
+void warmUpInBackground(const TextFormat& sample);
+// Waits for that to finish (before the process ends).
+void awaitWarmUp();
+
 // Registers the app's own font folder (assets/fonts) with the font configuration, once.
 void registerFontDir(const std::string& dir);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/Platform.hpp"
 
@@ -16,6 +17,26 @@ void TweenManager::activate() {
   _platform = &platform::Platform::current();
   _lastTime = static_cast<std::int64_t>(std::floor(_platform->clock().millis()));
   _tickId = _platform->ticker().add([this](double) { onTick(); });
+  _platform->ticker().setDue(_tickId, [this] { return nextDueMs(); });
+}
+
+double TweenManager::nextDueMs() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  double next = kNever;
+  for (const auto& t : _tweens) {
+    if (t->dead) return -kNever;  // the next pass drops it
+    if (t->paused) continue;
+    double waitS = t->delay > 0 ? t->delay : 0;
+    // A delayed call (no target, no updates) changes nothing until it ends.
+    const bool quiet = !t->object && !t->onUpdate && t->repeat == 0;
+    if (quiet) {
+      waitS += t->reverse ? t->time : t->duration - t->time;
+    } else if (waitS <= 0) {
+      return -kNever;
+    }
+    next = std::min(next, static_cast<double>(_lastTime) + waitS * 1000.0);
+  }
+  return next;
 }
 
 void TweenManager::deactivate() {

@@ -61,6 +61,10 @@ class TweenManager {
   void destroy();
 
   bool active() const { return _tickId != 0; }
+  // The clock time (ms) at which a tween next does something: minus infinity while one runs, the
+  // earliest end of a delay (or of a delayed call) while all wait, infinity while all are paused or
+  // there are none.
+  double nextDueMs() const;
   bool destroyed() const { return _destroyed; }
   std::size_t size() const { return _tweens.size(); }
   const std::vector<std::unique_ptr<Tween>>& tweens() const { return _tweens; }

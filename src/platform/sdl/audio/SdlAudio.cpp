@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::sdl::audio {
@@ -26,6 +27,7 @@ struct MixerApi {
   decltype(&Mix_HaltChannel) HaltChannel = nullptr;
   decltype(&Mix_Volume) Volume = nullptr;
   decltype(&Mix_Playing) Playing = nullptr;
+  decltype(&Mix_QuerySpec) QuerySpec = nullptr;
   const char* error() const { return SDL_GetError(); }  // the mixer reports through SDL's error
 };
 
@@ -51,6 +53,7 @@ const MixerApi* mixer() {
     load(a.HaltChannel, "Mix_HaltChannel");
     load(a.Volume, "Mix_Volume");
     load(a.Playing, "Mix_Playing");
+    load(a.QuerySpec, "Mix_QuerySpec");
     if (!ok) {
       log::warn("audio: the mixer library lacks a function ({}); sound is off", SDL_GetError());
       return nullptr;
@@ -69,9 +72,30 @@ int mixVolume(double volume) {
   return static_cast<int>(std::lround(std::clamp(volume, 0.0, 1.0) * MIX_MAX_VOLUME));
 }
 
-// A sound's samples converted by the mixer, kept in the sound's native slot.
+// The device's sample format; chunks are converted to it.
+struct DeviceSpec {
+  int frequency = 0;
+  Uint16 format = 0;
+  int channels = 0;
+  bool operator==(const DeviceSpec&) const = default;
+};
+
+DeviceSpec querySpec() {
+  DeviceSpec d;
+  if (mixer()->QuerySpec(&d.frequency, &d.format, &d.channels) == 0) return {};
+  return d;
+}
+
+bool openDevice() {
+  if (mixer()->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
+  mixer()->AllocateChannels(kMixChannels);
+  return true;
+}
+
+// A sound's samples converted by the mixer for a device format, kept in the sound's native slot.
 struct Chunk {
   Mix_Chunk* chunk = nullptr;
+  DeviceSpec spec;
   ~Chunk() {
     if (chunk) mixer()->FreeChunk(chunk);
   }
@@ -101,15 +125,41 @@ class MixerPlayback : public platform::audio::Playback {
 
 class MixerBackend : public platform::audio::Backend, public std::enable_shared_from_this<MixerBackend> {
  public:
-  MixerBackend(bool ownsSdlAudio) : _ownsSdlAudio(ownsSdlAudio), _generations(kMixChannels, 0) {}
+  MixerBackend(bool ownsSdlAudio) : _ownsSdlAudio(ownsSdlAudio), _generations(kMixChannels, 0) {
+    _spec = querySpec();
+  }
   ~MixerBackend() override {
+    if (_open) {
+      mixer()->HaltChannel(-1);
+      mixer()->CloseAudio();
+    }
+    if (_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  // Whether any channel is sounding.
+  bool busy() const { return _open && mixer()->Playing(-1) > 0; }
+
+  // Closes the device while nothing plays (its thread would otherwise keep waking); the next
+  // sound opens it again. Handles of earlier sounds report them ended.
+  void rest() {
+    if (!_open) return;
     mixer()->HaltChannel(-1);
     mixer()->CloseAudio();
-    if (_ownsSdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    _open = false;
+    for (unsigned& g : _generations) ++g;
+    log::debug("audio: device closed while nothing plays");
   }
 
   PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override {
     if (!sound || sound->pcm().samples.empty()) return nullptr;
+    if (!_open) {
+      if (!openDevice()) {
+        log::warn("audio: cannot open the audio device again ({})", mixer()->error());
+        return nullptr;
+      }
+      _open = true;
+      _spec = querySpec();
+    }
     Mix_Chunk* chunk = chunkFor(*sound);
     if (!chunk) return nullptr;
     int loops = std::clamp(request.repeat, 0, platform::audio::kRepeatForever);
@@ -133,7 +183,9 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
  private:
   Mix_Chunk* chunkFor(platform::audio::Sound& sound) {
     auto& slot = sound.nativeData();
-    if (slot) return static_cast<Chunk*>(slot.get())->chunk;
+    // A device opened again in another format needs the sound converted again.
+    if (slot && static_cast<Chunk*>(slot.get())->spec == _spec) return static_cast<Chunk*>(slot.get())->chunk;
+    slot.reset();
     auto wav = platform::audio::encodeWav(sound.pcm());
     SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
     Mix_Chunk* chunk = rw ? mixer()->LoadWAV_RW(rw, 1) : nullptr;
@@ -143,11 +195,14 @@ class MixerBackend : public platform::audio::Backend, public std::enable_shared_
     }
     auto holder = std::make_shared<Chunk>();
     holder->chunk = chunk;
+    holder->spec = _spec;
     slot = holder;
     return chunk;
   }
 
   bool _ownsSdlAudio;
+  bool _open = true;
+  DeviceSpec _spec;
   std::vector<unsigned> _generations;  // bumped on every start, so stale handles leave a reused channel alone
 };
 
@@ -168,8 +223,8 @@ bool MixerPlayback::playing() const {
   return current() && mixer()->Playing(_channel) != 0;
 }
 
-// Installed at launch, opens the device on the first sound or when asked to
-// (after the first frame), so launching waits for neither.
+// Installed at launch, opens the device on the first sound, so launching does not wait for it and an
+// app that has played nothing keeps no audio thread awake.
 class LazyBackend : public platform::audio::Backend {
  public:
   PlaybackPtr play(const SoundPtr& sound, const PlayRequest& request) override {
@@ -179,12 +234,25 @@ class LazyBackend : public platform::audio::Backend {
     if (_backend) _backend->stopAll();
   }
   platform::audio::Backend& open() {
-    if (!_backend) _backend = createBackend();
+    if (!_backend) {
+      _backend = createBackend();
+      _mixer = std::dynamic_pointer_cast<MixerBackend>(_backend);
+    }
     return *_backend;
+  }
+  // Once per frame: after kAudioRestMs in which nothing sounded, the device is closed.
+  void watch(double nowMs) {
+    if (!_mixer || _mixer->busy()) {
+      _quietSinceMs = nowMs;
+      return;
+    }
+    if (nowMs - _quietSinceMs >= kAudioRestMs) _mixer->rest();
   }
 
  private:
   std::shared_ptr<platform::audio::Backend> _backend;
+  std::shared_ptr<MixerBackend> _mixer;
+  double _quietSinceMs = 0;
 };
 
 }  // namespace
@@ -200,13 +268,15 @@ std::shared_ptr<platform::audio::Backend> createBackend() {
     }
     ownsAudio = true;
   }
-  if (mix->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  const auto opening = SDL_GetPerformanceCounter();
+  if (!openDevice()) {
     log::warn("audio: no audio device ({}); sound is off", mix->error());
     if (ownsAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return std::make_shared<platform::audio::SilentBackend>();
   }
-  int channels = mix->AllocateChannels(kMixChannels);
-  log::info("audio: mixer open with {} channels", channels);
+  log::info("audio: mixer open with {} channels in {:.1f} ms", mix->AllocateChannels(-1),
+            static_cast<double>(SDL_GetPerformanceCounter() - opening) * 1000.0 /
+                static_cast<double>(SDL_GetPerformanceFrequency()));
   return std::make_shared<MixerBackend>(ownsAudio);
 }
 
@@ -218,8 +288,19 @@ std::function<void()> installLazyBackend() {
   auto lazy = std::make_shared<LazyBackend>();
   platform::audio::setBackend(lazy);
   std::weak_ptr<LazyBackend> weak = lazy;
+  // Follows the sounds without asking for frames: a resting app still runs one now and then.
+  auto& ticker = platform::Platform::current().ticker();
+  auto id = std::make_shared<platform::Ticker::Id>(0);
+  *id = ticker.addFollower([weak, id, t = &ticker](double nowMs) {
+    if (auto b = weak.lock()) {
+      b->watch(nowMs);
+    } else {
+      t->remove(*id);
+    }
+  });
   return [weak] {
-    if (auto b = weak.lock()) b->open();
+    // Loading the library ahead keeps the first sound quick.
+    if (weak.lock()) mixer();
   };
 }
 

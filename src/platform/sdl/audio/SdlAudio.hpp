@@ -10,6 +10,8 @@ namespace platform::sdl::audio {
 
 // Mixer channels opened: enough that effects are never refused in normal play.
 inline constexpr int kMixChannels = 64;
+// After this long with nothing sounding the lazily opened device is closed until the next sound.
+inline constexpr double kAudioRestMs = 5000;
 
 // Opens the audio device (initialising SDL audio when needed) and returns the
 // mixer backend; when no device can be opened, logs why and returns a silent backend.
@@ -18,8 +20,8 @@ std::shared_ptr<platform::audio::Backend> createBackend();
 // Convenience: createBackend() installed with platform::audio::setBackend.
 void installBackend();
 
-// Installs a backend that opens the device on its first sound, or when the
-// returned function is called (the app calls it once its first frame is shown).
+// Installs a backend that opens the device on its first sound; the returned function loads the
+// mixer library ahead of that (the app calls it once its first frame is shown).
 std::function<void()> installLazyBackend();
 
 }  // namespace platform::sdl::audio

@@ -111,12 +111,11 @@ bool LocalAnalyticsClient::endTimedEvent(const std::string& name) {
 bool LocalAnalyticsClient::append(nlohmann::ordered_json record) {
   nlohmann::ordered_json line{{"ts", Platform::current().clock().wallMillis()}, {"session", _session}};
   for (auto& [k, v] : record.items()) line[k] = v;
-  _records.push_back(line);
+  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  if (_debug) log::debug("analytics: {}", text);
+  _records.push_back(text);
   while (_records.size() > kKeptInMemory) _records.pop_front();
-  if (_debug)
-    log::debug("analytics: {}", line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-
-  std::string text = line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  text += "\n";
   std::string path = filePath();
   if (_file && path != _openPath) {
     std::fclose(_file);
@@ -153,9 +152,16 @@ bool LocalAnalyticsClient::append(nlohmann::ordered_json record) {
   return true;
 }
 
+std::vector<nlohmann::ordered_json> LocalAnalyticsClient::records() const {
+  std::vector<nlohmann::ordered_json> out;
+  out.reserve(_records.size());
+  for (const auto& r : _records) out.push_back(nlohmann::ordered_json::parse(r));
+  return out;
+}
+
 nlohmann::ordered_json LocalAnalyticsClient::recordsJson() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const auto& r : _records) out.push_back(r);
+  for (const auto& r : _records) out.push_back(nlohmann::ordered_json::parse(r));
   return out;
 }
 

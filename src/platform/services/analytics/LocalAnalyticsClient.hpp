@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/services/analytics/AnalyticsClient.hpp"
 
@@ -35,7 +36,8 @@ class LocalAnalyticsClient final : public AnalyticsClient {
   bool collecting() const { return _collecting; }
   // The records of this run (the latest kKeptInMemory),
   // each as written to the file: {"ts","session","type","name"[,"params"][,"durationMs"]}.
-  const std::deque<nlohmann::ordered_json>& records() const { return _records; }
+  // They are kept as the written lines (a third of the memory of parsed JSON) and parsed here.
+  std::vector<nlohmann::ordered_json> records() const;
   nlohmann::ordered_json recordsJson() const;
   std::string filePath() const;
 
@@ -50,7 +52,7 @@ class LocalAnalyticsClient final : public AnalyticsClient {
   std::string _openPath;
   std::size_t _size = 0;
   std::map<std::string, std::int64_t> _timedStarts;
-  std::deque<nlohmann::ordered_json> _records;
+  std::deque<std::string> _records;
 };
 
 // The events recorded by the current client when it is the local one ([] otherwise).
