@@ -49,7 +49,7 @@ constexpr KnownException kKnown[] = {
     // Pictures, not texts to read.
     {"", "text-size", "icon_mc \"", "the letters on a game's icon are part of its picture"},
     {"", "contrast", "icon_mc \"", "the letters on a game's icon are part of its picture"},
-    // Still to mend (issue 25); each names the fault it belongs to.
+    // Still to mend: texts on game pieces; each names why it measures low.
     {"Vuzeva Dezi: instructions", "contrast", "content_mc/animation_mc \"",
      "the line boxes of the big numbers reach past the white bibs in the game's own pictures"},
     {"Davevi Riz Arodiv", "contrast", "hint_mc/hint_txt",
