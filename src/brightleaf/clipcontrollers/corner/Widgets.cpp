@@ -45,6 +45,8 @@ std::shared_ptr<TextField> label(const std::string& text, double x, double y, do
     t->setDefaultTextFormat(f);
     t->setText(text);
   }
+  // The box holds the whole line, descenders included (Andika's lines are taller than 1.5 sizes).
+  t->setHeight(std::max(t->height(), t->textHeight() + 2 * TextField::kGutter));
   return t;
 }
 
