@@ -5,7 +5,13 @@
 //  - FirstFrame: each iteration opens the page afresh from the corner's list of
 //    children, as a grown-up going back and forth between the children does.
 //  - FirstVisit: each iteration enters the corner anew and opens the page for the
-//    first time (nothing of it drawn before).
+//    first time (nothing of it drawn before). The list is up for ten frames (a third of
+//    a second at 30 frames a second, less than a grown-up takes to read it and tap)
+//    before the tap: in that time the corner makes the listed children's pages ready.
+//    list_frame_max_median_ms: the dearest of those frames (the one making the page
+//    ready), median over the visits.
+//  - FirstVisitCold: the same, tapped on the list's first frame, before anything is
+//    made ready: the page is built and drawn in the frame of the tap.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,7 +42,10 @@ double threadCpuMs() {
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-void runChildPage(benchmark::State& state, bool firstVisit) {
+enum class Open { Again, Visit, VisitCold };
+
+void runChildPage(benchmark::State& state, Open open) {
+  const bool firstVisit = open != Open::Again;
   platform::log::setStderr(false);
   std::string tmpl = (fs::temp_directory_path() / "bl_bench_corner_XXXXXX").string();
   const fs::path dir = mkdtemp(tmpl.data());
@@ -63,6 +72,7 @@ void runChildPage(benchmark::State& state, bool firstVisit) {
     auto* corner = dynamic_cast<brightleaf::clipcontrollers::corner::CornerScreenController*>(
         app->activeScreenController.get());
     std::vector<double> frameMs;
+    std::vector<double> listFrameMaxMs;
     for (auto _ : state) {
       state.PauseTiming();
       if (firstVisit) {
@@ -75,6 +85,15 @@ void runChildPage(benchmark::State& state, bool firstVisit) {
         corner->showChildren();
       }
       rt.frame();
+      if (open == Open::Visit) {
+        double most = 0;
+        for (int i = 1; i < 10; ++i) {
+          const double l0 = threadCpuMs();
+          rt.frame();
+          most = std::max(most, threadCpuMs() - l0);
+        }
+        listFrameMaxMs.push_back(most);
+      }
       brightleaf::clipcontrollers::flushReleased();
       state.ResumeTiming();
       const double t0 = threadCpuMs();
@@ -89,6 +108,12 @@ void runChildPage(benchmark::State& state, bool firstVisit) {
       std::nth_element(frameMs.begin(), frameMs.begin() + static_cast<long>(frameMs.size() * 9 / 10),
                        frameMs.end());
       state.counters["first_frame_p90_ms"] = frameMs[frameMs.size() * 9 / 10];
+      if (!listFrameMaxMs.empty()) {
+        std::nth_element(listFrameMaxMs.begin(),
+                         listFrameMaxMs.begin() + static_cast<long>(listFrameMaxMs.size() / 2),
+                         listFrameMaxMs.end());
+        state.counters["list_frame_max_median_ms"] = listFrameMaxMs[listFrameMaxMs.size() / 2];
+      }
     }
     if (app->activeScreenController) app->activeScreenController->destroy();
     rt.stage().removeAllChildren();
@@ -101,12 +126,16 @@ void runChildPage(benchmark::State& state, bool firstVisit) {
   platform::log::setStderr(true);
 }
 void BM_CornerChildPageFirstFrame(benchmark::State& state) {
-  runChildPage(state, false);
+  runChildPage(state, Open::Again);
 }
 void BM_CornerChildPageFirstVisit(benchmark::State& state) {
-  runChildPage(state, true);
+  runChildPage(state, Open::Visit);
+}
+void BM_CornerChildPageFirstVisitCold(benchmark::State& state) {
+  runChildPage(state, Open::VisitCold);
 }
 BENCHMARK(BM_CornerChildPageFirstFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CornerChildPageFirstVisit)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CornerChildPageFirstVisitCold)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

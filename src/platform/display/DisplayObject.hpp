@@ -78,6 +78,11 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // changes (for still backdrops that many moving things are drawn over).
   bool keptAsRaster() const { return _keptAsRaster; }
   void setKeptAsRaster(bool v);
+  // Hidden (not visible), this container's content is still rasterised by the renderer and
+  // kept, so that showing it, or moving its parts to a place of the same transform, costs
+  // only painting (a page made ready while another is shown).
+  bool drawnAhead() const { return _drawnAhead; }
+  void setDrawnAhead(bool v);
 
   Container* parent() const { return _parent; }
   Stage* stage() const;
@@ -128,6 +133,7 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool _mouseEnabled = true;
   bool _drawAsLayer = false;
   bool _keptAsRaster = false;
+  bool _drawnAhead = false;
   bool _movedByCode = false;
   int _timelineKey = 0;
   Container* _parent = nullptr;

@@ -249,6 +249,11 @@ void signContent(DisplayObject& obj, const Matrix& parent, double alpha, std::ui
 
 void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha,
                              std::vector<std::pair<const void*, LeafState>>& out) {
+  if (!obj.visible() && obj.drawnAhead() && obj.alpha() > 0 && _caching &&
+      (obj.kind() == DisplayObject::Kind::Container || obj.kind() == DisplayObject::Kind::Clip)) {
+    _ahead.emplace_back(static_cast<Container*>(&obj), parent * obj.matrix());
+    return;
+  }
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
   const double a = alpha * obj.alpha();
@@ -304,7 +309,9 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   std::vector<std::pair<const void*, LeafState>> leaves;
   leaves.reserve(_leaves.size() + 16);
   _occluders.clear();
+  _ahead.clear();
   collectLeaves(stage, Matrix{}, 1.0, leaves);
+  prepareAhead();
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
   // Changed areas far apart (a HUD bar at the top, a button at the bottom, cells of a grid
   // that fade while their neighbours stay) stay separate regions, so the still picture
@@ -470,6 +477,36 @@ void Renderer::drawRegion(cairo_t* cr, Stage& stage, const Rect& area) {
   cairo_restore(cr);
 }
 
+void Renderer::prepareAhead() {
+  if (_ahead.empty()) return;
+  _preparing = true;
+  for (auto& [c, m] : _ahead) {
+    for (const auto& kid : c->children()) prepareLeaves(*kid, m);
+  }
+  _preparing = false;
+  _ahead.clear();
+}
+
+void Renderer::prepareLeaves(DisplayObject& obj, const Matrix& parent) {
+  if (!obj.visible() || obj.alpha() <= 0) return;
+  const Matrix m = parent * obj.matrix();
+  switch (obj.kind()) {
+    case DisplayObject::Kind::Shape:
+      drawShape(nullptr, static_cast<Shape&>(obj), m, 1.0);
+      return;
+    case DisplayObject::Kind::Text:
+      drawText(nullptr, static_cast<TextField&>(obj), m, 1.0);
+      return;
+    case DisplayObject::Kind::Bitmap:
+      return;  // a bitmap's pixels are ready as they are
+    default:
+      break;
+  }
+  // A container kept as one raster is made when shown (its raster depends on what is on the image).
+  if (obj.keptAsRaster()) return;
+  for (const auto& k : static_cast<Container&>(obj).children()) prepareLeaves(*k, m);
+}
+
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
   cairo_t* cr = cairo_create(_surface);
   // `device` maps the object's parent space to the image.
@@ -537,6 +574,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
   const double area = dev.width * dev.height;
   const bool tooBig = dev.width > 4096 || dev.height > 4096 || area > 4.0 * _width * _height;
   if (!_caching || tooBig) {
+    if (_preparing) return;  // drawn straight onto the image when shown: nothing to make ahead
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(m);
     cairo_set_matrix(cr, &cm);
@@ -611,6 +649,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     }
   }
   e.lastUsed = _frame;
+  if (_preparing) return;  // made ahead, painted when shown
   if (valid && nearLinear) {
     // Map the raster from where it was made to where the object is now.
     const Matrix t = m * Matrix{e.a, e.b, e.c, e.d, e.tx, e.ty}.inverted();

@@ -75,6 +75,12 @@ class Renderer {
                   const display::Rect& localBounds, const display::Matrix& m, double alpha,
                   DrawFn&& drawContent);
   void evict();
+  // Containers drawn ahead (hidden) found by the last collectLeaves, with their device matrices;
+  // their leaves get their rasters made (or kept) without being painted.
+  std::vector<std::pair<display::Container*, display::Matrix>> _ahead;
+  bool _preparing = false;
+  void prepareAhead();
+  void prepareLeaves(display::DisplayObject& obj, const display::Matrix& parent);
 
   // A container kept as one raster (`keptAsRaster`): what its drawing is made of this frame
   // and the raster made of it, which holds only the part of it on the image.

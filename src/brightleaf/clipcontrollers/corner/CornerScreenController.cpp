@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "brightleaf/BrightleafApp.hpp"
@@ -55,9 +56,13 @@ void CornerScreenController::display(const ScreenData&) {
 }
 
 void CornerScreenController::destroy() {
+  stopPreparing();
   _childPages.clear();
   _titles.clear();
+  _shownTitle.reset();
+  _showingChild = false;
   _body.reset();
+  _ahead.reset();
   ScreenController::destroy();
 }
 
@@ -93,17 +98,47 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     _body->setScaleY(k);
     _body->setPosition(frame->x(), 0);
     clip->addChild(_body);
+    // Pages made ready wait here, hidden but drawn, under the same transform as the page.
+    _ahead = std::make_shared<Container>();
+    _ahead->setName("ahead_mc");
+    _ahead->setScaleX(k);
+    _ahead->setScaleY(k);
+    _ahead->setPosition(_body->x(), _body->y());
+    _ahead->setVisible(false);
+    _ahead->setDrawnAhead(true);
+    _ahead->setMouseChildren(false);
+    clip->addChild(_ahead);
   }
   while (_body->numChildren() > 0) _body->removeChildAt(0);
-  // Titles come back often (a child's name, "Settings"): each is made and drawn once.
+  if (_showingChild) {
+    // A page made ahead goes back to wait, drawn, for the next time.
+    auto shown = _childPages.find(_shownKey);
+    if (shown != _childPages.end() && shown->second.ahead) {
+      for (const auto& part : shown->second.parts) _ahead->addChild(part);
+      if (_shownTitle) _ahead->addChild(_shownTitle);
+    }
+    _showingChild = false;
+  }
+  _shownTitle = titleFor(title);
+  _body->addChild(_shownTitle);
+}
+
+// Titles come back often (a child's name, "Settings"): each is made and drawn once.
+const std::shared_ptr<platform::display::TextField>& CornerScreenController::titleFor(
+    const std::string& title) {
   auto it = _titles.find(title);
   if (it == _titles.end()) {
-    if (_titles.size() >= KEPT_TITLES) _titles.clear();
+    if (_titles.size() >= KEPT_TITLES) {
+      for (const auto& [text, t] : _titles) {
+        if (_ahead && t->parent() == _ahead.get()) _ahead->removeChild(t.get());
+      }
+      _titles.clear();
+    }
     auto t = label(title, 20, 16, _w - 40, 24, true);
     t->setName("title_txt");
     it = _titles.emplace(title, std::move(t)).first;
   }
-  _body->addChild(it->second);
+  return it->second;
 }
 
 void CornerScreenController::addBack(const std::string& text, std::function<void()> onUp) {
@@ -121,8 +156,10 @@ void CornerScreenController::showChildren(int listPage) {
   const int pages = std::max(1, (count + CHILDREN_PER_PAGE - 1) / CHILDREN_PER_PAGE);
   listPage = std::clamp(listPage, 0, pages - 1);
   double y = 92;
+  _listed.clear();
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
+    _listed.push_back(p.id);
     auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp),
                   24, y, _w - 48, 52, i % 2 ? GREEN : YELLOW, 17);
     _body->addChild(b);
@@ -147,6 +184,77 @@ void CornerScreenController::showChildren(int listPage) {
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
   addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
+  startPreparing();
+}
+
+void CornerScreenController::startPreparing() {
+  // The frame that draws the list comes first.
+  _prepareWait = 1;
+  if (_prepareTick == 0 && !_listed.empty())
+    _prepareTick = platform::Platform::current().ticker().add([this](double) { prepareNext(); });
+}
+
+void CornerScreenController::stopPreparing() {
+  if (_prepareTick != 0) platform::Platform::current().ticker().remove(_prepareTick);
+  _prepareTick = 0;
+}
+
+void CornerScreenController::prepareNext() {
+  if (_page != Page::Children || !_ahead) {
+    stopPreparing();
+    return;
+  }
+  if (_prepareWait > 0) {
+    --_prepareWait;
+    return;
+  }
+  UserData& ud = UserData::instance();
+  const std::int64_t now = platform::Platform::current().clock().wallMillis();
+  for (const std::string& id : _listed) {
+    const data::ProfileRecord* p = ud.getProfileByID(id);
+    if (!p) continue;
+    const data::ChildProgress progress = data::childProgress(*p, ud.history().plays(), now);
+    const PageKey key{id, 0};
+    auto it = _childPages.find(key);
+    const bool built = it != _childPages.end() && it->second.progress == progress;
+    if (built && it->second.ahead) continue;
+    BuiltPage& page = keptPage(key, progress);
+    page.ahead = true;
+    for (const auto& part : page.parts) _ahead->addChild(part);
+    auto& title = titleFor(p->displayName);
+    if (!title->parent()) _ahead->addChild(title);
+    // One page a frame, each a few milliseconds.
+    if (!built) return;
+  }
+  stopPreparing();
+}
+
+CornerScreenController::BuiltPage& CornerScreenController::keptPage(const PageKey& key,
+                                                                    const data::ChildProgress& progress) {
+  auto it = _childPages.find(key);
+  if (it != _childPages.end() && it->second.progress == progress) return it->second;
+  if (it != _childPages.end()) {
+    release(it->second);
+    _childPages.erase(it);
+  }
+  if (_childPages.size() >= KEPT_PAGES) {
+    // A page of a child the list shows stays, so that the pages made ready do not push each other out.
+    auto victim = std::find_if(_childPages.begin(), _childPages.end(), [this](const auto& kept) {
+      return std::find(_listed.begin(), _listed.end(), kept.first.first) == _listed.end() &&
+             !(_showingChild && kept.first == _shownKey);
+    });
+    if (victim == _childPages.end()) victim = _childPages.begin();
+    release(victim->second);
+    _childPages.erase(victim);
+  }
+  return _childPages.emplace(key, buildChild(key.first, key.second, progress)).first->second;
+}
+
+void CornerScreenController::release(const BuiltPage& page) {
+  if (!_ahead) return;
+  for (const auto& part : page.parts) {
+    if (part->parent() == _ahead.get()) _ahead->removeChild(part.get());
+  }
 }
 
 void CornerScreenController::showChild(const std::string& profileID, int gamePage) {
@@ -162,24 +270,22 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
   gamePage = std::clamp(gamePage, 0, pages - 1);
-  const auto key = std::make_pair(profileID, gamePage);
-  auto it = _childPages.find(key);
-  if (it == _childPages.end() || !(it->second.progress == _progress)) {
-    if (it == _childPages.end() && _childPages.size() >= KEPT_PAGES) _childPages.erase(_childPages.begin());
-    _childPages[key] = buildChild(profileID, gamePage);
-    it = _childPages.find(key);
-  }
+  const PageKey key{profileID, gamePage};
+  const BuiltPage& page = keptPage(key, _progress);
   begin(Page::Child, p->displayName);
   _profileID = profileID;
-  for (const auto& part : it->second.parts) _body->addChild(part);
-  for (const auto& [clipOf, onUp] : it->second.buttons) createButton(clipOf, [f = onUp] { f(); });
+  _shownKey = key;
+  _showingChild = true;
+  for (const auto& part : page.parts) _body->addChild(part);
+  for (const auto& [clipOf, onUp] : page.buttons) createButton(clipOf, [f = onUp] { f(); });
 }
 
-// Builds a child's page (all but its title) from `_progress`.
+// Builds a child's page (all but its title) showing `progress`.
 CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::string& profileID,
-                                                                     int gamePage) {
+                                                                     int gamePage,
+                                                                     const data::ChildProgress& progress) {
   BuiltPage built;
-  built.progress = _progress;
+  built.progress = progress;
   // The page's parts go straight onto the page when shown (their names are the page's).
   const auto add = [&built](platform::display::DisplayObjectPtr o) { built.parts.push_back(std::move(o)); };
   const auto button = [&built](const platform::display::ClipPtr& b, std::function<void()> onUp) {
@@ -187,21 +293,21 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
   };
   // The summary.
   add(panel(20, 56, _w - 40, 80, WHITE, 16));
-  auto points = label(fmt::format("{} brain points", _progress.brainPoints), 24, 60, _w - 48, 17, true);
+  auto points = label(fmt::format("{} brain points", progress.brainPoints), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   add(points);
   auto week =
-      label(fmt::format("{} played this week", minutesText(_progress.minutesThisWeek)), 24, 84, _w - 48, 15);
+      label(fmt::format("{} played this week", minutesText(progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
   add(week);
-  add(label(fmt::format("{} games played in all", _progress.totalPlays), 24, 106, _w - 48, 14));
+  add(label(fmt::format("{} games played in all", progress.totalPlays), 24, 106, _w - 48, 14));
 
   // Time played per day over the last week.
   add(label("Minutes played each day", 20, 140, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
-  for (const data::DayTime& d : _progress.days) {
+  for (const data::DayTime& d : progress.days) {
     minutes.push_back(d.minutes);
     days.push_back(kDay[d.weekday % 7]);
   }
@@ -211,7 +317,7 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
   add(chart);
 
   // Per game: its figures and its scores over the last plays.
-  const int count = static_cast<int>(_progress.games.size());
+  const int count = static_cast<int>(progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
   double y = 236;
   if (count == 0) {
@@ -220,7 +326,7 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
     add(none);
   }
   for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
-    const data::GameProgress& g = _progress.games[static_cast<std::size_t>(i)];
+    const data::GameProgress& g = progress.games[static_cast<std::size_t>(i)];
     add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
     add(label(g.title, 30, y + 2, _w * 0.5, 16, true, platform::text::Align::Left));
     add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14, false,
@@ -373,7 +479,12 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
 void CornerScreenController::deleteChild(const std::string& profileID) {
   UserData& ud = UserData::instance();
   ud.deleteProfile(profileID);
-  std::erase_if(_childPages, [&profileID](const auto& kept) { return kept.first.first == profileID; });
+  if (_showingChild && _shownKey.first == profileID) _showingChild = false;
+  std::erase_if(_childPages, [this, &profileID](const auto& kept) {
+    if (kept.first.first != profileID) return false;
+    release(kept.second);
+    return true;
+  });
   analytics::Analytics::sharedInstance().playerProfileDeleted(static_cast<int>(ud.getUserProfiles().size()));
   // With no child left there is nobody to come back to: the start screen.
   if (ud.getUserProfiles().empty()) {

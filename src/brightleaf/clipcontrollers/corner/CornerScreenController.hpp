@@ -59,12 +59,36 @@ class CornerScreenController : public ScreenController {
     data::ChildProgress progress;
     std::vector<platform::display::DisplayObjectPtr> parts;
     std::vector<std::pair<platform::display::ClipPtr, std::function<void()>>> buttons;
+    // Made ready while the list was shown: while not shown its parts wait, drawn, in `_ahead`.
+    bool ahead = false;
   };
+  using PageKey = std::pair<std::string, int>;
   static constexpr std::size_t KEPT_PAGES = 6;
-  std::map<std::pair<std::string, int>, BuiltPage> _childPages;
-  BuiltPage buildChild(const std::string& profileID, int gamePage);
+  std::map<PageKey, BuiltPage> _childPages;
+  // The kept page for `key` showing `progress`, built when missing or out of date.
+  BuiltPage& keptPage(const PageKey& key, const data::ChildProgress& progress);
+  BuiltPage buildChild(const std::string& profileID, int gamePage, const data::ChildProgress& progress);
+  // Takes a page's parts out of `_ahead` (the page is forgotten or made anew).
+  void release(const BuiltPage& page);
   static constexpr std::size_t KEPT_TITLES = 16;
   std::map<std::string, std::shared_ptr<platform::display::TextField>> _titles;
+  const std::shared_ptr<platform::display::TextField>& titleFor(const std::string& title);
+
+  // While the list of children is up, the first page of each child listed is made ready, one a
+  // frame from the list's second frame on (the list's own first frame is not made slower): built,
+  // and drawn by the renderer in a hidden layer of the page's transform, so that the tap that opens
+  // it only shows it.
+  void startPreparing();
+  void stopPreparing();
+  void prepareNext();
+  std::vector<std::string> _listed;  // the children the list shows
+  std::uint64_t _prepareTick = 0;
+  int _prepareWait = 0;
+  std::shared_ptr<platform::display::Container> _ahead;
+  // The page and title shown, to put back in `_ahead` when they were made ahead.
+  PageKey _shownKey;
+  bool _showingChild = false;
+  std::shared_ptr<platform::display::TextField> _shownTitle;
 
   Page _page = Page::Children;
   std::string _profileID;
