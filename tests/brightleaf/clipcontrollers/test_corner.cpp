@@ -356,6 +356,9 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
                   << t->text();
               if (!t->text().empty()) {
                 EXPECT_LE(b.y + b.height, h + 0.5) << t->text();
+                // The box holds the whole line: a shorter one cuts off the descenders.
+                EXPECT_LE(t->textHeight() + 2 * platform::display::TextField::kGutter, t->boxHeight() + 0.01)
+                    << t->text();
               }
             }
             if (auto* ct = dynamic_cast<const platform::display::Container*>(&o))

@@ -210,7 +210,8 @@ void CornerScreenController::prepareNext() {
   }
   UserData& ud = UserData::instance();
   const std::int64_t now = platform::Platform::current().clock().wallMillis();
-  for (const std::string& id : _listed) {
+  for (std::size_t i = 0; i < std::min(_listed.size(), AHEAD_PAGES); ++i) {
+    const std::string& id = _listed[i];
     const data::ProfileRecord* p = ud.getProfileByID(id);
     if (!p) continue;
     const data::ChildProgress progress = data::childProgress(*p, ud.history().plays(), now);
@@ -431,7 +432,10 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     where->setMultiline(true);
     where->setHeight(48);
     where->setText("Saved as " + _exportedPath);
+    // A long path takes more lines: the box grows to hold them and what follows moves down.
+    where->setHeight(std::max(48.0, where->textHeight() + 2 * platform::display::TextField::kGutter));
     _body->addChild(where);
+    y += std::max(0.0, where->height() - 48);
   }
   y += 54;
   auto del = pill("delete_btn", "Delete " + p->displayName, 24, y, _w - 48, 52, PINK, 17);

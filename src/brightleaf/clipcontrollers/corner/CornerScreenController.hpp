@@ -64,6 +64,9 @@ class CornerScreenController : public ScreenController {
   };
   using PageKey = std::pair<std::string, int>;
   static constexpr std::size_t KEPT_PAGES = 6;
+  // How many of the listed children's pages are made ready while the list is up: each holds
+  // about a screenful of rasters (3.3 MB on a phone, up to 14 MB on a large tablet).
+  static constexpr std::size_t AHEAD_PAGES = 2;
   std::map<PageKey, BuiltPage> _childPages;
   // The kept page for `key` showing `progress`, built when missing or out of date.
   BuiltPage& keptPage(const PageKey& key, const data::ChildProgress& progress);
