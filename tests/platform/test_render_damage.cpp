@@ -466,3 +466,70 @@ TEST(DrawnAhead, OtherHiddenContentIsNotRasterised) {
 }
 
 }  // namespace
+
+namespace {
+
+// A shape turning a little each frame is shown from its raster, resampled; once it holds
+// still it is drawn afresh at its pose, once, and looks as a fresh drawing does.
+TEST(PartialRedraw, ALeafThatStopsTurningIsDrawnAfreshAtItsPose) {
+  auto stage = std::make_shared<Stage>(240, 240);
+  auto card = std::make_shared<Shape>();
+  card->editGraphics().lineStyle(2, 0x2B3A67);
+  card->editGraphics().beginFill(0xFFD54F);
+  card->editGraphics().drawRoundRect(-50, -30, 100, 60, 12);
+  card->editGraphics().endFill();
+  card->setPosition(90, 80);
+  stage->addChild(card);
+  auto dot = blob(0x2A9D8F, 200, 210, 8);  // far from the card
+  stage->addChild(dot);
+  Renderer partial(240, 240), whole(240, 240);
+  whole.setPartialRedraw(false);
+  const auto frame = [&] {
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0);
+  };
+  frame();
+  const auto made = partial.rasterCount();
+  for (int i = 1; i <= 3; ++i) {
+    card->setRotation(0.3 * i);  // within the turn a raster is reused for
+    frame();
+  }
+  EXPECT_EQ(partial.rasterCount(), made) << "resampled while it turns";
+  Renderer fresh(240, 240);
+  fresh.renderStage(*stage, true);
+  EXPECT_GT(differing(partial.surface(), fresh.surface()), 0.0)
+      << "the resampled card is not quite a fresh one";
+
+  dot->setX(195);  // the card holds still while something else changes
+  frame();
+  EXPECT_EQ(partial.rasterCount(), made + 1) << "drawn afresh at its pose";
+  Renderer freshNow(240, 240);
+  freshNow.renderStage(*stage, true);
+  EXPECT_EQ(differing(partial.surface(), freshNow.surface()), 0.0);
+  for (int i = 0; i < 3; ++i) {
+    dot->setX(dot->x() - 5);
+    frame();
+  }
+  EXPECT_EQ(partial.rasterCount(), made + 1) << "and from then on shown from that raster";
+  EXPECT_LT(partial.lastDamage().width, 40) << "only the dot is redrawn";
+
+  // Still and turned a little under an opaque cover: it is not drawn, and does not keep
+  // asking to be.
+  auto cover = std::make_shared<Shape>();
+  cover->editGraphics().beginFill(0xCCE5FF);
+  cover->editGraphics().drawRect(0, 0, 180, 160);
+  cover->setOpaqueArea({0, 0, 180, 160});
+  stage->addChild(cover);
+  stage->setChildIndex(dot.get(), stage->numChildren() - 1);
+  frame();
+  card->setRotation(1.2);
+  frame();
+  dot->setX(dot->x() - 5);
+  frame();
+  dot->setX(dot->x() - 5);
+  frame();
+  EXPECT_LT(partial.lastDamage().width, 40) << "only the dot is redrawn";
+}
+
+}  // namespace

@@ -296,6 +296,10 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       Rect{std::floor(dev.x) - 2, std::floor(dev.y) - 2, std::ceil(dev.width) + 5, std::ceil(dev.height) + 5};
   st.content = content;
   st.alpha = a;
+  st.a = m.a;
+  st.b = m.b;
+  st.c = m.c;
+  st.d = m.d;
   st.below = out.empty() ? nullptr : out.back().first;
   out.emplace_back(&obj, st);
 }
@@ -336,22 +340,33 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     if (regions.size() > 2 * kMaxRegions) reduceRegions(regions, kMaxRegions);
   };
   const bool whole = force || !_partial || _leaves.empty();
+  std::vector<const void*> resampled;
+  resampled.swap(_resampled);
+  std::sort(resampled.begin(), resampled.end());
   std::unordered_map<const void*, LeafState> next;
   next.reserve(leaves.size());
   for (auto& [key, st] : leaves) {
     st.frame = _frame;
-    if (!whole) {
-      auto it = _leaves.find(key);
-      if (it == _leaves.end()) {
-        addDamage(st.device);
-      } else {
-        const LeafState& old = it->second;
-        if (!sameRect(old.exact, st.exact) || old.content != st.content || old.alpha != st.alpha ||
-            old.below != st.below) {
-          addDamage(unite(old.device, st.device));
+    auto it = whole && resampled.empty() ? _leaves.end() : _leaves.find(key);
+    if (it != _leaves.end()) {
+      LeafState& old = it->second;
+      old.frame = _frame;
+      // A leaf shown resampled last frame (from a raster made at a pose near its own) whose
+      // scale and rotation have stopped changing is drawn afresh at its pose, so it is not
+      // resampled every frame from then on.
+      bool settle = false;
+      if (!resampled.empty() && old.a == st.a && old.b == st.b && old.c == st.c && old.d == st.d &&
+          std::binary_search(resampled.begin(), resampled.end(), key)) {
+        if (auto ce = _cache.find(key); ce != _cache.end() && ce->second.content == st.content) {
+          settle = ce->second.settle = true;
         }
-        it->second.frame = _frame;
       }
+      if (!whole && (settle || !sameRect(old.exact, st.exact) || old.content != st.content ||
+                     old.alpha != st.alpha || old.below != st.below)) {
+        addDamage(unite(old.device, st.device));
+      }
+    } else if (!whole) {
+      addDamage(st.device);
     }
     next.emplace(key, st);
   }
@@ -597,7 +612,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
   const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
                           std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
                           std::abs(e.d - m.d) <= tol;
-  bool valid = e.surface && e.content == content && (sameLinear || nearLinear);
+  bool valid = e.surface && e.content == content && (sameLinear || (nearLinear && !e.settle));
   SharedRaster* pooled = nullptr;
   if (!valid && shared) {
     auto [it, fresh] = _shared.try_emplace(sharedKey(content, m));
@@ -607,6 +622,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
       // The same drawing at the same scale and phase: its raster, placed for this object.
       if (e.surface) cairo_surface_destroy(e.surface);
       e.surface = cairo_surface_reference(pooled->surface);
+      e.settle = false;
       e.content = content;
       e.a = m.a;
       e.b = m.b;
@@ -633,6 +649,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     cairo_set_matrix(sc, &cm);
     drawContent(sc);
     cairo_destroy(sc);
+    e.settle = false;
     e.content = content;
     e.a = m.a;
     e.b = m.b;
@@ -651,6 +668,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
   e.lastUsed = _frame;
   if (_preparing) return;  // made ahead, painted when shown
   if (valid && nearLinear) {
+    _resampled.push_back(key);
     // Map the raster from where it was made to where the object is now.
     const Matrix t = m * Matrix{e.a, e.b, e.c, e.d, e.tx, e.ty}.inverted();
     cairo_save(cr);

@@ -61,6 +61,7 @@ class Renderer {
     double ox = 0, oy = 0;  // where the raster's origin lies in device space
     cairo_surface_t* surface = nullptr;
     std::uint64_t lastUsed = 0;
+    bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
   };
 
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
@@ -107,7 +108,8 @@ class Renderer {
     display::Rect device;  // the same, padded
     std::uint64_t content = 0;
     double alpha = 1;
-    const void* below = nullptr;  // the leaf drawn just before it
+    double a = 1, b = 0, c = 0, d = 1;  // its scale and rotation in the image
+    const void* below = nullptr;        // the leaf drawn just before it
     std::uint64_t frame = 0;
   };
   void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
@@ -140,6 +142,8 @@ class Renderer {
   std::uint64_t _rasterCount = 0;
   bool _caching = true;
   std::unordered_map<const void*, CacheEntry> _cache;
+  // The objects shown from a raster resampled to their pose since the last renderStage.
+  std::vector<const void*> _resampled;
   // Rasters of shared drawings by content, scale and rotation and place within a pixel: a
   // new instance of artwork already drawn there (the cells of a new grid) takes a copy.
   struct SharedRaster {
