@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
@@ -424,6 +425,63 @@ TEST(PartialRedraw, ALeafThatStopsTurningIsDrawnAfreshAtItsPose) {
   dot->setX(dot->x() - 5);
   frame();
   EXPECT_LT(partial.lastDamage().width, 40) << "only the dot is redrawn";
+}
+
+}  // namespace
+
+namespace {
+
+// A part swinging back and forth comes back to poses it was drawn at: each is drawn once, and
+// shown again from its raster looks as a fresh drawing does (moved off the pixel grid, as a
+// raster only moved does).
+TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
+  auto stage = std::make_shared<Stage>(200, 200);
+  auto arm = std::make_shared<Shape>();
+  arm->editGraphics().lineStyle(3, 0x2B3A67);
+  arm->editGraphics().beginFill(0xFFD7B5);
+  arm->editGraphics().drawRoundRect(-8, 0, 16, 60, 8);
+  arm->editGraphics().endFill();
+  arm->setPosition(100, 60);
+  stage->addChild(arm);
+  Renderer partial(200, 200), whole(200, 200);
+  whole.setPartialRedraw(false);
+  partial.renderStage(*stage);
+  whole.renderStage(*stage);
+  struct Step {
+    const char* what;
+    double rotation, x;
+    bool drawn;  // a raster is made
+  };
+  const Step steps[] = {
+      {"a new pose", 10, 100, true},
+      {"another", 20, 100, true},
+      {"back to one drawn before, off the pixel grid", 10, 130.3, false},
+      {"back to the first, whole pixels away", 0, 140, false},
+      {"round again", 20, 100.6, false},
+      {"the drawing changes", 0, 100, true},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (std::string(st.what) == "the drawing changes") arm->editGraphics().drawCircle(0, 60, 6);
+    arm->setRotation(st.rotation);
+    arm->setX(st.x);
+    const auto before = partial.rasterCount();
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(partial.rasterCount(), before + (st.drawn ? 1 : 0));
+    EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0);
+    // The same drawing at that pose, drawn where the part first was and then only moved.
+    auto other = std::make_shared<Stage>(200, 200);
+    auto twin = std::make_shared<Shape>(std::make_shared<Graphics>(arm->graphics()));
+    twin->setPosition(100, 60);
+    twin->setRotation(st.rotation);
+    other->addChild(twin);
+    Renderer moved(200, 200);
+    moved.renderStage(*other);
+    twin->setX(st.x);
+    moved.renderStage(*other);
+    EXPECT_EQ(differing(partial.surface(), moved.surface()), 0.0);
+  }
 }
 
 }  // namespace
