@@ -582,7 +582,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
         Pose back = *p;
         _poseBytes -= bytesOf(back.surface);
         e.poses.erase(p);
-        retire(e);
+        retire(e, e.content == content);
         static_cast<Pose&>(e) = back;
         e.settle = false;
         sameLinear = true;
@@ -605,7 +605,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     pooled->lastUsed = _frame;
     if (pooled->surface) {
       // The same drawing at the same scale and phase: its raster, placed for this object.
-      retire(e);
+      retire(e, e.content == content);
       e.surface = cairo_surface_reference(pooled->surface);
       e.settle = false;
       e.content = content;
@@ -622,7 +622,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     }
   }
   if (!valid) {
-    retire(e);
+    retire(e, e.content == content);
     ++_rasterCount;
     const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
     const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
@@ -679,19 +679,28 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
   cairo_restore(cr);
 }
 
-void Renderer::retire(CacheEntry& e) {
+void Renderer::retire(CacheEntry& e, bool sameDrawing) {
+  if (!sameDrawing) {
+    // Poses of a drawing since changed are not shown again.
+    for (Pose& p : e.poses) {
+      _poseBytes -= bytesOf(p.surface);
+      cairo_surface_destroy(p.surface);
+    }
+    e.poses.clear();
+  }
   if (!e.surface) return;
   const std::size_t bytes = bytesOf(e.surface);
-  const bool small =
+  const bool keep =
+      sameDrawing &&
       cairo_image_surface_get_width(e.surface) * cairo_image_surface_get_height(e.surface) <= kMaxPoseArea;
-  if (small && e.poses.size() >= kMaxPoses) {
+  if (keep && e.poses.size() >= kMaxPoses) {
     auto oldest = std::min_element(e.poses.begin(), e.poses.end(),
                                    [](const Pose& x, const Pose& y) { return x.lastUsed < y.lastUsed; });
     _poseBytes -= bytesOf(oldest->surface);
     cairo_surface_destroy(oldest->surface);
     e.poses.erase(oldest);
   }
-  if (small && _poseBytes + bytes <= kMaxPoseBytes) {
+  if (keep && _poseBytes + bytes <= kMaxPoseBytes) {
     e.poses.push_back(static_cast<const Pose&>(e));
     e.poses.back().lastUsed = _frame;
     _poseBytes += bytes;

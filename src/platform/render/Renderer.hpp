@@ -73,8 +73,9 @@ class Renderer {
   static constexpr int kMaxPoseArea = 160 * 160;
   static constexpr std::size_t kMaxPoseBytes = 16u << 20;  // all objects' kept poses together
   std::size_t _poseBytes = 0;
-  // Keeps the entry's present raster among its poses (or frees it) before it takes another.
-  void retire(CacheEntry& e);
+  // Keeps the entry's present raster among its poses (or frees it: a drawing since changed, a
+  // large raster, or no room) before it takes another.
+  void retire(CacheEntry& e, bool sameDrawing);
 
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
   void drawShape(cairo_t* cr, display::Shape& s, const display::Matrix& m, double alpha);
