@@ -431,9 +431,9 @@ TEST(PartialRedraw, ALeafThatStopsTurningIsDrawnAfreshAtItsPose) {
 
 namespace {
 
-// A part swinging back and forth comes back to poses it was drawn at: each is drawn once, and
-// shown again from its raster looks as a fresh drawing does (moved off the pixel grid, as a
-// raster only moved does).
+// A part swinging back and forth comes back to poses it was drawn at. Once it has come back to
+// one, the poses it shows are kept: shown again they are not drawn again, and look as a raster made
+// there and only moved does.
 TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
   auto stage = std::make_shared<Stage>(200, 200);
   auto arm = std::make_shared<Shape>();
@@ -447,18 +447,20 @@ TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
   whole.setPartialRedraw(false);
   partial.renderStage(*stage);
   whole.renderStage(*stage);
+  // Places off the pixel grid differ from the others, so no raster is shared between places.
   struct Step {
     const char* what;
     double rotation, x;
-    bool drawn;  // a raster is made
+    bool drawn;     // a raster is made
+    double madeAt;  // where the raster shown was made
   };
   const Step steps[] = {
-      {"a new pose", 10, 100, true},
-      {"another", 20, 100, true},
-      {"back to one drawn before, off the pixel grid", 10, 130.3, false},
-      {"back to the first, whole pixels away", 0, 140, false},
-      {"round again", 20, 100.6, false},
-      {"the drawing changes", 0, 100, true},
+      {"a new pose", 10, 100, true, 100},
+      {"another", 20, 100, true, 100},
+      {"back to a pose shown before: drawn, and poses are kept from now on", 10, 130.3, true, 130.3},
+      {"back to a kept pose", 20, 100.6, false, 100},
+      {"round again", 10, 140.3, false, 130.3},
+      {"the drawing changes", 20, 100.6, true, 100.6},
   };
   for (const Step& st : steps) {
     SCOPED_TRACE(st.what);
@@ -470,10 +472,10 @@ TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
     whole.renderStage(*stage);
     EXPECT_EQ(partial.rasterCount(), before + (st.drawn ? 1 : 0));
     EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0);
-    // The same drawing at that pose, drawn where the part first was and then only moved.
+    // The same drawing at that pose, drawn where that raster was made, then only moved.
     auto other = std::make_shared<Stage>(200, 200);
     auto twin = std::make_shared<Shape>(std::make_shared<Graphics>(arm->graphics()));
-    twin->setPosition(100, 60);
+    twin->setPosition(st.madeAt, 60);
     twin->setRotation(st.rotation);
     other->addChild(twin);
     Renderer moved(200, 200);

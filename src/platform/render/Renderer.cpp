@@ -622,7 +622,25 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     }
   }
   if (!valid) {
-    retire(e, e.content == content);
+    const bool sameDrawing = e.content == content;
+    if (sameDrawing && e.surface && !e.returns) {
+      // Noted by its scale and rotation: an object coming back to a pose keeps its poses.
+      const auto pose = [](double a, double b, double c, double d) {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (double v : {a, b, c, d}) mix(h, v);
+        return h;
+      };
+      const std::uint64_t now = pose(m.a, m.b, m.c, m.d);
+      e.returns = std::find(e.shown.begin(), e.shown.end(), now) != e.shown.end();
+      if (e.returns) {
+        e.shown.clear();
+        e.shown.shrink_to_fit();
+      } else {
+        if (e.shown.size() >= kMaxPoses) e.shown.erase(e.shown.begin());
+        e.shown.push_back(pose(e.a, e.b, e.c, e.d));
+      }
+    }
+    retire(e, sameDrawing);
     ++_rasterCount;
     const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
     const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
@@ -687,11 +705,13 @@ void Renderer::retire(CacheEntry& e, bool sameDrawing) {
       cairo_surface_destroy(p.surface);
     }
     e.poses.clear();
+    e.shown.clear();
+    e.returns = false;
   }
   if (!e.surface) return;
   const std::size_t bytes = bytesOf(e.surface);
   const bool keep =
-      sameDrawing &&
+      sameDrawing && e.returns &&
       cairo_image_surface_get_width(e.surface) * cairo_image_surface_get_height(e.surface) <= kMaxPoseArea;
   if (keep && e.poses.size() >= kMaxPoses) {
     auto oldest = std::min_element(e.poses.begin(), e.poses.end(),

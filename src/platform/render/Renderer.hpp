@@ -66,8 +66,11 @@ class Renderer {
   struct CacheEntry : Pose {
     bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
     // Its rasters at poses shown before (small drawings only): an animation that comes back to
-    // a pose shows it from its raster again.
+    // a pose shows it from its raster again. Kept once it has come back to one (`returns`):
+    // until then only which poses it showed (`shown`) is noted.
     std::vector<Pose> poses;
+    std::vector<std::uint64_t> shown;
+    bool returns = false;
   };
   static constexpr std::size_t kMaxPoses = 24;
   static constexpr int kMaxPoseArea = 160 * 160;
