@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
@@ -530,6 +531,65 @@ TEST(PartialRedraw, ALeafThatStopsTurningIsDrawnAfreshAtItsPose) {
   dot->setX(dot->x() - 5);
   frame();
   EXPECT_LT(partial.lastDamage().width, 40) << "only the dot is redrawn";
+}
+
+}  // namespace
+
+namespace {
+
+// A part swinging back and forth comes back to poses it was drawn at. Once it has come back to
+// one, the poses it shows are kept: shown again they are not drawn again, and look as a raster made
+// there and only moved does.
+TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
+  auto stage = std::make_shared<Stage>(200, 200);
+  auto arm = std::make_shared<Shape>();
+  arm->editGraphics().lineStyle(3, 0x2B3A67);
+  arm->editGraphics().beginFill(0xFFD7B5);
+  arm->editGraphics().drawRoundRect(-8, 0, 16, 60, 8);
+  arm->editGraphics().endFill();
+  arm->setPosition(100, 60);
+  stage->addChild(arm);
+  Renderer partial(200, 200), whole(200, 200);
+  whole.setPartialRedraw(false);
+  partial.renderStage(*stage);
+  whole.renderStage(*stage);
+  // Places off the pixel grid differ from the others, so no raster is shared between places.
+  struct Step {
+    const char* what;
+    double rotation, x;
+    bool drawn;     // a raster is made
+    double madeAt;  // where the raster shown was made
+  };
+  const Step steps[] = {
+      {"a new pose", 10, 100, true, 100},
+      {"another", 20, 100, true, 100},
+      {"back to a pose shown before: drawn, and poses are kept from now on", 10, 130.3, true, 130.3},
+      {"back to a kept pose", 20, 100.6, false, 100},
+      {"round again", 10, 140.3, false, 130.3},
+      {"the drawing changes", 20, 100.6, true, 100.6},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.what);
+    if (std::string(st.what) == "the drawing changes") arm->editGraphics().drawCircle(0, 60, 6);
+    arm->setRotation(st.rotation);
+    arm->setX(st.x);
+    const auto before = partial.rasterCount();
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_EQ(partial.rasterCount(), before + (st.drawn ? 1 : 0));
+    EXPECT_EQ(differing(partial.surface(), whole.surface()), 0.0);
+    // The same drawing at that pose, drawn where that raster was made, then only moved.
+    auto other = std::make_shared<Stage>(200, 200);
+    auto twin = std::make_shared<Shape>(std::make_shared<Graphics>(arm->graphics()));
+    twin->setPosition(st.madeAt, 60);
+    twin->setRotation(st.rotation);
+    other->addChild(twin);
+    Renderer moved(200, 200);
+    moved.renderStage(*other);
+    twin->setX(st.x);
+    moved.renderStage(*other);
+    EXPECT_EQ(differing(partial.surface(), moved.surface()), 0.0);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,11 @@ void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
                         alpha);
 }
 
+std::size_t bytesOf(cairo_surface_t* s) {
+  return static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
+         static_cast<std::size_t>(cairo_image_surface_get_height(s));
+}
+
 cairo_matrix_t toCairo(const Matrix& m) {
   cairo_matrix_t cm;
   cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
@@ -131,7 +136,10 @@ Renderer::Renderer(int width, int height)
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, e] : _cache) cairo_surface_destroy(e.surface);
+  for (auto& [k, e] : _cache) {
+    cairo_surface_destroy(e.surface);
+    for (Pose& p : e.poses) cairo_surface_destroy(p.surface);
+  }
   for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
   for (auto& [k, e] : _kept) {
     if (e.surface) cairo_surface_destroy(e.surface);
@@ -604,7 +612,22 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     return;
   }
   CacheEntry& e = _cache[key];
-  const bool sameLinear = e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
+  bool sameLinear = e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
+  if ((!sameLinear || e.content != content) && !e.poses.empty()) {
+    // Back at a pose shown before: its raster, placed as a moved one is.
+    for (auto p = e.poses.begin(); p != e.poses.end(); ++p) {
+      if (p->content == content && p->a == m.a && p->b == m.b && p->c == m.c && p->d == m.d) {
+        Pose back = *p;
+        _poseBytes -= bytesOf(back.surface);
+        e.poses.erase(p);
+        retire(e, e.content == content);
+        static_cast<Pose&>(e) = back;
+        e.settle = false;
+        sameLinear = true;
+        break;
+      }
+    }
+  }
   // A raster made at nearly the same scale and rotation (within 2 %) is reused, resampled:
   // an object that grows a little every frame is not redrawn every frame.
   const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
@@ -620,7 +643,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     pooled->lastUsed = _frame;
     if (pooled->surface) {
       // The same drawing at the same scale and phase: its raster, placed for this object.
-      if (e.surface) cairo_surface_destroy(e.surface);
+      retire(e, e.content == content);
       e.surface = cairo_surface_reference(pooled->surface);
       e.settle = false;
       e.content = content;
@@ -637,7 +660,25 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     }
   }
   if (!valid) {
-    if (e.surface) cairo_surface_destroy(e.surface);
+    const bool sameDrawing = e.content == content;
+    if (sameDrawing && e.surface && !e.returns) {
+      // Noted by its scale and rotation: an object coming back to a pose keeps its poses.
+      const auto pose = [](double a, double b, double c, double d) {
+        std::uint64_t h = 1469598103934665603ULL;
+        for (double v : {a, b, c, d}) mix(h, v);
+        return h;
+      };
+      const std::uint64_t now = pose(m.a, m.b, m.c, m.d);
+      e.returns = std::find(e.shown.begin(), e.shown.end(), now) != e.shown.end();
+      if (e.returns) {
+        e.shown.clear();
+        e.shown.shrink_to_fit();
+      } else {
+        if (e.shown.size() >= kMaxPoses) e.shown.erase(e.shown.begin());
+        e.shown.push_back(pose(e.a, e.b, e.c, e.d));
+      }
+    }
+    retire(e, sameDrawing);
     ++_rasterCount;
     const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
     const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
@@ -693,6 +734,39 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     cairo_paint(cr);
   }
   cairo_restore(cr);
+}
+
+void Renderer::retire(CacheEntry& e, bool sameDrawing) {
+  if (!sameDrawing) {
+    // Poses of a drawing since changed are not shown again.
+    for (Pose& p : e.poses) {
+      _poseBytes -= bytesOf(p.surface);
+      cairo_surface_destroy(p.surface);
+    }
+    e.poses.clear();
+    e.shown.clear();
+    e.returns = false;
+  }
+  if (!e.surface) return;
+  const std::size_t bytes = bytesOf(e.surface);
+  const bool keep =
+      sameDrawing && e.returns &&
+      cairo_image_surface_get_width(e.surface) * cairo_image_surface_get_height(e.surface) <= kMaxPoseArea;
+  if (keep && e.poses.size() >= kMaxPoses) {
+    auto oldest = std::min_element(e.poses.begin(), e.poses.end(),
+                                   [](const Pose& x, const Pose& y) { return x.lastUsed < y.lastUsed; });
+    _poseBytes -= bytesOf(oldest->surface);
+    cairo_surface_destroy(oldest->surface);
+    e.poses.erase(oldest);
+  }
+  if (keep && _poseBytes + bytes <= kMaxPoseBytes) {
+    e.poses.push_back(static_cast<const Pose&>(e));
+    e.poses.back().lastUsed = _frame;
+    _poseBytes += bytes;
+  } else {
+    cairo_surface_destroy(e.surface);
+  }
+  e.surface = nullptr;
 }
 
 std::uint64_t Renderer::sharedKey(std::uint64_t content, const Matrix& m) {
@@ -850,12 +924,24 @@ void Renderer::drawText(cairo_t* cr, TextField& t, const Matrix& m, double alpha
 void Renderer::evict() {
   // Rasters not drawn for a while belong to objects gone or hidden; free them.
   for (auto it = _cache.begin(); it != _cache.end();) {
+    auto& poses = it->second.poses;
     if (_frame - it->second.lastUsed > 90) {
       cairo_surface_destroy(it->second.surface);
+      for (Pose& p : poses) {
+        _poseBytes -= bytesOf(p.surface);
+        cairo_surface_destroy(p.surface);
+      }
       it = _cache.erase(it);
-    } else {
-      ++it;
+      continue;
     }
+    // Poses not come back to for as long are given up.
+    std::erase_if(poses, [this](const Pose& p) {
+      if (_frame - p.lastUsed <= 90) return false;
+      _poseBytes -= bytesOf(p.surface);
+      cairo_surface_destroy(p.surface);
+      return true;
+    });
+    ++it;
   }
   for (auto it = _shared.begin(); it != _shared.end();) {
     // Kept while an object still shows it, then as long as any other raster.

@@ -54,15 +54,31 @@ class Renderer {
   const std::vector<display::Rect>& lastRegions() const { return _lastRegions; }
 
  private:
-  struct CacheEntry {
+  // One raster of an object's drawing at one scale and rotation.
+  struct Pose {
     std::uint64_t content = 0;
     double a = 0, b = 0, c = 0, d = 0;
     double tx = 0, ty = 0;  // device translation the raster was made for
     double ox = 0, oy = 0;  // where the raster's origin lies in device space
     cairo_surface_t* surface = nullptr;
     std::uint64_t lastUsed = 0;
-    bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
   };
+  struct CacheEntry : Pose {
+    bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
+    // Its rasters at poses shown before (small drawings only): an animation that comes back to
+    // a pose shows it from its raster again. Kept once it has come back to one (`returns`):
+    // until then only which poses it showed (`shown`) is noted.
+    std::vector<Pose> poses;
+    std::vector<std::uint64_t> shown;
+    bool returns = false;
+  };
+  static constexpr std::size_t kMaxPoses = 24;
+  static constexpr int kMaxPoseArea = 160 * 160;
+  static constexpr std::size_t kMaxPoseBytes = 16u << 20;  // all objects' kept poses together
+  std::size_t _poseBytes = 0;
+  // Keeps the entry's present raster among its poses (or frees it: a drawing since changed, a
+  // large raster, or no room) before it takes another.
+  void retire(CacheEntry& e, bool sameDrawing);
 
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
   void drawShape(cairo_t* cr, display::Shape& s, const display::Matrix& m, double alpha);
