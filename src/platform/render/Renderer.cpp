@@ -646,15 +646,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
       retire(e, e.content == content);
       e.surface = cairo_surface_reference(pooled->surface);
       e.settle = false;
-      e.content = content;
-      e.a = m.a;
-      e.b = m.b;
-      e.c = m.c;
-      e.d = m.d;
-      e.tx = m.tx;
-      e.ty = m.ty;
-      e.ox = std::round(m.tx + pooled->dx);
-      e.oy = std::round(m.ty + pooled->dy);
+      e.madeAt(content, m, std::round(m.tx + pooled->dx), std::round(m.ty + pooled->dy));
       valid = true;
       pooled = nullptr;
     }
@@ -691,15 +683,7 @@ void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, b
     drawContent(sc);
     cairo_destroy(sc);
     e.settle = false;
-    e.content = content;
-    e.a = m.a;
-    e.b = m.b;
-    e.c = m.c;
-    e.d = m.d;
-    e.tx = m.tx;
-    e.ty = m.ty;
-    e.ox = ox;
-    e.oy = oy;
+    e.madeAt(content, m, ox, oy);
     if (pooled) {
       pooled->surface = cairo_surface_reference(e.surface);
       pooled->dx = ox - m.tx;

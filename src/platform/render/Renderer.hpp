@@ -62,6 +62,18 @@ class Renderer {
     double ox = 0, oy = 0;  // where the raster's origin lies in device space
     cairo_surface_t* surface = nullptr;
     std::uint64_t lastUsed = 0;
+    // Notes what the raster holds: `content` drawn under `m`, its origin at (ox, oy).
+    void madeAt(std::uint64_t drawn, const display::Matrix& m, double originX, double originY) {
+      content = drawn;
+      a = m.a;
+      b = m.b;
+      c = m.c;
+      d = m.d;
+      tx = m.tx;
+      ty = m.ty;
+      ox = originX;
+      oy = originY;
+    }
   };
   struct CacheEntry : Pose {
     bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
