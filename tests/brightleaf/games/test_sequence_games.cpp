@@ -22,7 +22,9 @@ struct SequenceCase {
   int pointsPerItem;  // won for a right item, lost for a wrong one
   int pointsPerCard;  // won for each right card that reveals an item (Vevi Dova Rez)
   std::size_t successSoundsPerSequence;
-  std::vector<std::string> wrongItemSounds;  // one of them, below three strikes
+  std::vector<std::string> wrongItemSounds;    // one of them at each wrong item below three strikes
+  std::size_t wrongItemSoundAtTheThirdStrike;  // whether the third plays it too
+  std::size_t failSoundsAtTheThirdStrike;      // one of "KT_UI_SFX_GeneralFailOpt1" to 3
   const std::vector<std::string>& (*itemNames)();
 };
 
@@ -33,6 +35,8 @@ const SequenceCase kGames[] = {
      0,
      1,
      {"KT_ScienceLab_SFX_IncorrectSelectionOpt3"},
+     1,
+     0,
      brightleaf::games::Game1::itemNames},
     {"game2",
      "VeviDovaRez",
@@ -41,6 +45,8 @@ const SequenceCase kGames[] = {
      0,
      {"KT_PackYourBag_SFX_FailAlarmA", "KT_PackYourBag_SFX_FailAlarmB", "KT_PackYourBag_SFX_FailAlarmC",
       "KT_PackYourBag_SFX_FailAlarmD"},
+     0,
+     1,
      brightleaf::games::Game2::ALL_ITEMS},
 };
 
@@ -52,6 +58,8 @@ class SequenceGames : public bltest::SequenceGameFixture<SequenceGame>,
   }
   const std::vector<std::string> kSuccess = {"KT_UI_SFX_GeneralSuccessOpt1", "KT_UI_SFX_GeneralSuccessOpt2",
                                              "KT_UI_SFX_GeneralSuccessOpt3"};
+  const std::vector<std::string> kGeneralFail = {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt2",
+                                                 "KT_UI_SFX_GeneralFailOpt3"};
 };
 
 TEST_P(SequenceGames, SequencesGrowEverySecondOneAndStopAtNine) {
@@ -113,9 +121,25 @@ TEST_P(SequenceGames, AWrongItemCostsAStrikeAndCutsTheNextSequence) {
   EXPECT_TRUE(g->gameOver());
   EXPECT_TRUE(g->ended());
   EXPECT_EQ(g->strikes(), 3);
+  EXPECT_EQ(soundsOf(GetParam().wrongItemSounds), 2 + GetParam().wrongItemSoundAtTheThirdStrike);
+  EXPECT_EQ(soundsOf(kGeneralFail), GetParam().failSoundsAtTheThirdStrike);
   rt->advance(3);
   EXPECT_TRUE(screen()->resultController()->clip->visible());
   EXPECT_EQ(UserData::instance().getGame(GetParam().id)->plays, 1);
+}
+
+TEST_P(SequenceGames, FromDifficultySevenTheFirstHasThreeItemsAndAWrongOneCutsItToTwo) {
+  SequenceGame* g = start(7);
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(ready(g));
+  EXPECT_EQ(g->slotCount(), 3);
+  tapRight(g);
+  rt->advance(0.4);
+  const int before = g->score;
+  tapWrong(g);
+  EXPECT_EQ(g->score, before - GetParam().pointsPerItem);
+  ASSERT_TRUE(ready(g));
+  EXPECT_EQ(g->slotCount(), 2);
 }
 
 TEST_P(SequenceGames, NoItemComesTwiceInOneSequence) {
