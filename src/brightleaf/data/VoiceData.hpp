@@ -33,11 +33,19 @@ class VoiceData {
   static constexpr const char* PROMPT_START = "prompt.start";
   static constexpr const char* PROMPT_AVATAR = "prompt.avatar";
   static constexpr const char* PROMPT_NAME = "prompt.name";
+  // The result screen's headlines.
+  static constexpr const char* RESULT_NEW_BEST = "result.new_best";
+  static constexpr const char* RESULT_CHALLENGE = "result.challenge_complete";
 
   static std::string titleKey(const std::string& gameId);
   static std::string instructionsKey(const std::string& gameId);
   // Pages count from 1, like the frames of the instruction animation.
   static std::string pageKey(const std::string& gameId, int page);
+  // A line a game shows during play: "game6.say.tap_the_missing_instrument" (its letters
+  // and digits in lower case, every other run of characters one "_").
+  static std::string promptKey(const std::string& gameId, const std::string& text);
+  // Whether a text has a letter (a text without one, "3/10" or "+10", is never read).
+  static bool hasLetter(std::string_view text);
 
   // Every key and its text, from every registered game and the artwork in `art`.
   static std::vector<VoiceLine> lines(platform::art::ArtLibrary& art);
@@ -65,6 +73,8 @@ class VoiceData {
 
   // Speaks a key when the player's read-aloud setting is on.
   static void readAloud(const std::string& key);
+  // Speaks keys one after another when the setting is on.
+  static void readAloud(const std::vector<std::string>& keys);
 };
 
 }  // namespace brightleaf::data

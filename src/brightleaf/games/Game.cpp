@@ -8,6 +8,7 @@
 #include "brightleaf/clipcontrollers/ClipController.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
@@ -139,6 +140,20 @@ ClipPtr Game::showRightAnswer(const platform::display::DisplayObjectPtr& target,
     }));
   }));
   return glow;
+}
+
+void Game::readPrompt(const platform::display::DisplayObjectPtr& shown) {
+  std::string text;
+  if (const auto* field = dynamic_cast<const platform::display::TextField*>(shown.get()))
+    text = field->text();
+  else if (const auto* c = dynamic_cast<const platform::display::Container*>(shown.get()))
+    text = data::VoiceData::caption(*c);
+  if (!data::VoiceData::hasLetter(text) || !_promptsRead.insert(text).second) return;
+  readMessage(text);
+}
+
+void Game::readMessage(const std::string& text) {
+  if (controller) data::VoiceData::readAloud(data::VoiceData::promptKey(controller->gameData.id, text));
 }
 
 void Game::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {

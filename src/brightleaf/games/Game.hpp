@@ -5,6 +5,7 @@
 // hook that pauses with the game, the scene's layers, the sound player and the
 // artwork, a streak counter, and the analytics calls that frame one play.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,12 @@ class Game {
   // Puts text into a text field of the artwork, shrunk to fit its drawn box and centred both ways
   // (nothing when the object is not a text field).
   static void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
+  // Reads aloud (with the read-aloud setting on) what a prompt shows now: a text field's text,
+  // or a clip's caption. Each prompt is read the first time it shows in a play only; texts
+  // without a letter ("3/10") are never read. The text must be among the descriptor's prompts.
+  void readPrompt(const platform::display::DisplayObjectPtr& shown);
+  // Reads a message (a descriptor prompt) each time it shows: feedback such as "Try again!".
+  void readMessage(const std::string& text);
 
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;
@@ -128,6 +135,7 @@ class Game {
  private:
   std::string _startDifficulty;  // the difficulty text the timed events began with
   std::string _sceneSymbol;
+  std::set<std::string> _promptsRead;
   bool _begun = false;
   bool _ended = false;
   bool _paused = false;
