@@ -191,7 +191,8 @@ TEST_F(Voice, ASetOfKeysIsSpokenOneAfterAnotherUntilCutOrStopped) {
     run(1.1);
     run(1.1);
     std::vector<std::string> after;
-    for (std::size_t i = before; i < backend->started().size(); ++i) after.push_back(backend->started()[i].name);
+    for (std::size_t i = before; i < backend->started().size(); ++i)
+      after.push_back(backend->started()[i].name);
     EXPECT_EQ(after, c.heard) << "the keys still waiting are dropped";
   }
 }

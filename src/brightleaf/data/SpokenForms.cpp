@@ -73,13 +73,15 @@ std::optional<SpokenForms> SpokenForms::parse(const std::string& text, std::stri
       if (why) *why = "line " + std::to_string(n) + ": " + what;
       return std::nullopt;
     };
-    if (f.size() != 3 || f[0].empty() || f[1].empty()) return fail("expected KEYS, SHOWN and SAID, tab-separated");
+    if (f.size() != 3 || f[0].empty() || f[1].empty())
+      return fail("expected KEYS, SHOWN and SAID, tab-separated");
     SpokenRule rule{f[0], f[1], f[2], n};
     const bool pattern = rule.shown.size() > 2 && rule.shown.front() == '/' && rule.shown.back() == '/';
     try {
       // Shown words match whole: no letter or digit right before or after them.
       forms._patterns.emplace_back(pattern ? rule.shown.substr(1, rule.shown.size() - 2)
-                                           : "(^|[^A-Za-z0-9])" + escapedForPattern(rule.shown) + "(?![A-Za-z0-9])");
+                                           : "(^|[^A-Za-z0-9])" + escapedForPattern(rule.shown) +
+                                                 "(?![A-Za-z0-9])");
     } catch (const std::regex_error& e) {
       return fail(std::string("bad pattern: ") + e.what());
     }

@@ -69,7 +69,7 @@ void Game1::begin() {
   resetTotals();
   initEmptySlots();
   initItems();
-  readPrompt(_status);
+  delayedCall(0.5, [this] { readPrompt(_status); });
   tweenTo(_status, 0.5, TweenVars{}.to("alpha", 1).withDelay(0.5).withOnComplete([this] { showItem(0); }));
 }
 
@@ -106,7 +106,7 @@ void Game1::viewStimulus() {
   showAnswers(_itemsArray, INSTRUCTION2);
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_solid, 0.5, TweenVars{}.to("alpha", 0));
-  readPrompt(_status);
+  delayedCall(0.5, [this] { readPrompt(_status); });
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1).withDelay(0.5).withOnComplete([this] {
     tweenTo(_status, 0.3, TweenVars{}.to("alpha", 0).withDelay(2));
   }));

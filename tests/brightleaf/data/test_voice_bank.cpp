@@ -94,7 +94,8 @@ SpokenForms table() {
 int plainWords(const std::string& text) {
   std::istringstream in(text);
   int n = 0;
-  for (std::string w; in >> w;) n += std::any_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  for (std::string w; in >> w;)
+    n += std::any_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
   return n;
 }
 
@@ -160,8 +161,8 @@ TEST(VoiceBank, SpeaksAtAChildsPace) {
   std::sort(rates.begin(), rates.end());
   const double median = rates.size() % 2 ? rates[rates.size() / 2]
                                          : (rates[rates.size() / 2 - 1] + rates[rates.size() / 2]) / 2;
-  std::printf("%zu recordings: median %.1f, slowest %.1f, quickest %.1f words a minute\n", rates.size(), median,
-              rates.front(), rates.back());
+  std::printf("%zu recordings: median %.1f, slowest %.1f, quickest %.1f words a minute\n", rates.size(),
+              median, rates.front(), rates.back());
   EXPECT_GE(median, 110.0);
   EXPECT_LE(median, 130.0);
 }
@@ -176,7 +177,9 @@ TEST(VoiceBank, EveryTitleHasOnePronunciationUsedWhereverItIsSaid) {
       if (r.shown == g.title) rules.push_back(&r);
     ASSERT_EQ(rules.size(), 1u) << "one pronunciation for the title";
     EXPECT_EQ(rules[0]->keys, "*") << "for every key";
-    const std::regex whole("(^|[^A-Za-z0-9])" + std::regex_replace(g.title, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") + "([^A-Za-z0-9]|$)");
+    const std::regex whole("(^|[^A-Za-z0-9])" +
+                           std::regex_replace(g.title, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           "([^A-Za-z0-9]|$)");
     int said = 0;
     for (const VoiceLine& l : lines) {
       if (!std::regex_search(l.text, whole)) continue;
@@ -225,8 +228,9 @@ TEST(VoiceBank, ARecordedVoiceInAssetsTakesThePlaceOfTheSpokenOne) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
-                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" + (tmp / "recorded").string() + "' --out '" +
-                          (tmp / "out").string() + "' --keys game8.title,game8.page1 >/dev/null";
+                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" +
+                          (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+                          "' --keys game8.title,game8.page1 >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const auto manifest = readManifest((tmp / "out").string());
   ASSERT_EQ(manifest.size(), 2u);
@@ -250,9 +254,9 @@ TEST(VoiceBank, ABrokenRecordingFailsTheBuildNamingIt) {
   fs::create_directories(tmp / "recorded");
   std::ofstream(tmp / "recorded" / "prompt.name.wav") << "not a wave file";
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
-                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" + (tmp / "recorded").string() + "' --out '" +
-                          (tmp / "out").string() + "' --keys prompt.name 2>'" + (tmp / "err.txt").string() +
-                          "'";
+                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" +
+                          (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+                          "' --keys prompt.name 2>'" + (tmp / "err.txt").string() + "'";
   EXPECT_NE(std::system(cmd.c_str()), 0);
   std::ifstream err(tmp / "err.txt");
   const std::string text((std::istreambuf_iterator<char>(err)), {});
@@ -280,15 +284,16 @@ TEST(VoiceTexts, ShownTextsAreSaidInTheirSpokenForm) {
   struct Case {
     const char* key;
     const char* shown;
-    const char* saidHas;     // in the said form
-    const char* heard;       // in espeak-ng's phonemes of it
-    const char* notHeard;    // never in them
+    const char* saidHas;   // in the said form
+    const char* heard;     // in espeak-ng's phonemes of it
+    const char* notHeard;  // never in them
   };
   const Case cases[] = {
       // The number on the button, digit by digit, not "one hundred and twenty-three".
-      {"game4.page3", "A number? Tap 123!", R"(<say-as interpret-as="characters">123</say-as>)", "w,0n_|t,u:_|Tr'i:",
-       "hVndr@d"},
-      {"game4.page2", "A letter? Tap ABC!", R"(<say-as interpret-as="characters">ABC</say-as>)", "b,i:", nullptr},
+      {"game4.page3", "A number? Tap 123!", R"(<say-as interpret-as="characters">123</say-as>)",
+       "w,0n_|t,u:_|Tr'i:", "hVndr@d"},
+      {"game4.page2", "A letter? Tap ABC!", R"(<say-as interpret-as="characters">ABC</say-as>)",
+       "b,i:", nullptr},
       // A letter alone is the letter; "A" starting a sentence's word stays the article.
       {"game9.page1", "Now tap B!", R"(<say-as interpret-as="characters">B</say-as>)", "b'i:", nullptr},
       {"game9.page1", "Tap A.", R"(<say-as interpret-as="characters">A</say-as>)", "'eI", nullptr},
