@@ -103,6 +103,20 @@ void Game::stopTicking() {
 void Game::createScene(const std::string& symbol) {
   _sceneSymbol = symbol;
   clip = art().create(symbol);
+  if (auto prompt = clip ? clip->childByName(PROMPT_CLIP) : nullptr) {
+    prompt->setAlpha(0);
+    prompt->setMouseEnabled(false);
+    if (auto c = std::dynamic_pointer_cast<platform::display::Container>(prompt)) c->setMouseChildren(false);
+  }
+}
+
+void Game::showScenePrompt(double seconds) {
+  auto prompt = clip ? clip->childByName(PROMPT_CLIP) : nullptr;
+  if (!prompt) return;
+  readPrompt(prompt);
+  tweenTo(prompt, 0.3, TweenVars{}.to("alpha", 1).withOnComplete([this, prompt, seconds] {
+    tweenTo(prompt, 0.3, TweenVars{}.to("alpha", 0).withDelay(seconds));
+  }));
 }
 
 ClipPtr Game::layer(const char* name) {

@@ -39,6 +39,8 @@ class Game {
   using Bounds = platform::display::Rect;
   using ButtonPtr = std::shared_ptr<quokka::ui::Button>;
   using DragAndDropPtr = std::shared_ptr<quokka::ui::DragAndDrop>;
+  // The child of a scene that holds the prompt of a game whose scene shows none otherwise.
+  static constexpr const char* PROMPT_CLIP = "prompt_mc";
 
   // A new game for a game number (none for a number without a game).
   static std::unique_ptr<Game> create(int gameNumber, clipcontrollers::GameScreenController* controller,
@@ -125,6 +127,9 @@ class Game {
   void readPrompt(const platform::display::DisplayObjectPtr& shown);
   // Reads a message (a descriptor prompt) each time it shows: feedback such as "Try again!".
   void readMessage(const std::string& text);
+  // The scene's own prompt (its child PROMPT_CLIP, hidden until then): faded in and read
+  // aloud, then faded out after `seconds`, on the game's own tweens.
+  void showScenePrompt(double seconds = 3);
 
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;
