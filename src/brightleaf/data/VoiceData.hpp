@@ -1,13 +1,14 @@
 #pragma once
-// The voice bank: one spoken recording per text that a child meets before
-// playing (every game's title, instructions and instruction-page captions, and
-// the prompts of the start and new-profile screens), each named by a stable key
-// such as "game8.title", "game8.instructions", "game8.page2" or "prompt.name".
+// The voice bank: one spoken recording per text that a child meets (every game's
+// title, rules and instruction-page captions, the prompts each game shows in play,
+// the prompts of the start and new-profile screens and the result screen's
+// headlines), each named by a stable key such as "game8.title", "game8.instructions",
+// "game8.page2", "game6.say.tap_the_missing_instrument" or "prompt.name".
 //
 // The texts are taken from where the screens take them (the registered games'
 // descriptors and the artwork), so what is read is what is shown. The build renders them with
-// tools/voice into <generated>/voice/<key>.wav; a recording is loaded the first
-// time it is spoken.
+// tools/voice into <generated>/voice/<key>.wav, said as assets/voice/spoken.txt gives them
+// (SpokenForms); a recording is loaded the first time it is spoken.
 #include <string>
 #include <string_view>
 #include <vector>
