@@ -75,7 +75,7 @@ std::optional<SpokenForms> SpokenForms::parse(const std::string& text, std::stri
     };
     if (f.size() != 3 || f[0].empty() || f[1].empty())
       return fail("expected KEYS, SHOWN and SAID, tab-separated");
-    SpokenRule rule{f[0], f[1], f[2], n};
+    SpokenRule rule{f[0], f[1], f[2]};
     const bool pattern = rule.shown.size() > 2 && rule.shown.front() == '/' && rule.shown.back() == '/';
     try {
       // Shown words match whole: no letter or digit right before or after them.

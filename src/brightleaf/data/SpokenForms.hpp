@@ -14,7 +14,6 @@ struct SpokenRule {
   std::string keys;   // "*", a key, or a key with "*" for any run of characters
   std::string shown;  // whole words, or a /pattern/
   std::string said;   // words, [[phonemes]] or SSML; $1.. for a pattern's groups
-  int line = 0;
 };
 
 class SpokenForms {

@@ -135,7 +135,7 @@ std::string VoiceData::caption(const Container& clip) {
   int bestWords = 0;
   for (const TextField* t : texts) {
     if (t->name() == "caption_txt") return t->text();
-    if (!VoiceData::hasLetter(t->text())) continue;  // numbers and signs of the picture
+    if (!hasLetter(t->text())) continue;  // numbers and signs of the picture
     const int w = spokenWords(t->text());
     if (w > bestWords) {
       best = t;
@@ -143,6 +143,12 @@ std::string VoiceData::caption(const Container& clip) {
     }
   }
   return best ? best->text() : std::string{};
+}
+
+std::string VoiceData::shownText(const DisplayObject* shown) {
+  if (const auto* field = dynamic_cast<const TextField*>(shown)) return field->text();
+  if (const auto* c = dynamic_cast<const Container*>(shown)) return caption(*c);
+  return {};
 }
 
 std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
@@ -155,12 +161,7 @@ std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
     if (!g.scenePrompts.empty() && art.has(g.sceneSymbol)) {
       auto scene = art.create(g.sceneSymbol);
       for (const std::string& path : g.scenePrompts) {
-        auto shown = scene->childByPath(path);
-        std::string text;
-        if (auto* field = dynamic_cast<const TextField*>(shown.get()))
-          text = field->text();
-        else if (auto* c = dynamic_cast<const Container*>(shown.get()))
-          text = caption(*c);
+        std::string text = shownText(scene->childByPath(path).get());
         if (text.empty())
           platform::log::error("VoiceData: {} shows no prompt at {}", g.sceneSymbol, path);
         else

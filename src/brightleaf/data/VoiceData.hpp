@@ -20,7 +20,8 @@ class ArtLibrary;
 }
 namespace platform::display {
 class Container;
-}
+class DisplayObject;
+}  // namespace platform::display
 
 namespace brightleaf::data {
 
@@ -57,6 +58,8 @@ class VoiceData {
   // letter (the numbers and signs of a picture) are never captions.
   // Empty when it shows no words.
   static std::string caption(const platform::display::Container& clip);
+  // The words an object shows: a text field's text, a clip's caption, else none.
+  static std::string shownText(const platform::display::DisplayObject* shown);
 
   // How many words a text takes to say: a word counts once per 8 letters begun
   // (long made-up names take as long as two words), a number as it is said

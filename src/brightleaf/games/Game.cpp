@@ -157,11 +157,7 @@ ClipPtr Game::showRightAnswer(const platform::display::DisplayObjectPtr& target,
 }
 
 void Game::readPrompt(const platform::display::DisplayObjectPtr& shown) {
-  std::string text;
-  if (const auto* field = dynamic_cast<const platform::display::TextField*>(shown.get()))
-    text = field->text();
-  else if (const auto* c = dynamic_cast<const platform::display::Container*>(shown.get()))
-    text = data::VoiceData::caption(*c);
+  const std::string text = data::VoiceData::shownText(shown.get());
   if (!data::VoiceData::hasLetter(text) || !_promptsRead.insert(text).second) return;
   readMessage(text);
 }
