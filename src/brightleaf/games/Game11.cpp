@@ -411,7 +411,7 @@ void Game11::showChoices() {
   for (std::size_t j = 0; j < values.size(); ++j) {
     auto child = std::make_shared<Player>();
     child->setValue(values[j]);
-    child->clip()->setPosition(-360, -180 + 130 * static_cast<double>(j));
+    child->clip()->setPosition(-360, -180 + CHOICE_SPACING * static_cast<double>(j));
     _charactersLayer->addChildAt(child->clip(), static_cast<int>(j));
     show(child, "Enter");
     _choiceChars.push_back(child);

@@ -57,12 +57,15 @@ constexpr KnownException kKnown[] = {
     {"Zoz Aruza Rore", "contrast", "game_layer_mc/value_txt",
      "the shown letter or number on its coloured card"},
     {"Vuzeva Dezi", "contrast", "valueField/field", "the values on the characters' shirts"},
-    // Game boards whose pieces stand closer than 8 points: the games' own spacing.
+    // The page arrow stands beside "Play!", under the whole card rather than under its picture.
+    {"Zedozuv: instructions", "outside-panel", "content_mc/next_btn & content_mc/picture_panel",
+     "the arrow lines up with the instructions card, which is wider than the picture"},
+    // Game boards whose pieces stand closer than 8 points (never overlapping): the games' own spacing.
     {"Redodedarado", "target-gap", "tileContainer/face", "the letter tiles stand 5 points apart"},
     {"Dedi Zazudeve", "target-gap", "game_layer_mc/answers", "the answer cards stand closer than 8 points"},
     {"Vuviro Varu", "target-gap", "gridContainer", "the grid cells stand closer than 8 points"},
     {"Zedozuv", "target-gap", "zedozuv_mc", "the letter balls touch while they roll"},
-    {"Vuzeva Dezi", "target-gap", "charactersLayer", "the characters overlap while they queue"},
+    {"Vuzeva Dezi", "target-gap", "charactersLayer", "the children offered stand close, never overlapping"},
 };
 
 class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHarness {
