@@ -125,6 +125,10 @@ TEST_F(Game1Test, AWrongTapCostsAStrikeAndCutsTheNextSequence) {
   EXPECT_TRUE(screen()->resultController()->clip->visible());
 }
 
+TEST_F(Game1Test, AWrongTapShowsTheItemThatWasDue) {
+  wrongTapShowsTheDueItem(play1(0));
+}
+
 TEST_F(Game1Test, TapsOnATappedItemOrDuringPlacingDoNothing) {
   Game1* g = play1(7);  // three items
   ASSERT_TRUE(g);
