@@ -53,7 +53,7 @@ const GameDescriptor& game5Descriptor() {
       .id = "game5",
       .title = "Redodedarado",
       .instructions =
-          "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!",
+          "Tap or drag the letters to\nmake a word.\n\nMake as many words as you\ncan before time runs out!",
       .tablePlace = 1,
       .unlocked = true,
       .unlockXP = 0,
