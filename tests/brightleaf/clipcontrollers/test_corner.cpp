@@ -273,8 +273,10 @@ TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   tap("page_mc/export_btn");
   const std::string path = corner()->exportedPath();
   ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.rfind(rt->platform().dataDir(), 0), 0u) << path;
-  EXPECT_NE(textOf("page_mc/export_txt").find(path), std::string::npos);
+  EXPECT_EQ(path.rfind(rt->platform().documentsDir() + "/Brightleaf \u2013 Player1 \u2013 ", 0), 0u) << path;
+  EXPECT_EQ(textOf("page_mc/export_txt").find(rt->platform().dataDir()), std::string::npos)
+      << "the page names the folder in words, not by its path";
+  EXPECT_NE(textOf("page_mc/export_txt").find(fs::path(path).filename().string()), std::string::npos);
   std::ifstream in(path);
   std::stringstream csv;
   csv << in.rdbuf();

@@ -7,6 +7,7 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/corner/Export.hpp"
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/core/Platform.hpp"
@@ -425,13 +426,13 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   _body->addChild(exportBtn);
   createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
   y += 60;
-  if (!_exportedPath.empty()) {
-    auto where = label("Saved as " + _exportedPath, 20, y, _w - 40, 14);
+  if (!_exportedWords.empty()) {
+    auto where = label(_exportedWords, 20, y, _w - 40, 14);
     where->setName("export_txt");
     where->setWordWrap(true);
     where->setMultiline(true);
     where->setHeight(48);
-    where->setText("Saved as " + _exportedPath);
+    where->setText(_exportedWords);
     // A long path takes more lines: the box grows to hold them and what follows moves down.
     where->setHeight(std::max(48.0, where->textHeight() + 2 * platform::display::TextField::kGutter));
     _body->addChild(where);
@@ -443,6 +444,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   createButton(del, [this, id = profileID] { confirmDelete(id); });
   addBack("Back", [this] {
     _exportedPath.clear();
+    _exportedWords.clear();
     showSettings();
   });
 }
@@ -451,10 +453,9 @@ void CornerScreenController::exportHistory(const std::string& profileID) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
   if (!p) return;
-  std::string dir = platform::Platform::current().dataDir();
-  if (dir.empty()) dir = ".";
-  _exportedPath = data::exportHistoryCsv(dir, *p, ud.history().plays());
-  if (_exportedPath.empty()) _exportedPath = "(the file could not be written)";
+  const ExportResult r = exportChild(*p, ud.history().plays());
+  _exportedPath = r.path;
+  _exportedWords = r.path.empty() ? "The file could not be saved." : r.words;
   showChildSettings(profileID);
 }
 

@@ -44,7 +44,7 @@ class CornerScreenController : public ScreenController {
   const std::string& profileID() const { return _profileID; }
   // What the child's page shows (valid on the Child page).
   const data::ChildProgress& progress() const { return _progress; }
-  // Where the last export went ("" before any).
+  // Where the last export went ("" before any, or when it failed).
   const std::string& exportedPath() const { return _exportedPath; }
 
  private:
@@ -97,6 +97,7 @@ class CornerScreenController : public ScreenController {
   std::string _profileID;
   data::ChildProgress _progress;
   std::string _exportedPath;
+  std::string _exportedWords;  // what the page says of the last export
   std::shared_ptr<platform::display::Container> _body;
   double _w = 320;  // the page's width and height in base points
   double _h = 568;
