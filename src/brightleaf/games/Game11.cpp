@@ -56,6 +56,9 @@ const GameDescriptor& game11Descriptor() {
       .instructions =
           "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
           "comes next before the time runs out!",
+      .forGrownUps =
+          "Number patterns: the child finds the number that comes next in a sequence that goes up or down in "
+          "equal steps.",
       .tablePlace = 8,
       .unlocked = false,
       .unlockXP = 1050,

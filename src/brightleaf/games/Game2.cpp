@@ -34,6 +34,7 @@ const GameDescriptor& game2Descriptor() {
           "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in "
           "the "
           "correct order.",
+      .forGrownUps = "Numbers and memory: the child picks the higher number, then packs the items in order.",
       .tablePlace = GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,

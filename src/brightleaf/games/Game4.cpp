@@ -69,6 +69,9 @@ const GameDescriptor& game4Descriptor() {
           "Quickly decide if the card shows a number or a letter before the next card flips.\n\nThink fast, "
           "but "
           "don\u2019t tap when the bully appears!",
+      .forGrownUps =
+          "Quick sorting: each card is a letter or a number, tapped before the next one flips; bullies are "
+          "left alone.",
       .tablePlace = 3,
       .unlocked = false,
       .unlockXP = 120,
