@@ -279,6 +279,9 @@ TEST_P(LayoutCheck, CornerPages) {
   UserData& ud = UserData::instance();
   const std::string busy = ud.createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 0, 45).id;
   const std::string fresh = ud.createUserProfile("Jo", "Avatar05", 0, 0).id;
+  // Six children in all: the lists have a second page.
+  for (const char* name : {"Ann", "Bo", "Cy", "WWWWWWWWWWWWWWWWWWWWWWWW"})
+    ud.createUserProfile(name, "Avatar01", 0, 0);
   ud.setActiveProfile(busy);
   for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
   const char* games[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
@@ -309,10 +312,16 @@ TEST_P(LayoutCheck, CornerPages) {
   look("Corner: a child with 200 plays");
   corner->showChild(busy, 1);
   look("Corner: a child with 200 plays, more games");
+  corner->showChild(busy, 0, true);
+  look("Corner: a child with 200 plays, as a table");
+  corner->showChildren(1);
+  look("Corner: children, second page");
   corner->showChild(fresh);
   look("Corner: a child with no plays");
   corner->showSettings();
   look("Corner: settings");
+  corner->showSettings(1);
+  look("Corner: settings, second page");
   corner->showChildSettings(busy);
   look("Corner: a child's settings");
   tapPath("page_mc/export_btn", 0.5);
@@ -320,7 +329,7 @@ TEST_P(LayoutCheck, CornerPages) {
   look("Corner: a child's settings, export done");
   corner->confirmDelete(busy);
   look("Corner: delete confirmation");
-  EXPECT_EQ(looked, 9);
+  EXPECT_EQ(looked, 12);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,
