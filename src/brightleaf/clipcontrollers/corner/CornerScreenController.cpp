@@ -177,9 +177,9 @@ void CornerScreenController::showChildren(int listPage) {
   startPreparing();
 }
 
-int CornerScreenController::addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
-                                            const std::function<void(const std::string&)>& open,
-                                            const std::function<void(int)>& turn) {
+void CornerScreenController::addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
+                                             const std::function<void(const std::string&)>& open,
+                                             const std::function<void(int)>& turn) {
   auto& profiles = UserData::instance().getUserProfiles();
   const int count = static_cast<int>(profiles.size());
   const int pages = std::max(1, (count + CHILDREN_PER_PAGE - 1) / CHILDREN_PER_PAGE);
@@ -189,11 +189,9 @@ int CornerScreenController::addChildButtons(int listPage, double y, double arrow
     if (withPoints) _listed.push_back(p.id);
     const std::string points =
         withPoints ? fmt::format("  \u00b7  {}", counted(p.xp, "brain point", "brain points")) : "";
-    auto b = pill(fmt::format("child{}_btn", i), p.displayName + points, 24, y, _w - 48, 52,
-                  i % 2        ? GREEN
-                  : withPoints ? YELLOW
-                               : BLUE,
-                  17, nameFit(points.size()));
+    const std::uint32_t fill = i % 2 ? GREEN : (withPoints ? YELLOW : BLUE);
+    auto b = pill(fmt::format("child{}_btn", i), p.displayName + points, 24, y, _w - 48, 52, fill, 17,
+                  nameFit(points.size()));
     _body->addChild(b);
     createButton(b, [open, id = p.id] { open(id); });
     y += stepUnder(52);
@@ -208,7 +206,6 @@ int CornerScreenController::addChildButtons(int listPage, double y, double arrow
     createButton(prev, [turn, listPage] { turn(listPage - 1); });
     createButton(next, [turn, listPage] { turn(listPage + 1); });
   }
-  return listPage;
 }
 
 void CornerScreenController::startPreparing() {

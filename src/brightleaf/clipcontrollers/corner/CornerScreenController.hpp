@@ -79,10 +79,10 @@ class CornerScreenController : public ScreenController {
   BuiltPage buildChild(const PageKey& key, const data::ChildProgress& progress);
   // The children on a page of the list or of the settings, four at a time from `y`, with the page
   // arrows at `arrowsY` when there are more; `open` is what a child's button does, `turn` shows
-  // another page. Returns the page shown (clamped).
-  int addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
-                      const std::function<void(const std::string&)>& open,
-                      const std::function<void(int)>& turn);
+  // another page (out of range: the nearest).
+  void addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
+                       const std::function<void(const std::string&)>& open,
+                       const std::function<void(int)>& turn);
   // Takes a page's parts out of `_ahead` (the page is forgotten or made anew).
   void release(const BuiltPage& page);
   static constexpr std::size_t KEPT_TITLES = 16;

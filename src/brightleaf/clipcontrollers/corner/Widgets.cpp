@@ -134,6 +134,7 @@ std::shared_ptr<Container> lineChart(const std::vector<int>& values, double w, d
   // The highest and lowest score stand in a column at the left, level with the line's ends.
   const double scaleW = values.empty() ? 0 : 40;
   auto s = std::make_shared<Shape>();
+  root->addChild(s);
   auto& g = s->editGraphics();
   g.beginFill(WHITE, 0.7);
   g.drawRoundRect(0, 0, w, h, 10);
@@ -164,7 +165,6 @@ std::shared_ptr<Container> lineChart(const std::vector<int>& values, double w, d
     }
     auto high = label(std::to_string(*hi), 0, 0, scaleW, 14, true, platform::text::Align::Right);
     high->setName("high_txt");
-    root->addChild(s);
     root->addChild(high);
     if (*lo != *hi) {
       auto low = label(std::to_string(*lo), 0, 0, scaleW, 14, false, platform::text::Align::Right);
@@ -172,9 +172,7 @@ std::shared_ptr<Container> lineChart(const std::vector<int>& values, double w, d
       low->setY(h - low->height());
       root->addChild(low);
     }
-    return root;
   }
-  root->addChild(s);
   return root;
 }
 
