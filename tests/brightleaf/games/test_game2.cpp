@@ -123,6 +123,19 @@ TEST_F(Game2Test, AWrongCardShowsTheHigherCard) {
   EXPECT_FALSE(glow->parent()) << "gone with the next pair";
 }
 
+// A card's number is drawn whole: its box holds the line, so round digits keep their bottoms.
+TEST_F(Game2Test, TheCardsBoxHoldsItsWholeNumber) {
+  Game2* g = play2(7);
+  ASSERT_TRUE(g && waitCards(g));
+  for (const auto& card : g->cards()) {
+    auto label =
+        std::dynamic_pointer_cast<platform::display::TextField>(card.clip->childByName("valueLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->textHeight() + 2 * platform::display::TextField::kGutter, label->boxHeight() + 0.01)
+        << label->text();
+  }
+}
+
 TEST_F(Game2Test, SequencesGrowEverySecondOneAndStopAtNine) {
   Game2* g = play2(0);
   ASSERT_TRUE(g);
