@@ -50,6 +50,10 @@ const SequenceCase kGames[] = {
      brightleaf::games::Game2::ALL_ITEMS},
 };
 
+void PrintTo(const SequenceCase& game, std::ostream* out) {
+  *out << game.id;
+}
+
 class SequenceGames : public bltest::SequenceGameFixture<SequenceGame>,
                       public ::testing::WithParamInterface<SequenceCase> {
  protected:

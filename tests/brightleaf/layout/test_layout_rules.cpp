@@ -1,7 +1,8 @@
 // Where each screen's named objects stand once laid out, at a tablet (height decides the
 // scale) and a tall phone (width decides it), held against places worked out by hand
 // from each screen's layout rules and the artwork's drawn positions. At twice the
-// canvas every rule agrees, so only sizes of another shape tell a wrong rule apart.
+// canvas every rule agrees, so only sizes of another shape tell a wrong rule apart. When the
+// artwork of a screen is redrawn, its rows are worked out again from the new drawn positions.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -80,8 +81,8 @@ const SizeCase kSizes[] = {
          {"result", "game_summary_mc", 128.9, 444.39, 510.2, 399.32},
          {"result", "total_summary_mc", 128.9, 444.39, 510.2, 399.32},
          {"result", "continue_btn", 192, 853.63, 384, 121.69},
-         {"result", "replay_btn", 93.04, 853.63, 329.92, 121.69},
-         {"result", "exit_btn", 527.55, 853.63, 185.69, 121.69},
+         {"result", "replay_btn", 94.86, 853.63, 304.68, 121.69},
+         {"result", "exit_btn", 507.15, 853.63, 185.69, 121.69},
          {"result", "overlay_mc", 0, 0, 984.34, 1240.34},
          {"unlock", "confetti_mc", 0, 0, 768, 1024},
          {"unlock", "content_mc", 84.5, 0, 510.2, 903.54},
@@ -121,8 +122,8 @@ const SizeCase kSizes[] = {
          {"result", "game_summary_mc", 41.62, 677.01, 636.75, 608.35},
          {"result", "total_summary_mc", 41.62, 836.62, 636.75, 608.35},
          {"result", "continue_btn", 120.37, 1347.38, 479.25, 151.88},
-         {"result", "replay_btn", 36, 1347.38, 411.75, 151.88},
-         {"result", "exit_btn", 465.75, 1347.38, 231.75, 151.88},
+         {"result", "replay_btn", 41.63, 1347.38, 380.25, 151.88},
+         {"result", "exit_btn", 446.63, 1347.38, 231.75, 151.88},
          {"result", "overlay_mc", 0, 0, 990, 1830},
          {"unlock", "confetti_mc", 0, 0, 720, 1560},
          {"unlock", "content_mc", 0, 282, 636.75, 1127.65},
@@ -131,6 +132,10 @@ const SizeCase kSizes[] = {
          {"background", "bg_details_mc", 0, 0, 1039.5, 2745},
      }},
 };
+
+void PrintTo(const SizeCase& size, std::ostream* out) {
+  *out << size.width << "x" << size.height;
+}
 
 class LayoutRules : public ::testing::TestWithParam<SizeCase>, protected AppHarness {
  protected:
