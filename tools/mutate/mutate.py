@@ -56,7 +56,7 @@ def failed_tests(path):
         parts = line.split(" - ", 1)
         if len(parts) < 2:
             break
-        names.append(parts[1].rsplit(" (", 1)[0].strip())
+        names.append(parts[1].rsplit(" (", 1)[0].split("  # GetParam")[0].strip())
     shown = ", ".join(names[:3]) + (f" and {len(names) - 3} more" if len(names) > 3 else "")
     return f"{len(names)} failed: {shown}"
 
