@@ -61,6 +61,13 @@ void RasterCache::Pose::madeAt(std::uint64_t drawn, const Matrix& m, double orig
   oy = originY;
 }
 
+bool RasterCache::Pose::nearLinear(const Matrix& m) const {
+  const double size = std::max(std::abs(a) + std::abs(b), std::abs(c) + std::abs(d));
+  const double tol = 0.02 * size;
+  return size > 0 && std::abs(a - m.a) <= tol && std::abs(b - m.b) <= tol && std::abs(c - m.c) <= tol &&
+         std::abs(d - m.d) <= tol;
+}
+
 Raster RasterCache::leaf(const void* key, std::uint64_t content, bool shared, const Rect& dev,
                          const Matrix& m, PaintFn paint) {
   // Larger than a few screens: drawn straight each time rather than held.
@@ -69,13 +76,9 @@ Raster RasterCache::leaf(const void* key, std::uint64_t content, bool shared, co
   bool sameLinear = e.sameLinear(m);
   if ((!sameLinear || e.content != content) && !e.poses.empty() && backToPose(e, content, m))
     sameLinear = true;
-  // A raster made at nearly the same scale and rotation (within 2 %) is reused, resampled:
-  // an object that grows a little every frame is not redrawn every frame.
-  const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
-  const double tol = 0.02 * size;
-  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
-                          std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
-                          std::abs(e.d - m.d) <= tol;
+  // A raster made at nearly the same scale and rotation is reused, resampled: an object that
+  // grows a little every frame is not redrawn every frame.
+  const bool nearLinear = !sameLinear && e.nearLinear(m);
   bool valid = e.surface && e.content == content && (sameLinear || (nearLinear && !e.settle));
   SharedRaster* pooled = nullptr;
   if (!valid && shared) {
@@ -266,6 +269,32 @@ cairo_surface_t* RasterCache::bitmap(const display::BitmapData& data) {
 
 void RasterCache::touch(const void* key) {
   if (auto it = _entries.find(key); it != _entries.end()) it->second.lastUsed = _frame;
+}
+
+bool RasterCache::placement(const void* key, std::uint64_t content, bool shared, const Matrix& m,
+                            Matrix& drawnAs) const {
+  // As leaf() decides: its raster moved, one at a pose shown before, resampled, shared or new.
+  const auto shifted = [&m, &drawnAs](const Pose& p) {
+    drawnAs = {p.a, p.b, p.c, p.d, p.tx + std::round(m.tx - p.tx), p.ty + std::round(m.ty - p.ty)};
+    return true;
+  };
+  if (auto it = _entries.find(key); it != _entries.end()) {
+    const Entry& e = it->second;
+    if (e.surface && e.content == content && e.sameLinear(m)) return shifted(e);
+    for (const Pose& p : e.poses) {
+      if (p.content == content && p.sameLinear(m)) return shifted(p);
+    }
+    if (e.surface && e.content == content && !e.settle && e.nearLinear(m)) return false;
+  }
+  if (shared) {
+    if (auto it = _shared.find(sharedKey(content, m)); it != _shared.end() && it->second.surface) {
+      const SharedRaster& s = it->second;
+      drawnAs = {m.a, m.b, m.c, m.d, std::round(m.tx + s.dx) - s.dx, std::round(m.ty + s.dy) - s.dy};
+      return true;
+    }
+  }
+  drawnAs = m;  // made afresh where it is
+  return true;
 }
 
 bool RasterCache::settle(const void* key, std::uint64_t content) {

@@ -78,6 +78,11 @@ class RasterCache {
   // Not drawn this frame (outside the redrawn area, under an opaque leaf, on the stage but
   // unchanged): its raster stays.
   void touch(const void* key);
+  // Where the pixels of the raster that leaf() would paint for this leaf lie: the matrix its
+  // content was drawn under, moved by the whole pixels it is shifted by. False when it would
+  // be resampled from another pose (its pixels are not where any matrix puts them exactly).
+  bool placement(const void* key, std::uint64_t content, bool shared, const display::Matrix& m,
+                 display::Matrix& drawnAs) const;
   // A leaf shown resampled that stopped changing pose: its raster is made again at its
   // pose when next drawn. False when it has no raster of that content.
   bool settle(const void* key, std::uint64_t content);
@@ -103,6 +108,8 @@ class RasterCache {
     std::uint64_t lastUsed = 0;
     void madeAt(std::uint64_t drawn, const display::Matrix& m, double originX, double originY);
     bool sameLinear(const display::Matrix& m) const { return a == m.a && b == m.b && c == m.c && d == m.d; }
+    // Within 2 % of m's scale and rotation (and not the same): reused, resampled.
+    bool nearLinear(const display::Matrix& m) const;
   };
   struct Entry : Pose {
     bool settle = false;  // shown resampled and now still: made again at its pose when next drawn

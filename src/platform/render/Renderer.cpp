@@ -223,11 +223,16 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
 }
 
 void Renderer::noteOccluder(Shape& s, const Matrix& m) {
-  if (s.graphics().empty()) return;
+  const Graphics& g = s.graphics();
+  if (g.empty()) return;
   const Rect o = s.opaqueArea();
-  if (o.width <= 0 || o.height <= 0) return;
+  if (o.isEmpty()) return;
+  // Where its raster's pixels lie (within half a pixel of its place, or, resampled from
+  // another pose, not exactly anywhere: no occluder then).
+  Matrix drawnAs = m;
+  if (_caching && !_cache.placement(&s, g.version(), true, m, drawnAs)) return;
   // Shrunk to the whole pixels it covers entirely.
-  const Rect d = m.applyToRect(o);
+  const Rect d = drawnAs.applyToRect(o);
   const double x0 = std::ceil(d.x), y0 = std::ceil(d.y);
   const double x1 = std::floor(d.right()), y1 = std::floor(d.bottom());
   if (x1 > x0 && y1 > y0) _occluders.push_back({&s, Rect{x0, y0, x1 - x0, y1 - y0}});

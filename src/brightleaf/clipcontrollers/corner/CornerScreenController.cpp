@@ -88,8 +88,6 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     frame->setScaleY(k);
     frame->setPosition((size.screenWidth - _w * k) / 2, 0);
     auto card = panel(8, 10, _w - 16, _h - 24, CREAM, 30);
-    // Inside its rounded corners the card hides the veil and the background: they need no drawing there.
-    card->setOpaqueArea({17, 19, _w - 34, _h - 42});
     frame->addChild(card);
     clip->addChild(frame);
     _body = std::make_shared<Container>();
