@@ -9,6 +9,7 @@
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
@@ -23,13 +24,6 @@ namespace {
 void route(const char* screen) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(screen);
 }
-
-// The extra games a grown-up may switch on for a child.
-struct Extra {
-  const char* id;
-  const char* title;
-};
-constexpr Extra kExtras[] = {{"game1", "Zazarir Uro"}, {"game2", "Vevi Dova Rez"}};
 
 std::string minutesText(double minutes) {
   const long m = std::lround(minutes);
@@ -406,10 +400,12 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   double y = 58;
   _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
   y += 30;
-  for (const Extra& e : kExtras) {
+  // The extra games a grown-up may switch on for a child: those with a class but no place in the table.
+  for (const games::GameDescriptor& e : games::registry().games()) {
+    if (e.tablePlace != games::GameDescriptor::NOT_LISTED || !games::findGameMaker(e.number)) continue;
     const bool on = ud.extraGameEnabled(profileID, e.id);
-    auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y,
-                  _w - 48, 52, on ? GREEN : GREY, 17);
+    auto b = pill(e.id + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y, _w - 48, 52,
+                  on ? GREEN : GREY, 17);
     _body->addChild(b);
     const std::string id = profileID, game = e.id;
     createButton(b, [this, id, game] {
