@@ -344,7 +344,8 @@ bool RasterCache::makeRoom(std::size_t bytes, const void* keep) {
   std::sort(order.begin(), order.end(),
             [](const Candidate& x, const Candidate& y) { return x.lastUsed < y.lastUsed; });
   for (const Candidate& c : order) {
-    if (_bytes <= target) break;
+    // Rasters of this frame go only as far as needed: the renderer may be relying on them.
+    if (_bytes <= target || (c.lastUsed == _frame && _bytes + bytes <= _budget)) break;
     if (c.kind == Kind::Leaf) {
       auto it = _entries.find(c.key);
       dropEntry(it->second);

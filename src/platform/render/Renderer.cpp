@@ -10,6 +10,7 @@
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/render/Painting.hpp"
+#include "platform/render/Regions.hpp"
 
 namespace platform::render {
 
@@ -40,61 +41,6 @@ namespace {
 
 bool sameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-Rect unite(const Rect& a, const Rect& b) {
-  if (a.width <= 0 || a.height <= 0) return b;
-  if (b.width <= 0 || b.height <= 0) return a;
-  BoundsBuilder bb;
-  bb.add(a);
-  bb.add(b);
-  return bb.rect();
-}
-
-// Many small regions cost a test per drawn object each: beyond `most`, the two that waste
-// the least area when joined become one.
-void reduceRegions(std::vector<Rect>& regions, std::size_t most) {
-  while (regions.size() > most) {
-    std::size_t bi = 0, bj = 1;
-    double best = 1e300;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-      for (std::size_t j = i + 1; j < regions.size(); ++j) {
-        const Rect u = unite(regions[i], regions[j]);
-        const double waste =
-            u.width * u.height - regions[i].width * regions[i].height - regions[j].width * regions[j].height;
-        if (waste < best) {
-          best = waste;
-          bi = i;
-          bj = j;
-        }
-      }
-    }
-    regions[bi] = unite(regions[bi], regions[bj]);
-    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bj));
-  }
-}
-
-// Changed areas far apart (a HUD bar at the top, a button at the bottom, cells of a grid
-// that fade while their neighbours stay) stay separate regions, so the still picture
-// between them is not drawn again. All regions are drawn in one pass under one clip.
-constexpr std::size_t kMaxRegions = 24;
-
-void addDamage(std::vector<Rect>& regions, Rect r) {
-  if (r.width <= 0 || r.height <= 0) return;
-  for (bool merged = true; merged;) {
-    merged = false;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-      const Rect u = unite(regions[i], r);
-      if (u.width * u.height <= 1.25 * (regions[i].width * regions[i].height + r.width * r.height)) {
-        r = u;
-        regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(i));
-        merged = true;
-        break;
-      }
-    }
-  }
-  regions.push_back(r);
-  if (regions.size() > 2 * kMaxRegions) reduceRegions(regions, kMaxRegions);
 }
 
 // What a leaf draws: its content identity and its bounds in its own space. False for containers.
@@ -231,6 +177,7 @@ void Renderer::noteOccluder(Shape& s, const Matrix& m) {
   // another pose, not exactly anywhere: no occluder then).
   Matrix drawnAs = m;
   if (_caching && !_cache.placement(&s, g.version(), true, m, drawnAs)) return;
+  _cache.touch(&s);  // used this frame: the last to be given up for room
   // Shrunk to the whole pixels it covers entirely.
   const Rect d = drawnAs.applyToRect(o);
   const double x0 = std::ceil(d.x), y0 = std::ceil(d.y);
@@ -309,15 +256,7 @@ std::vector<Rect> Renderer::findDamage(Leaves& leaves, bool whole) {
   _leaves = std::move(next);
   const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
   if (whole) return {screen};
-  // Clamped to the image.
-  std::vector<Rect> clamped;
-  for (const Rect& d : regions) {
-    const double x0 = std::max(0.0, d.x), y0 = std::max(0.0, d.y);
-    const double x1 = std::min(screen.right(), d.right()), y1 = std::min(screen.bottom(), d.bottom());
-    if (x1 > x0 && y1 > y0) clamped.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
-  }
-  reduceRegions(clamped, kMaxRegions);
-  return clamped;
+  return clampRegions(regions, screen);
 }
 
 void Renderer::paintRegions(cairo_t* cr, Stage& stage, const std::vector<Rect>& regions) {
