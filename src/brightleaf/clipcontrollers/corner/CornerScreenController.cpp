@@ -8,8 +8,8 @@
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
 
