@@ -67,6 +67,10 @@ class BrightleafApp : public platform::display::Container {
   void initialise();
   void onActivate();
   void onDeactivate();
+  // The stage took a new size: the shown screen is fitted to it, evenly scaled.
+  void fitToStage();
+  // Before a screen is built: the size record, the scale and the background follow the stage.
+  void layoutForStage();
 
   std::map<std::string, ScreenFactory> _factories;
   std::shared_ptr<clipcontrollers::BackgroundScreenController> _background;

@@ -40,9 +40,7 @@ int runMain(const RunOptions& o, const StartFn& onStart) {
   SdlRuntime runtime(o);
   // Without a display there is nothing to play on: say so and stop, unless a run without a
   // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const bool onPurpose = (driver && *driver) || o.frames > 0 || o.quitAfterMs >= 0;
-  if (!runtime.hasWindow() && !onPurpose) {
+  if (!runtime.hasWindow() && !SdlRuntime::windowlessAsked(o)) {
     std::fprintf(stderr,
                  "%s: no display to show the game on. Start it from a desktop session, or use --drive or "
                  "--headless-png FILE to run it without a window.\n",
