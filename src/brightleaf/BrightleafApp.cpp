@@ -90,6 +90,10 @@ void BrightleafApp::initialise() {
       if (e.key == platform::display::Key::Backspace && e.target.get() == e.currentTarget)
         shown->backspacePressed();
     });
+    st->addEventListener(EventType::Wheel, [this](Event& e) {
+      std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
+      if (shown) shown->wheelScrolled(e.scrollY);
+    });
     st->addEventListener(EventType::UnclaimedText, [this](Event& e) {
       std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
       if (shown) shown->typedWithoutFocus(e.text);

@@ -396,5 +396,28 @@ TEST_F(EscapeWalk, EveryScreenAndPanel) {
   }
 }
 
+// The wheel turns the corner's pages of children: a notch a page, a touchpad's small steps once they add up.
+TEST_F(EscapeWalk, TheWheelTurnsTheCornersPages) {
+  for (const char* name : {"Ann", "Ben", "Cy", "Di", "Ed"}) store().createUserProfile(name, "Avatar05", 0, 0);
+  toCorner();
+  ASSERT_TRUE(corner());
+  auto pageShown = [this]() -> std::string {
+    auto* body = dynamic_cast<platform::display::Container*>(corner()->clip->childByPath("page_mc").get());
+    for (const auto& kid : body ? body->children() : std::vector<platform::display::DisplayObjectPtr>{}) {
+      if (auto* t = dynamic_cast<TextField*>(kid.get()); t && t->text().find(" of ") != std::string::npos)
+        return t->text();
+    }
+    return "";
+  };
+  const double notch = 0.3 * rt->platform().device().dpi();
+  ASSERT_EQ(pageShown(), "1 of 2");
+  rt->stage().wheel(100, 100, -notch);
+  EXPECT_EQ(pageShown(), "2 of 2");
+  for (int i = 0; i < 3; ++i) rt->stage().wheel(100, 100, notch / 4);
+  EXPECT_EQ(pageShown(), "2 of 2") << "three quarters of a notch turn nothing";
+  rt->stage().wheel(100, 100, notch / 4);
+  EXPECT_EQ(pageShown(), "1 of 2");
+}
+
 }  // namespace
 }  // namespace bltest
