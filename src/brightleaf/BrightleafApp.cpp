@@ -114,6 +114,13 @@ void BrightleafApp::initialise() {
     _secondCopyNote->setScaleY(size.scale);
     _secondCopyNote->setX(size.screenWidth / 2.0);
     st->addChild(_secondCopyNote);
+    // It lies over the top of every screen (the player, the score, the pause button): read once, it
+    // goes, so that it hides nothing a child needs. The log keeps saying why nothing is saved.
+    _noteTweens.tweenTo(_secondCopyNote, SECOND_COPY_NOTE_FADE,
+                        quokka::animation::TweenVars{}
+                            .to("alpha", 0)
+                            .withDelay(SECOND_COPY_NOTE_SECONDS)
+                            .withOnComplete([note = _secondCopyNote] { note->setVisible(false); }));
   }
   // 6. Default button sounds.
   quokka::ui::Button::setDownSound("KT_UI_SFX_Button_Opt2PushDown");
