@@ -207,16 +207,14 @@ void HomeListClipController::addGameItems(ListState& s) {
     if (locked) locked->stop();
     if (game.unlocked) {
       createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
-    } else if (auto button = createButton(
-                   item, [this, locked, x = locked ? locked->x() : 0] { shakeLock(locked, x); })) {
-      // A locked game answers a tap with its lock, not with a button's sound.
-      button->setPlayDefaultSound(false);
-    }
-    if (game.unlocked) {
       if (locked) locked->setVisible(false);
       subtitle = game.plays == 0 ? "New!" : fmt::format("Best: {}", game.bestScore);
-    } else if (s.next && s.next->id == game.id) {
-      subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
+    } else {
+      // A locked game answers a tap with its lock, not with a button's sound.
+      auto shake = [this, locked, x = locked ? locked->x() : 0] { shakeLock(locked, x); };
+      if (auto button = createButton(item, shake)) button->setPlayDefaultSound(false);
+      if (s.next && s.next->id == game.id)
+        subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
     }
     fitText(content.get(), "subtitleField", subtitle, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 

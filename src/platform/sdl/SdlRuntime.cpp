@@ -357,7 +357,15 @@ bool SdlRuntime::present() {
   // Nothing to show while the window is away; the image is brought up to date on return.
   if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
   if (_sizeChanged) followWindowSize();
-  const bool drawn = _renderer->renderStage(*_stage);
+  bool drawn = _renderer->renderStage(*_stage);
+  if (const cairo_status_t status = cairo_surface_status(_renderer->surface());
+      status != CAIRO_STATUS_SUCCESS) {
+    // An image that failed once draws nothing more: the window would show the same picture while the
+    // game goes on. A new one is made and drawn whole.
+    log::error("the frame image failed ({}); it is made anew", cairo_status_to_string(status));
+    makeImage(_renderer->width(), _renderer->height());
+    drawn = _renderer->renderStage(*_stage, true);
+  }
   if (!drawn && !_exposed) return false;
   const bool shown =
       _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
@@ -388,6 +396,12 @@ void SdlRuntime::followWindowSize() {
   if (w <= 0 || h <= 0 || (w == _renderer->width() && h == _renderer->height())) return;
   // The image is made anew at the window's size, and the stage takes it: the app lays its screen out
   // for it. Everything is drawn and presented again.
+  makeImage(w, h);
+  log::info("window {}x{}", w, h);
+  _stage->setSize(w, h);
+}
+
+void SdlRuntime::makeImage(int w, int h) {
   if (_frameImage) SDL_FreeSurface(_frameImage);
   _frameImage = nullptr;
   _renderer = std::make_unique<render::Renderer>(w, h);
@@ -397,8 +411,6 @@ void SdlRuntime::followWindowSize() {
     if (!_texture) log::error("cannot create the frame texture: {}", SDL_GetError());
   }
   _exposed = true;
-  log::info("window {}x{}", w, h);
-  _stage->setSize(w, h);
 }
 
 bool SdlRuntime::presentToSurface(bool drawn) {
@@ -540,6 +552,8 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
       _quit = true;
       break;
     case SDL_WINDOWEVENT:
+      log::debug("window event {} ({}, {})", static_cast<int>(e.window.event), e.window.data1,
+                 e.window.data2);
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:

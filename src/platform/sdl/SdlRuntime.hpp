@@ -69,6 +69,8 @@ class SdlRuntime {
   // The window's size in pixels, and the stage and image made to follow it.
   void windowPixelSize(int& w, int& h) const;
   void followWindowSize();
+  // A new frame image (and texture) of that size, presented whole next.
+  void makeImage(int w, int h);
   bool presentThroughRenderer(bool drawn);
   void closeWindow();
   void setFront(bool front, const char* why);
