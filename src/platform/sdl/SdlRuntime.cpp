@@ -14,6 +14,7 @@
 
 #include "platform/log/Log.hpp"
 #include "platform/sdl/DataFolder.hpp"
+#include "platform/store/UserDirs.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -145,6 +146,7 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   // Without a display, and none asked for, nothing will run: no data folder is made for it.
   if (_window || windowlessAsked(options))
     _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
+  _platform.setDocumentsDir(store::documentsDir());
   _platform.setStage(_stage.get());
   _scope = std::make_unique<ScopedPlatform>(_platform);
   log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", width, height, _device->dpi(), _device->frameRate(),
