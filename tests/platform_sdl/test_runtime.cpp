@@ -10,6 +10,7 @@
 #include "platform/display/Shape.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/sdl/SdlRuntime.hpp"
+#include "platform_sdl/WindowEvent.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -279,13 +280,6 @@ TEST_F(SdlRuntimeTest, APartialUpdatePresentsExactlyTheChangedArea) {
 
 // Whatever the window manager does to the window (shows, uncovers or moves it, puts it on another
 // output, resizes it), the next frame is presented whole; a new size is the stage's, never stretched.
-SDL_Event windowEvent(Uint8 what) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = what;
-  return e;
-}
-
 TEST_F(SdlRuntimeTest, EveryWindowChangePresentsTheWholeWindowAtItsSize) {
   auto dot = std::make_shared<display::Shape>();
   dot->editGraphics().beginFill(0xFF0000);
