@@ -330,7 +330,7 @@ def main():
         sys.exit("Xvfb is needed")
     tmp = tempfile.mkdtemp(prefix="bl_launch_")
     rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{max(1024, W + 64)}x{max(768, H + 64)}x24", "-nolisten", "tcp"],
                             pass_fds=(wfd,), stderr=subprocess.DEVNULL)
     os.close(wfd)
     display = ":" + os.read(rfd, 16).decode().strip()
