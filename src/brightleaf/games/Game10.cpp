@@ -54,6 +54,8 @@ const GameDescriptor& game10Descriptor() {
       .id = "game10",
       .title = "Ruzo'z Iza Doroza",
       .instructions = "Tap the button corresponding to the kind of matter that appears.",
+      .forGrownUps =
+          "Sorting: the child tells the kind of each thing shown (solid, liquid or gas) by its button.",
       .tablePlace = 7,
       .unlocked = false,
       .unlockXP = 850,

@@ -56,6 +56,9 @@ const GameDescriptor& game11Descriptor() {
       .instructions =
           "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
           "comes next before the time runs out!",
+      .forGrownUps =
+          "Number patterns: the child finds the number that comes next in a sequence that goes up or down in "
+          "equal steps.",
       .tablePlace = 8,
       .unlocked = false,
       .unlockXP = 1050,
@@ -413,7 +416,7 @@ void Game11::showChoices() {
   for (std::size_t j = 0; j < values.size(); ++j) {
     auto child = std::make_shared<Player>();
     child->setValue(values[j]);
-    child->clip()->setPosition(-360, -180 + 130 * static_cast<double>(j));
+    child->clip()->setPosition(-360, -180 + CHOICE_SPACING * static_cast<double>(j));
     _charactersLayer->addChildAt(child->clip(), static_cast<int>(j));
     show(child, "Enter");
     _choiceChars.push_back(child);

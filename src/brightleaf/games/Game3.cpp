@@ -53,6 +53,8 @@ const GameDescriptor& game3Descriptor() {
           "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further "
           "ahead, so "
           "remember where he\u2019s been!",
+      .forGrownUps =
+          "Memory for places: the child follows a jumping boy by tapping the shapes he landed on, in order.",
       .tablePlace = 4,
       .unlocked = false,
       .unlockXP = 250,

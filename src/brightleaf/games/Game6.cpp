@@ -68,6 +68,8 @@ const GameDescriptor& game6Descriptor() {
           "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
           "appears "
           "once horizontally and vertically.",
+      .forGrownUps =
+          "Logic: the child fills a grid so that each instrument comes once in every row and column.",
       .tablePlace = 5,
       .unlocked = false,
       .unlockXP = 450,

@@ -47,6 +47,8 @@ const GameDescriptor& game9Descriptor() {
       .instructions =
           "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
           "faster.\n\nKeep making words before the marbles fill the circle!",
+      .forGrownUps =
+          "Word building: the child taps rolling letter marbles to make words before they fill the circle.",
       .tablePlace = 6,
       .unlocked = false,
       .unlockXP = 650,
