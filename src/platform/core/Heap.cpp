@@ -9,8 +9,8 @@ namespace platform {
 
 void keepHeapBetweenFrames() {
 #if defined(__GLIBC__)
-  // Rasters up to a full screen of a large tablet come from the heap rather than fresh mappings,
-  // and up to as much freed memory stays at its top for the next frame's rasters.
+  // Rasters up to 8 MB (nearly a whole 1080 x 1920 screen) come from the heap rather than fresh
+  // mappings, and up to as much freed memory stays at its top for the next frame's rasters.
   constexpr int kKept = 8 << 20;
   mallopt(M_MMAP_THRESHOLD, kKept);
   mallopt(M_TRIM_THRESHOLD, kKept);
