@@ -9,9 +9,10 @@ namespace platform {
 
 void keepHeapBetweenFrames() {
 #if defined(__GLIBC__)
-  // Rasters up to 8 MB (nearly a whole 1080 x 1920 screen) come from the heap rather than fresh
-  // mappings, and up to as much freed memory stays at its top for the next frame's rasters.
-  constexpr int kKept = 8 << 20;
+  // Rasters up to 32 MB (glibc's largest setting) come from the heap rather than fresh mappings,
+  // and up to as much freed memory stays at its top for the next frame's rasters. Smaller
+  // settings (4 and 8 MB) leave most of the page faults in place.
+  constexpr int kKept = 32 << 20;
   mallopt(M_MMAP_THRESHOLD, kKept);
   mallopt(M_TRIM_THRESHOLD, kKept);
 #endif
