@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "platform/core/Heap.hpp"
-
 namespace platform::headless {
 
 HeadlessRuntime::HeadlessRuntime(const HeadlessOptions& o)
     : _clock(std::make_shared<ManualClock>(o.epochMillis)),
       _stage(std::make_shared<display::Stage>(o.width, o.height)),
       _render(o.render) {
-  keepHeapBetweenFrames();
   _platform.setClock(_clock);
   _platform.random().reseed(o.seed);
   _platform.device().setDpi(o.dpi);

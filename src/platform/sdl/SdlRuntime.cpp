@@ -12,7 +12,6 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/core/Heap.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/sdl/DataFolder.hpp"
 #include "platform/store/UserDirs.hpp"
@@ -92,7 +91,6 @@ double millisSinceProcessStart() {
 
 SdlRuntime::SdlRuntime(const RunOptions& options)
     : _options(options), _clock(std::make_shared<SystemClock>()) {
-  keepHeapBetweenFrames();
   _platform.setClock(_clock);
   _startMs = _clock->millis();
   // Fingers are reported as touches and also as the mouse; the mouse is never reported as a finger.
@@ -353,11 +351,8 @@ void SdlRuntime::frame() {
   }
   // A run of a set number of frames runs them back to back.
   const double due = _platform.ticker().nextDueMs();
-  const bool wasIdle = _idle;
   _idle = !changed && _options.frames <= 0 && !_stage->timelinesPlaying() &&
           due > _clock->millis() + 2 * _pacer.period();
-  // Gone still: what the drawing freed goes back to the system until it starts again.
-  if (_idle && !wasIdle) releaseFreeHeap();
 }
 
 bool SdlRuntime::present() {
