@@ -10,6 +10,7 @@
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/FileOps.hpp"
+#include "platform/web/WebAudio.hpp"
 #include "platform/web/WebFileOps.hpp"
 #include "platform/web/WebRuntime.hpp"
 
@@ -37,6 +38,7 @@ int main() {
   o.dataDir = "/data";
   g_runtime = new platform::web::WebRuntime(o);
   platform::store::setFileOps(&platform::web::browserFileOps());
+  platform::web::installWebAudio();
   if (!platform::web::holdsDataLock())
     platform::log::warn("another tab has the app open; this one saves nothing");
   g_runtime->run([](platform::display::Stage& stage) {

@@ -1,5 +1,5 @@
 // The page's side of the browser backend (src/platform/web): the player data in IndexedDB, the
-// one-copy rule between tabs, persistent storage, and the automation driver on `window`.
+// one-copy rule between tabs, persistent storage, sound, and the automation driver on `window`.
 // Linked in front of the generated loader, so FS, IDBFS and the run dependencies are in scope.
 
 var brightleafDataDir = '/data';
@@ -107,6 +107,126 @@ var brightleafLock = {
   },
 };
 
+// Sound through Web Audio (src/platform/web/WebAudio.cpp). Each sound is fetched and decoded when
+// it is first played; the browser allows audio only after a touch, a click or a key, so the audio
+// starts with the first one, and sounds asked for before that are skipped, not played late.
+var brightleafAudio = {
+  ctx: null,
+  buffers: {},
+  voices: {},
+  nextId: 1,
+  unlocked: false,
+
+  context: function () {
+    if (!this.ctx) {
+      var C = typeof window !== 'undefined' && (window.AudioContext || window.webkitAudioContext);
+      if (!C) return null;
+      this.ctx = new C();
+    }
+    return this.ctx;
+  },
+
+  unlock: function () {
+    var ctx = brightleafAudio.context();
+    if (!ctx) return;
+    brightleafAudio.unlocked = true;
+    if (ctx.state !== 'running') ctx.resume();
+  },
+
+  load: function (url) {
+    var self = this;
+    if (!self.buffers[url]) {
+      self.buffers[url] = fetch(url)
+        .then(function (r) {
+          if (!r.ok) throw new Error('HTTP status ' + r.status);
+          return r.arrayBuffer();
+        })
+        .then(function (bytes) {
+          return new Promise(function (ok, fail) { self.ctx.decodeAudioData(bytes, ok, fail); });
+        });
+      self.buffers[url].catch(function (e) {
+        console.error('brightleaf: sound ' + url + ' cannot be played: ' + e);
+        delete self.buffers[url];
+      });
+    }
+    return self.buffers[url];
+  },
+
+  // repeat: extra plays after the first, or -1 to loop until stopped.
+  play: function (url, repeat, volume) {
+    var self = this;
+    var id = self.nextId++;
+    var ctx = self.context();
+    if (!ctx || !self.unlocked) return id;
+    var voice = { playing: true, volume: volume, source: null, gain: null };
+    self.voices[id] = voice;
+    self.load(url).then(function (buffer) {
+      if (!voice.playing) return;
+      var source = ctx.createBufferSource();
+      source.buffer = buffer;
+      var gain = ctx.createGain();
+      gain.gain.value = voice.volume;
+      source.connect(gain);
+      gain.connect(ctx.destination);
+      source.onended = function () { self.end(id); };
+      if (repeat !== 0) {
+        source.loop = true;
+        if (repeat > 0) source.start(0, 0, buffer.duration * (repeat + 1));
+        else source.start();
+      } else {
+        source.start();
+      }
+      voice.source = source;
+      voice.gain = gain;
+    }, function () { self.end(id); });
+    return id;
+  },
+
+  end: function (id) {
+    var voice = this.voices[id];
+    if (!voice) return;
+    voice.playing = false;
+    delete this.voices[id];
+  },
+
+  stop: function (id) {
+    var voice = this.voices[id];
+    if (!voice) return;
+    if (voice.source) {
+      try { voice.source.stop(); } catch (e) {}
+    }
+    this.end(id);
+  },
+
+  volume: function (id, volume) {
+    var voice = this.voices[id];
+    if (!voice) return;
+    voice.volume = volume;
+    if (voice.gain) voice.gain.gain.value = volume;
+  },
+
+  playing: function (id) {
+    return !!this.voices[id];
+  },
+
+  stopAll: function () {
+    for (var id in this.voices) this.stop(Number(id));
+  },
+};
+
+if (typeof document !== 'undefined') {
+  ['touchend', 'mouseup', 'keydown'].forEach(function (type) {
+    document.addEventListener(type, brightleafAudio.unlock, { capture: true, passive: true });
+  });
+  // Nothing sounds from a hidden page.
+  document.addEventListener('visibilitychange', function () {
+    var ctx = brightleafAudio.ctx;
+    if (!ctx || !brightleafAudio.unlocked) return;
+    if (document.hidden) ctx.suspend();
+    else ctx.resume();
+  });
+}
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   FS.mkdir(brightleafDataDir);
@@ -131,6 +251,7 @@ Module['preRun'].push(function () {
 });
 
 Module['brightleafStore'] = brightleafStore;
+Module['brightleafAudio'] = brightleafAudio;
 Module['brightleafLock'] = brightleafLock;
 
 if (typeof window !== 'undefined') {
