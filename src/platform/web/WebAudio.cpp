@@ -34,20 +34,14 @@ class WebPlayback final : public audio::Playback {
   double _volume;
 };
 
-// The page's sounds by name: the address each is fetched from.
-class WebSound final : public audio::Sound {
- public:
-  WebSound(std::string name, std::string url) : Sound(std::move(name), audio::PcmData{}), url(std::move(url)) {}
-  const std::string url;
-};
-
 class WebAudioBackend final : public audio::Backend {
  public:
   audio::PlaybackPtr play(const audio::SoundPtr& sound, const audio::PlayRequest& request) override {
-    const auto* web = dynamic_cast<const WebSound*>(sound.get());
-    if (!web) return nullptr;
+    // The page's sounds carry the address they are fetched from in the backend's slot.
+    const auto url = sound ? std::static_pointer_cast<std::string>(sound->nativeData()) : nullptr;
+    if (!url) return nullptr;
     const int repeat = request.repeat >= audio::kRepeatForever ? -1 : request.repeat;
-    return std::make_shared<WebPlayback>(audioPlay(web->url.c_str(), repeat, request.volume), request.volume);
+    return std::make_shared<WebPlayback>(audioPlay(url->c_str(), repeat, request.volume), request.volume);
   }
   void stopAll() override { audioStopAll(); }
 };
@@ -68,7 +62,9 @@ std::string soundUrlFor(const std::string& path) {
 void installWebAudio() {
   audio::setBackend(std::make_shared<WebAudioBackend>());
   audio::setSoundFileLoader([](const std::string& name, const std::string& path) -> audio::SoundPtr {
-    return std::make_shared<WebSound>(name, soundUrlFor(path));
+    auto sound = std::make_shared<audio::Sound>(name, audio::PcmData{});
+    sound->nativeData() = std::make_shared<std::string>(soundUrlFor(path));
+    return sound;
   });
 }
 
