@@ -31,6 +31,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* brightleaf_drive(const char* command) {
 }
 
 int main() {
+  // The text engine's font set: the app's fonts, packed with its data (web/fonts.conf).
+  setenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf", 1);
+  // The artwork and word lists, packed with the data as well.
+  setenv("BL_ASSET_DIR", "/assets", 1);
   // Warnings and errors reach the browser's console; the driver's "log" command reads every line.
   platform::log::setStderrLevel(platform::log::Level::Warn);
   platform::sdl::RunOptions o;
