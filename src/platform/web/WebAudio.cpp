@@ -10,9 +10,8 @@
 namespace platform::web {
 namespace {
 
-EM_JS(int, audioPlay, (const char* url, int repeat, double volume), {
-  return Module['brightleafAudio'].play(UTF8ToString(url), repeat, volume);
-});
+EM_JS(int, audioPlay, (const char* url, int repeat, double volume),
+      { return Module['brightleafAudio'].play(UTF8ToString(url), repeat, volume); });
 EM_JS(void, audioStop, (int id), { Module['brightleafAudio'].stop(id); });
 EM_JS(void, audioVolume, (int id, double volume), { Module['brightleafAudio'].volume(id, volume); });
 EM_JS(int, audioPlaying, (int id), { return Module['brightleafAudio'].playing(id) ? 1 : 0; });
