@@ -6,10 +6,13 @@ bl_library(bl_platform DIRS platform EXCLUDE "/platform/sdl/" "/platform/web/" "
   "/http/CurlApi.cpp" "/http/CurlUrlParse.cpp")
 target_link_libraries(bl_platform PUBLIC PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PNG PkgConfig::JPEG
   nlohmann_json::nlohmann_json pugixml::pugixml fmt::fmt)
+# The libraries are static: what each needs in turn comes from pkg-config --static.
+target_link_libraries(bl_platform PUBLIC ${PANGO_STATIC_LDFLAGS} ${CAIRO_STATIC_LDFLAGS} ${PNG_STATIC_LDFLAGS}
+  ${JPEG_STATIC_LDFLAGS})
 
 # The window's event translation and device services serve the page as well; the main loop is the browser's.
 add_library(bl_platform_sdl STATIC platform/sdl/Input.cpp platform/sdl/SdlDevice.cpp platform/sdl/SdlRuntime.cpp)
-target_link_libraries(bl_platform_sdl PUBLIC bl_platform PkgConfig::SDL2)
+target_link_libraries(bl_platform_sdl PUBLIC bl_platform PkgConfig::SDL2 ${SDL2_STATIC_LDFLAGS})
 
 bl_library(bl_platform_web DIRS platform/web)
 target_link_libraries(bl_platform_web PUBLIC bl_platform_sdl)
