@@ -1,6 +1,9 @@
 # The page: the app built to WebAssembly with the browser backend (platform/web), included by
 # CMakeLists.txt in this folder for the `web` preset. See docs/web.md.
 
+# Every file sees the pieces of C++20 this emscripten's library lacks.
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/LibcxxCompat.hpp")
+
 # The platform runtime as on the desktop, with web requests through the browser's fetch instead of libcurl.
 bl_library(bl_platform DIRS platform EXCLUDE "/platform/sdl/" "/platform/web/" "/http/HttpClient.cpp"
   "/http/CurlApi.cpp" "/http/CurlUrlParse.cpp")
