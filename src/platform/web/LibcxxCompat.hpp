@@ -13,8 +13,8 @@
 namespace std {
 
 template <class To, class From>
-  requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
-constexpr To bit_cast(const From& from) noexcept {
+requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> &&
+         is_trivially_copyable_v<From>) constexpr To bit_cast(const From& from) noexcept {
   return __builtin_bit_cast(To, from);
 }
 
@@ -28,7 +28,8 @@ inline size_t numberLength(const char* first, const char* last) {
   auto word = [&](const char* w) {
     const char* q = p;
     for (; *w; ++w, ++q)
-      if (q == last || tolower(static_cast<unsigned char>(*q)) != *w) return static_cast<const char*>(nullptr);
+      if (q == last || tolower(static_cast<unsigned char>(*q)) != *w)
+        return static_cast<const char*>(nullptr);
     return q;
   };
   if (const char* q = word("infinity")) return static_cast<size_t>(q - first);

@@ -24,14 +24,8 @@ EM_JS(void, noteFirstFrame, (), { Module['firstFrameMs'] = performance.now(); })
 
 // The page's `seed` parameter, for tests that compare the page with the native app; 0 when none.
 EM_JS(double, seedParameter, (), {
-  var s = new URLSearchParams(location.search).get('seed');
-  return s && /
-                     ^[0 - 9] {
-                       1, 15
-                     } $ /
-                         .test(s)
-             ? Number(s)
-             : 0;
+  var n = Number(new URLSearchParams(location.search).get('seed'));
+  return Number.isInteger(n) && n > 0 && n < 1e15 ? n : 0;
 });
 
 void stepCurrent() {
