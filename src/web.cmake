@@ -34,13 +34,24 @@ set(BL_WEB_DIR "${CMAKE_SOURCE_DIR}/web")
 # Sounds are not in it (see web/brightleaf.js).
 set(BL_WEB_FONTS "/usr/share/fonts/truetype/andika" CACHE PATH "Folder of the app's font files")
 
+# Link settings the dependency build asks for, written beside its libraries (docs/web.md).
+find_file(BL_WEB_DEPS_FLAGS emscripten-flags.txt PATHS ${CMAKE_PREFIX_PATH} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+set(BL_WEB_DEPS_LINK_OPTIONS "")
+if(BL_WEB_DEPS_FLAGS)
+  file(READ "${BL_WEB_DEPS_FLAGS}" flags)
+  separate_arguments(BL_WEB_DEPS_LINK_OPTIONS UNIX_COMMAND "${flags}")
+endif()
+
 add_executable(brightleaf web_main.cpp)
-set_target_properties(brightleaf PROPERTIES SUFFIX ".html")
+set_target_properties(brightleaf PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}")
 target_link_libraries(brightleaf PRIVATE bl_brightleaf bl_platform_web)
 target_link_options(brightleaf PRIVATE
+  ${BL_WEB_DEPS_LINK_OPTIONS}
+  # GObject calls the class and instance set-up functions through pointers of another type,
+  # which WebAssembly refuses unless the calls are adapted.
+  "-sEMULATE_FUNCTION_POINTER_CASTS=1"
   "-sALLOW_MEMORY_GROWTH=1"
   "-sINITIAL_MEMORY=134217728"
-  "-sSTACK_SIZE=1048576"
   "-sFETCH=1"
   "-sFORCE_FILESYSTEM=1"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency','UTF8ToString']"
