@@ -47,15 +47,12 @@ set_target_properties(brightleaf PROPERTIES SUFFIX ".html" RUNTIME_OUTPUT_DIRECT
 target_link_libraries(brightleaf PRIVATE bl_brightleaf bl_platform_web)
 target_link_options(brightleaf PRIVATE
   ${BL_WEB_DEPS_LINK_OPTIONS}
-  # GObject calls the class and instance set-up functions through pointers of another type,
-  # which WebAssembly refuses unless the calls are adapted.
-  "-sEMULATE_FUNCTION_POINTER_CASTS=1"
   "-sALLOW_MEMORY_GROWTH=1"
   "-sINITIAL_MEMORY=134217728"
   "-sFETCH=1"
   "-sFORCE_FILESYSTEM=1"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency','UTF8ToString']"
-  "-sEXPORTED_FUNCTIONS=['_main','_brightleaf_drive','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_brightleaf_drive','_brightleaf_repaint','_malloc','_free']"
   "-lidbfs.js"
   "--shell-file=${BL_WEB_DIR}/shell.html"
   "--pre-js=${BL_WEB_DIR}/brightleaf.js"

@@ -30,6 +30,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* brightleaf_drive(const char* command) {
   return out;
 }
 
+// Draws the canvas from scratch (see WebRuntime::repaint); web/brightleaf.js wraps it.
+extern "C" EMSCRIPTEN_KEEPALIVE void brightleaf_repaint() {
+  if (g_runtime) g_runtime->repaint();
+}
+
 int main() {
   // The text engine's font set: the app's fonts, packed with its data (web/fonts.conf).
   setenv("FONTCONFIG_FILE", "/etc/fonts/fonts.conf", 1);

@@ -263,5 +263,9 @@ if (typeof window !== 'undefined') {
     Module._free(out);
     return text;
   };
+  // Draws the whole canvas from scratch, as a screenshot shows it (pictures compared with the native app).
+  window.brightleafRepaint = function () {
+    if (Module['calledRun']) Module._brightleaf_repaint();
+  };
   window.brightleafModule = Module;
 }

@@ -142,9 +142,21 @@ export async function touchNode(page, node) {
   await touchAt(page, x + w / 2, y + h / 2);
 }
 
+// Waits until a drawn object of this name (or the first that `pick` chooses) has stopped moving.
+export async function restingNode(page, name, { pick = (t) => shownNamed(t, name)[0], timeoutMs = 10000 } = {}) {
+  let last = null;
+  return waitFor(`${name} at rest`, async () => {
+    const node = pick(await tree(page));
+    const here = node ? JSON.stringify(node.bounds) : null;
+    const resting = node && here === last;
+    last = here;
+    return resting ? node : null;
+  }, timeoutMs, 150);
+}
+
 // Waits for a drawn object of this name and touches its centre.
 export async function touchNamed(page, name, timeoutMs = 10000) {
-  const node = await waitFor(`${name} on screen`, async () => shownNamed(await tree(page), name)[0], timeoutMs);
+  const node = await restingNode(page, name, { timeoutMs });
   await touchNode(page, node);
   return node;
 }

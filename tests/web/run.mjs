@@ -3,11 +3,11 @@
 // The native binary (default build/dev/src/brightleaf) renders the screens the canvas is compared with.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import { PNG } from 'pngjs';
 import {
   canvasPng,
@@ -16,6 +16,7 @@ import {
   launchBrowser,
   openApp,
   pixelDifference,
+  restingNode,
   root,
   screenType,
   serve,
@@ -30,6 +31,7 @@ import {
 
 const pageDir = resolve(process.argv[2] || join(root, 'build/web'));
 const nativeBinary = resolve(process.argv[3] || join(root, 'build/dev/src/brightleaf'));
+const shotsDir = join(pageDir, '..', 'web-test');
 
 // A pixel matches when no colour channel is off by more than this (of 255); a screen matches when
 // at most 0.5 % of its pixels do not.
@@ -41,7 +43,7 @@ const SEED = 7;
 class NativeDriver {
   constructor(dataDir) {
     this.proc = spawn(nativeBinary, ['--drive', '--data-dir', dataDir, '--window', '720x1280', '--seed', `${SEED}`], {
-      stdio: ['pipe', 'pipe', 'inherit'],
+      stdio: ['pipe', 'pipe', 'ignore'],
     });
     this.lines = createInterface({ input: this.proc.stdout })[Symbol.asyncIterator]();
   }
@@ -81,6 +83,9 @@ async function makeProfile(page, name) {
   await touchNamed(page, 'play_btn');
   await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
 }
+
+// Radiridir is the first game of the home list.
+const firstGame = (page) => restingNode(page, 'game_list_item_mc', { pick: (t) => findAll(t, 'game_list_item_mc')[0] });
 
 function solve(question) {
   const left = question.split('=')[0].trim();
@@ -152,8 +157,19 @@ after(async () => {
 });
 
 describe('the page on a phone', () => {
-  test('a profile made by touch and keyboard, a Radiridir result by touch, all kept over a reload', async () => {
+  // Every tab a test opens is closed after it, passed or failed, so that the next starts alone.
+  const opened = [];
+  const openTab = async () => {
     const page = await openApp(browser, server.url);
+    opened.push(page);
+    return page;
+  };
+  afterEach(async () => {
+    for (const page of opened.splice(0)) await page.close().catch(() => {});
+  });
+
+  test('a profile made by touch and keyboard, a Radiridir result by touch, all kept over a reload', async () => {
+    const page = await openTab();
     assert.equal(await page.evaluate(() => [innerWidth, innerHeight, devicePixelRatio].join()), '360,640,2');
     assert.deepEqual(
       await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]),
@@ -161,8 +177,7 @@ describe('the page on a phone', () => {
       'the canvas is drawn at the device pixel ratio',
     );
     await makeProfile(page, 'Ada');
-    const homeItem = await waitFor('the game list', async () => findAll(await tree(page), 'game_list_item_mc')[0]);
-    await touchNode(page, homeItem);
+    await touchNode(page, await firstGame(page));
     await touchNamed(page, 'play_btn');
     const { right, wrong } = await playRadiridir(page, 2);
     assert.equal(wrong, 3, 'three misses end the game');
@@ -191,28 +206,25 @@ describe('the page on a phone', () => {
       return texts.includes('Ada') ? texts : null;
     });
     assert.ok(names.includes('Ada'));
-    await page.close();
   });
 
   test('a second tab is told that another is open, and saves nothing', async () => {
-    const first = await openApp(browser, server.url);
-    const second = await openApp(browser, server.url);
+    const first = await openTab();
+    const second = await openTab();
     assert.equal(await first.evaluate(() => window.brightleafModule.brightleafLock.held), true);
     assert.equal(await second.evaluate(() => window.brightleafModule.brightleafLock.held), false);
     await waitFor('the note in the second tab', async () => shownNamed(await tree(second), 'SecondCopyNote').length > 0);
     assert.equal(shownNamed(await tree(first), 'SecondCopyNote').length, 0, 'the first tab is not told');
-    await second.close();
-    await first.close();
   });
 
   test('the page going hidden pauses the game, and deactivates the app', async () => {
-    const page = await openApp(browser, server.url);
+    const page = await openTab();
     await touchNamed(page, 'start_btn');
     await waitFor('a profile to choose', async () => shown(await tree(page)).some((n) => n.text === 'Ada'));
     const ada = shown(await tree(page)).find((n) => n.text === 'Ada');
     await touchNode(page, ada);
     await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
-    await touchNode(page, await waitFor('the game list', async () => findAll(await tree(page), 'game_list_item_mc')[0]));
+    await touchNode(page, await firstGame(page));
     await touchNamed(page, 'play_btn');
     await waitFor('a question', async () => readPlay(await tree(page)).question);
     await page.evaluate(() => {
@@ -228,7 +240,6 @@ describe('the page on a phone', () => {
       document.dispatchEvent(new Event('visibilitychange'));
     });
     await waitFor('the pause menu', async () => shownNamed(await tree(page), 'resume_btn').length > 0, 5000);
-    await page.close();
   });
 });
 
@@ -250,7 +261,14 @@ describe('the canvas matches the native renders', () => {
     const file = join(dataDir, `${name}.png`);
     await native.send({ cmd: 'screenshot', path: file });
     const want = PNG.sync.read(readFileSync(file));
+    // The canvas drawn afresh: rasters kept from the frames of an entrance may sit up to a pixel
+    // off, which depends on the frame times, not on the platform.
+    await p.evaluate(() => window.brightleafRepaint());
     const got = await canvasPng(p);
+    // Both pictures stay beside the page's build for a look when they differ.
+    mkdirSync(shotsDir, { recursive: true });
+    writeFileSync(join(shotsDir, `${name}-page.png`), PNG.sync.write(got));
+    writeFileSync(join(shotsDir, `${name}-native.png`), PNG.sync.write(want));
     const d = pixelDifference(got, want, CHANNEL_TOLERANCE);
     assert.ok(!d.sizeDiffers, `${name}: ${got.width}x${got.height} in the page, ${want.width}x${want.height} native`);
     assert.ok(d.share <= MAX_OFF_SHARE, `${name}: ${(d.share * 100).toFixed(2)} % of pixels off by more than ${CHANNEL_TOLERANCE}`);
@@ -277,7 +295,7 @@ describe('the canvas matches the native renders', () => {
       const [x, y, w, h] = nativeItem.bounds;
       await native.send({ cmd: 'tap', x: x + w / 2, y: y + h / 2, input: 'touch' });
       await native.send({ cmd: 'advance', seconds: 1 });
-      await touchNode(p, await waitFor('the game list', async () => findAll(await tree(p), 'game_list_item_mc')[0]));
+      await touchNode(p, await firstGame(p));
       await waitFor('Radiridir', async () => shownNamed(await tree(p), 'play_btn').length > 0);
       await compare('radiridir', p);
     } finally {

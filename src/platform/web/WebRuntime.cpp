@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <cairo.h>
+
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
 
@@ -110,11 +112,32 @@ void WebRuntime::setDriverHooks(automation::DriverHooks hooks) {
   _driver = std::make_unique<automation::Driver>(*this, std::move(hooks));
 }
 
-bool WebRuntime::screenshot(const std::string& path) {
+std::unique_ptr<render::Renderer> WebRuntime::renderAfresh() {
   display::Stage& s = stage();
-  render::Renderer r(static_cast<int>(s.stageWidth()), static_cast<int>(s.stageHeight()));
-  r.renderStage(s, true);
-  return r.writePng(path);
+  auto r = std::make_unique<render::Renderer>(static_cast<int>(s.stageWidth()), static_cast<int>(s.stageHeight()));
+  r->renderStage(s, true);
+  return r;
+}
+
+bool WebRuntime::screenshot(const std::string& path) {
+  return renderAfresh()->writePng(path);
+}
+
+void WebRuntime::repaint() {
+  SDL_Window* window = _sdl->window();
+  SDL_Surface* target = window ? SDL_GetWindowSurface(window) : nullptr;
+  if (!target) return;
+  const auto r = renderAfresh();
+  cairo_surface_t* s = r->surface();
+  cairo_surface_flush(s);
+  SDL_Surface* image =
+      SDL_CreateRGBSurfaceWithFormatFrom(cairo_image_surface_get_data(s), r->width(), r->height(), 32,
+                                         cairo_image_surface_get_stride(s), SDL_PIXELFORMAT_ARGB8888);
+  if (!image) return;
+  SDL_SetSurfaceBlendMode(image, SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(image, nullptr, target, nullptr);
+  SDL_FreeSurface(image);
+  SDL_UpdateWindowSurface(window);
 }
 
 }  // namespace platform::web

@@ -39,13 +39,18 @@ class WebRuntime final : public automation::Target {
   // The page's clock runs by itself: time passes between commands, not inside one.
   void advance(double) override {}
   double millis() override { return platform().clock().millis(); }
+  // A picture drawn from scratch, with no raster kept from earlier frames.
   bool screenshot(const std::string& path) override;
+  // Draws the whole canvas from scratch: what a screenshot shows. Frames drawn since a screen came
+  // in may show rasters made at the positions an animation passed through (within a pixel).
+  void repaint();
 
   // The page's runtime while one is running, else null.
   static WebRuntime* current();
 
  private:
   void followCanvasSize();
+  std::unique_ptr<render::Renderer> renderAfresh();
 
   std::unique_ptr<sdl::SdlRuntime> _sdl;
   std::shared_ptr<display::Stage> _stagePtr;
