@@ -73,6 +73,11 @@ int main(int argc, char** argv) {
   pango_layout_set_font_description(layout, fd);
   pango_font_description_free(fd);
   pango_layout_set_text(layout, "Brightleaf: ägÿ fi 123 ‹›", -1);
+  // Letter spacing, as the app sets it, takes pango through its attribute lists.
+  PangoAttrList* attrs = pango_attr_list_new();
+  pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(PANGO_SCALE / 2));
+  pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
 
   PangoFontDescription* used =
       pango_font_describe(pango_context_load_font(context, pango_layout_get_font_description(layout)));
