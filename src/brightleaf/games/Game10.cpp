@@ -54,6 +54,8 @@ const GameDescriptor& game10Descriptor() {
       .id = "game10",
       .title = "Ruzo'z Iza Doroza",
       .instructions = "Tap the button corresponding to the kind of matter that appears.",
+      .forGrownUps =
+          "Sorting: the child tells the kind of each thing shown (solid, liquid or gas) by its button.",
       .tablePlace = 7,
       .unlocked = false,
       .unlockXP = 850,
@@ -82,6 +84,7 @@ const GameDescriptor& game10Descriptor() {
                  "BL_Matter_SFX_Toothpaste_opt7",
                  "BL_Matter_SFX_WaterBottle_opt4",
                  "BL_Matter_SFX_WaterBottle_opt5"},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game10>,
   };
   return d;
@@ -192,6 +195,7 @@ ClipPtr Game10::buttonClip(const std::string& type) const {
 
 void Game10::begin() {
   Game::begin();
+  showScenePrompt();
   delayedCall(0.3, [this] { nextGameStep(); });
 }
 

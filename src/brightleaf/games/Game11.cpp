@@ -56,6 +56,9 @@ const GameDescriptor& game11Descriptor() {
       .instructions =
           "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
           "comes next before the time runs out!",
+      .forGrownUps =
+          "Number patterns: the child finds the number that comes next in a sequence that goes up or down in "
+          "equal steps.",
       .tablePlace = 8,
       .unlocked = false,
       .unlockXP = 1050,
@@ -69,6 +72,7 @@ const GameDescriptor& game11Descriptor() {
       .sceneSymbol = "Game11Clip",
       .instructionsSymbol = "Game11InstructionsClip",
       .sounds = {},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game11>,
   };
   return d;
@@ -281,6 +285,7 @@ std::vector<std::pair<int, int>> Game11::sequencesLeft() const {
 
 void Game11::begin() {
   Game::begin();
+  showScenePrompt();
   for (const ClipPtr& sq : _sequenceSquares) sq->gotoAndStop("Default");
   for (int i = 0; i < 3; ++i) {
     auto child = std::make_shared<Player>();
@@ -411,7 +416,7 @@ void Game11::showChoices() {
   for (std::size_t j = 0; j < values.size(); ++j) {
     auto child = std::make_shared<Player>();
     child->setValue(values[j]);
-    child->clip()->setPosition(-360, -180 + 130 * static_cast<double>(j));
+    child->clip()->setPosition(-360, -180 + CHOICE_SPACING * static_cast<double>(j));
     _charactersLayer->addChildAt(child->clip(), static_cast<int>(j));
     show(child, "Enter");
     _choiceChars.push_back(child);

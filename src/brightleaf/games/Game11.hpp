@@ -25,6 +25,9 @@ class Game11 : public Game {
   // The children's layer works in half points: its positions and the children's
   // drawings are in units of half a base-canvas point.
   static constexpr double LAYER_SCALE = 0.5;
+  // How far apart the children offered stand, one under another (in the layer's units): a child
+  // with its platform is about 166 tall, so that they stand apart and each takes only its own taps.
+  static constexpr double CHOICE_SPACING = 180;
   static constexpr int MAX_LEVEL = 12;
   static constexpr const char* TICK_LOOP = "KT_ShortFuse_SFX_CounterTicking_LOOP";
   // After a lost life, how long the right child is marked (from the moment the others fade).

@@ -34,6 +34,7 @@ const GameDescriptor& game2Descriptor() {
           "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in "
           "the "
           "correct order.",
+      .forGrownUps = "Numbers and memory: the child picks the higher number, then packs the items in order.",
       .tablePlace = GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
@@ -48,6 +49,7 @@ const GameDescriptor& game2Descriptor() {
                  "KT_PackYourBag_SFX_FailSound1", "KT_PackYourBag_SFX_FailSound2",
                  "KT_PackYourBag_SFX_FailSound3", "KT_PackYourBag_SFX_FailSound4",
                  "KT_PackYourBag_SFX_ItemsAppearOpt1", "KT_PackYourBag_SFX_ItemsAppearOpt2"},
+      .prompts = {Game2::INSTRUCTION_TEXT, Game2::INSTRUCTION_TEXT_BAG},
       .make = makeGame<Game2>,
   };
   return d;
@@ -150,14 +152,19 @@ void Game2::updateCardValues(int index) {
 void Game2::sequenceCardsIn() {
   _cardsIn = true;
   for (Card& card : _cards) tweenTo(card.clip, 0.15, TweenVars{}.to("x", 0));
+  readPrompt(_status);
   tweenTo(_status, 0.25, TweenVars{}.to("alpha", 1));
 }
 
-void Game2::sequenceCardsOut() {
+void Game2::sequenceCardsOut(int lingering) {
   _cardsIn = false;
   for (Card& card : _cards) {
     ClipPtr c = card.clip;
-    tweenTo(c, 0.3, TweenVars{}.to("x", bounds.width).withOnComplete([this, c] { c->setX(-bounds.width); }));
+    tweenTo(c, 0.3,
+            TweenVars{}
+                .to("x", bounds.width)
+                .withDelay(card.index == lingering ? RIGHT_CARD_LINGER : 0)
+                .withOnComplete([this, c] { c->setX(-bounds.width); }));
   }
 }
 
@@ -206,7 +213,14 @@ void Game2::answerIncorrect(Card& card) {
   deductPoints(POINTS_PER_CARD);
   _status->setText("");
   if (auto frames = ClipController::childClip(card.clip.get(), "frames")) frames->gotoAndStop("incorrect");
-  sequenceCardsOut();
+  // The higher card glows (inside the card, so the mark leaves with it) until the next pair.
+  int higher = -1;
+  for (const Card& other : _cards) {
+    if (other.value != _highestCard) continue;
+    higher = other.index;
+    showRightAnswer(other.clip->childByName("frames"), WRONG_CARD_TIME);
+  }
+  sequenceCardsOut(higher);
   tweenTo(_status, 0.25, TweenVars{}.to("alpha", 0).withDelay(0.25).withOnComplete([this] { resetCards(); }));
 }
 
@@ -226,6 +240,7 @@ void Game2::startBagPhase() {
   showAnswers(items, INSTRUCTION_TEXT_BAG);
   tweenTo(_schoolBag, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
+  readPrompt(_status);
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1));
 }
 

@@ -69,6 +69,9 @@ const GameDescriptor& game4Descriptor() {
           "Quickly decide if the card shows a number or a letter before the next card flips.\n\nThink fast, "
           "but "
           "don\u2019t tap when the bully appears!",
+      .forGrownUps =
+          "Quick sorting: each card is a letter or a number, tapped before the next one flips; bullies are "
+          "left alone.",
       .tablePlace = 3,
       .unlocked = false,
       .unlockXP = 120,
@@ -87,6 +90,7 @@ const GameDescriptor& game4Descriptor() {
                  "KT_ShortFuse_SFX_CounterClimbing_LOOP", "KT_ShortFuse_SFX_CounterTicking_LOOP",
                  "KT_ShortFuse_SFX_ExplosionOpt1", "KT_ShortFuse_SFX_ExplosionOpt2withcardspin",
                  "KT_ShortFuse_SFX_TimesUpSchoolBellOpt1", "KT_ShortFuse_SFX_TimesUpSchoolBellOpt2"},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game4>,
   };
   return d;
@@ -117,6 +121,7 @@ Game4::Game4(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 
 void Game4::begin() {
   Game::begin();
+  showScenePrompt();
   delayedCall(BEGIN_DELAY, [this] { nextStep(); });
 }
 
@@ -241,7 +246,7 @@ void Game4::buttonTapped(int type) {
   const ClipPtr& tapped = type == LETTER_CARD ? _letterBtn : _numberBtn;
 
   if (_cardType == BULLY_CARD) {
-    tapped->gotoAndStop("incorrect");
+    showMark(tapped, "incorrect");
     penalty();
     _cardType = 0;
     clip->bringToFront(_explosion.get());
@@ -255,7 +260,7 @@ void Game4::buttonTapped(int type) {
   }
   if (type == _cardType) {
     ++_cardsCorrectCount;
-    tapped->gotoAndStop("correct");
+    showMark(tapped, "correct");
     const double revealMs = _revealTime * 1000;
     const auto rt = static_cast<double>(responseMs);
     int bonus = 0;
@@ -266,7 +271,7 @@ void Game4::buttonTapped(int type) {
     delayedCall(NEXT_AFTER_CORRECT, [this] { nextStep(); });
     return;
   }
-  tapped->gotoAndStop("incorrect");
+  showMark(tapped, "incorrect");
   penalty();
   sounds().playAny(data::AudioData::FAIL_ALARM);
   delayedCall(NEXT_AFTER_WRONG, [this] { nextStep(); });
@@ -307,6 +312,27 @@ void Game4::setButtonsEnabled(bool enabled) {
   for (const ClipPtr& c : {_letterBtn, _numberBtn}) {
     if (auto b = ClipController::buttonOf(c.get())) b->setEnabled(enabled);
   }
+  // Enabling shows the buttons' "up" look; a mark still due stays over it.
+  if (_markedBtn) _markedBtn->gotoAndStop(_mark);
+}
+
+void Game4::showMark(const ClipPtr& button, const char* label) {
+  clearMark();
+  _markedBtn = button;
+  _mark = label;
+  button->gotoAndStop(label);
+  delayedCall(MARK_SHOWN, Callback::keyed(&_markKey, [this] { clearMark(); }));
+}
+
+void Game4::clearMark() {
+  killDelayedCallsTo(&_markKey);
+  if (!_markedBtn) return;
+  const ClipPtr button = std::move(_markedBtn);
+  _markedBtn.reset();
+  // A press since has shown the button's own look: that one stays.
+  if (button->currentFrameLabel() != _mark) return;
+  auto b = ClipController::buttonOf(button.get());
+  button->gotoAndStop(b && b->enabled() ? "up" : "disabled");
 }
 
 void Game4::hideFuse() {

@@ -68,6 +68,8 @@ const GameDescriptor& game6Descriptor() {
           "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
           "appears "
           "once horizontally and vertically.",
+      .forGrownUps =
+          "Logic: the child fills a grid so that each instrument comes once in every row and column.",
       .tablePlace = 5,
       .unlocked = false,
       .unlockXP = 450,
@@ -82,6 +84,7 @@ const GameDescriptor& game6Descriptor() {
       .sceneSymbol = "Game6Clip",
       .instructionsSymbol = "Game6InstructionsClip",
       .sounds = {},
+      .prompts = {Game6::INSTRUCTION1},
       .make = makeGame<Game6>,
   };
   return d;
@@ -163,6 +166,7 @@ void Game6::begin() {
   _totalCorrect = 0;
   buildGrid();
   startQuestionClock();
+  readPrompt(_instructions);
   if (_instructions) tweenTo(_instructions, 0.3, TweenVars{}.to("alpha", 1));
 }
 

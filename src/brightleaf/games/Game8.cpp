@@ -67,6 +67,7 @@ const GameDescriptor& game8Descriptor() {
       .instructions =
           "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
           "you\u2019re too slow, they beat you!",
+      .forGrownUps = "Arithmetic: the child taps the right answer to each sum before time runs out.",
       .tablePlace = 0,
       .unlocked = true,
       .unlockXP = 0,
@@ -82,6 +83,7 @@ const GameDescriptor& game8Descriptor() {
                  "KT_Radiridir_SFX_BallHitOpt3", "KT_Radiridir_SFX_BallHitOpt4",
                  "KT_Radiridir_SFX_BallThrowSwish", "KT_Radiridir_SFX_MathsSpeechBubbleOpt1",
                  "KT_Radiridir_SFX_MathsSpeechBubbleOpt2"},
+      .scenePrompts = {"speedo"},
       .make = makeGame<Game8>,
   };
   return d;
@@ -146,7 +148,10 @@ void Game8::begin() {
   delayedCall(1, [this] { makeAttacker(); });
   delayedCall(4, [this] { makeAttacker(); });
   delayedCall(1, [this] {
-    if (_speedo && !_hintGone) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    if (_speedo && !_hintGone) {
+      readPrompt(_speedo);
+      tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    }
     activateFrontAttacker();
   });
   startTicking();

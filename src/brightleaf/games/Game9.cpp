@@ -47,6 +47,8 @@ const GameDescriptor& game9Descriptor() {
       .instructions =
           "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
           "faster.\n\nKeep making words before the marbles fill the circle!",
+      .forGrownUps =
+          "Word building: the child taps rolling letter marbles to make words before they fill the circle.",
       .tablePlace = 6,
       .unlocked = false,
       .unlockXP = 650,
@@ -63,6 +65,7 @@ const GameDescriptor& game9Descriptor() {
                  "KT_SFX_Zedozuv_Click_opt4", "KT_SFX_Zedozuv_Click_opt5", "KT_SFX_Zedozuv_HitScatter_opt2",
                  "KT_SFX_Zedozuv_Land_opt1", "KT_SFX_Zedozuv_Land_opt2", "KT_SFX_Zedozuv_Land_opt3",
                  "KT_SFX_Zedozuv_Land_opt4", "KT_SFX_Zedozuv_Roll_opt1", "KT_SFX_Zedozuv_Throw"},
+      .scenePrompts = {"instructions_txt"},
       .make = makeGame<Game9>,
   };
   return d;
@@ -88,6 +91,7 @@ Game9::Game9(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 
 void Game9::begin() {
   Game::begin();
+  readPrompt(_instructions);
   _openPositions = SLOTS;
   _maxZedozuv = static_cast<int>(SLOTS.size());
   if (_solveClip) {

@@ -40,6 +40,8 @@ struct GameDescriptor {
   std::string id;  // "game<number>"
   std::string title;
   std::string instructions;
+  // What the game is, in a line for a grown-up choosing it for a child (the extra games).
+  std::string forGrownUps;
   // Where the game stands in the default game table (lower first), and whether a
   // new profile starts with it unlocked or unlocks it at `unlockXP` brain points.
   int tablePlace = NOT_LISTED;
@@ -54,6 +56,11 @@ struct GameDescriptor {
   // The sounds this game brings to the catalogue (the shared screen sounds are
   // the catalogue's own).
   std::vector<std::string> sounds;
+  // What the game shows a child during play to say what to do, each read aloud as it shows
+  // (Game::readPrompt, Game::readMessage): the texts its code puts on screen, and the paths
+  // in its scene of the texts the artwork holds.
+  std::vector<std::string> prompts{};
+  std::vector<std::string> scenePrompts{};
   // The class that plays it; empty while the game is not written yet.
   GameMaker make;
 };

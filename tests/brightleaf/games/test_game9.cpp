@@ -124,6 +124,12 @@ TEST_F(Game9Test, TheDifficultySetsTheStartingLevelAndTheThrowInterval) {
     for (int i = 2; i <= 5; ++i) EXPECT_NEAR(untilNextThrow(g), 0.4, 0.04) << i;
     EXPECT_NEAR(untilNextThrow(g), c.interval, 0.04);
     EXPECT_EQ(g->zedozuv().size(), 6u);
+    // The start is reported with the child's difficulty, not the part of the range the game plays.
+    int reported = -1;
+    for (const auto& r : events->records())
+      if (r.value("type", "") == "event" && r.value("name", "") == "game_started")
+        reported = r["params"].value("difficulty", -1);
+    EXPECT_EQ(reported, c.difficulty);
   }
 }
 
@@ -303,6 +309,8 @@ TEST_F(Game9Test, WordScores) {
 }
 
 TEST_F(Game9Test, AMarbleInFlightCannotBeTapped) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game9* g = play(0);
   const auto m = g->zedozuv()[0];
   auto btn = ClipController::buttonOf(m->clip().get());
@@ -330,6 +338,8 @@ TEST_F(Game9Test, AMarbleInFlightCannotBeTapped) {
 }
 
 TEST_F(Game9Test, TheTickingLoopPlaysWhileNineOrTenMarblesAreOnTheBoard) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game9* g = play(12);
   waitForMarbles(g, 8);
   EXPECT_FALSE(g->tickSFXPlaying());

@@ -103,6 +103,7 @@ GameDescriptor throwAwayDescriptor() {
       .id = "game12",
       .title = "Pebble Count",
       .instructions = "Count the pebbles.",
+      .forGrownUps = "Counting: the child counts pebbles.",
       .tablePlace = 9,
       .unlocked = true,
       .unlockXP = 0,
