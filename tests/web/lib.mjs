@@ -142,13 +142,21 @@ export async function touchNode(page, node) {
   await touchAt(page, x + w / 2, y + h / 2);
 }
 
-// Waits until a drawn object of this name (or the first that `pick` chooses) has stopped moving.
-export async function restingNode(page, name, { pick = (t) => shownNamed(t, name)[0], timeoutMs = 10000 } = {}) {
+// Waits until a drawn object of this name (or the first that `pick` chooses) has stopped moving:
+// the same bounds twice in a row. One that keeps moving in place (a button that pulses) is taken
+// once it has been on screen for `settleMs`.
+export async function restingNode(page, name, { pick = (t) => shownNamed(t, name)[0], timeoutMs = 10000, settleMs = 1500 } = {}) {
   let last = null;
-  return waitFor(`${name} at rest`, async () => {
+  let since = 0;
+  return waitFor(`${name} on screen`, async () => {
     const node = pick(await tree(page));
-    const here = node ? JSON.stringify(node.bounds) : null;
-    const resting = node && here === last;
+    if (!node) {
+      last = null;
+      return null;
+    }
+    const here = JSON.stringify(node.bounds);
+    if (last === null) since = Date.now();
+    const resting = here === last || Date.now() - since >= settleMs;
     last = here;
     return resting ? node : null;
   }, timeoutMs, 150);

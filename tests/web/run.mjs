@@ -84,8 +84,10 @@ async function makeProfile(page, name) {
   await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
 }
 
-// Radiridir is the first game of the home list.
-const firstGame = (page) => restingNode(page, 'game_list_item_mc', { pick: (t) => findAll(t, 'game_list_item_mc')[0] });
+// Radiridir's item of the home list (lists kept off screen hold items too).
+const radiridirItem = (t) =>
+  shownNamed(t, 'game_list_item_mc').find((n) => n.bounds[0] >= 0 && shown(n).some((k) => k.text === 'Radiridir'));
+const firstGame = (page) => restingNode(page, 'game_list_item_mc', { pick: radiridirItem });
 
 function solve(question) {
   const left = question.split('=')[0].trim();
@@ -199,13 +201,15 @@ describe('the page on a phone', () => {
     assert.equal(kept.name ?? kept.playerName ?? 'Ada', profile.name ?? profile.playerName ?? 'Ada');
     assert.equal(kept.xp, profile.xp, 'brain points kept');
     assert.deepEqual(kept.games.find((g) => g.id === 'game8'), game8, 'the result kept');
-    // And the app shows it: the profile is there to choose.
-    await touchNamed(page, 'start_btn');
-    const names = await waitFor('the profile list', async () => {
-      const texts = shown(await tree(page)).map((n) => n.text).filter(Boolean);
-      return texts.includes('Ada') ? texts : null;
+    // And the app shows it: it opens on the profile's home with its brain points.
+    await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
+    const header = await waitFor('the profile header', async () => {
+      const t = await tree(page);
+      const name = shownNamed(t, 'name_txt')[0];
+      const points = shownNamed(t, 'points_txt')[0];
+      return name && points ? { name: name.text, points: points.text } : null;
     });
-    assert.ok(names.includes('Ada'));
+    assert.deepEqual(header, { name: 'Ada', points: `${profile.xp} brain points` });
   });
 
   test('a second tab is told that another is open, and saves nothing', async () => {
@@ -213,16 +217,14 @@ describe('the page on a phone', () => {
     const second = await openTab();
     assert.equal(await first.evaluate(() => window.brightleafModule.brightleafLock.held), true);
     assert.equal(await second.evaluate(() => window.brightleafModule.brightleafLock.held), false);
-    await waitFor('the note in the second tab', async () => shownNamed(await tree(second), 'SecondCopyNote').length > 0);
-    assert.equal(shownNamed(await tree(first), 'SecondCopyNote').length, 0, 'the first tab is not told');
+    const note = (t) => shownNamed(t, 'note_txt').find((n) => (n.text || '').includes('already open'));
+    await waitFor('the note in the second tab', async () => note(await tree(second)));
+    assert.equal(note(await tree(first)), undefined, 'the first tab is not told');
   });
 
   test('the page going hidden pauses the game, and deactivates the app', async () => {
+    // The profile of the first test opens at once on its home.
     const page = await openTab();
-    await touchNamed(page, 'start_btn');
-    await waitFor('a profile to choose', async () => shown(await tree(page)).some((n) => n.text === 'Ada'));
-    const ada = shown(await tree(page)).find((n) => n.text === 'Ada');
-    await touchNode(page, ada);
     await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
     await touchNode(page, await firstGame(page));
     await touchNamed(page, 'play_btn');
@@ -291,7 +293,7 @@ describe('the canvas matches the native renders', () => {
       await native.send({ cmd: 'advance', seconds: 3.5 });
       await makeProfile(p, 'Ada');
       await compare('home', p);
-      const nativeItem = findAll((await native.send({ cmd: 'tree' })).tree, 'game_list_item_mc')[0];
+      const nativeItem = radiridirItem((await native.send({ cmd: 'tree' })).tree);
       const [x, y, w, h] = nativeItem.bounds;
       await native.send({ cmd: 'tap', x: x + w / 2, y: y + h / 2, input: 'touch' });
       await native.send({ cmd: 'advance', seconds: 1 });

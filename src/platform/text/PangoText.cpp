@@ -47,7 +47,8 @@ std::string singleLine(const std::string& s) {
 PangoTextEngine::PangoTextEngine() {
   _fontMap = pango_cairo_font_map_new();
   if (PANGO_IS_FC_FONT_MAP(_fontMap))
-    pango_fc_font_map_set_default_substitute(PANGO_FC_FONT_MAP(_fontMap), renderingSettings, nullptr, nullptr);
+    pango_fc_font_map_set_default_substitute(PANGO_FC_FONT_MAP(_fontMap), renderingSettings, nullptr,
+                                             nullptr);
   _context = pango_font_map_create_context(_fontMap);
   cairo_font_options_t* opts = cairo_font_options_create();
   cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);

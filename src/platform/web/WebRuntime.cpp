@@ -1,11 +1,10 @@
 #include "platform/web/WebRuntime.hpp"
 
+#include <cairo.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
-
-#include <cairo.h>
 
 #include "platform/log/Log.hpp"
 #include "platform/render/Renderer.hpp"
@@ -114,7 +113,8 @@ void WebRuntime::setDriverHooks(automation::DriverHooks hooks) {
 
 std::unique_ptr<render::Renderer> WebRuntime::renderAfresh() {
   display::Stage& s = stage();
-  auto r = std::make_unique<render::Renderer>(static_cast<int>(s.stageWidth()), static_cast<int>(s.stageHeight()));
+  auto r =
+      std::make_unique<render::Renderer>(static_cast<int>(s.stageWidth()), static_cast<int>(s.stageHeight()));
   r->renderStage(s, true);
   return r;
 }
