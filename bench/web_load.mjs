@@ -40,7 +40,7 @@ async function coldLoad(browser, url) {
   cdp.on('Network.loadingFinished', (e) => {
     if (!drawn) finished.set(e.requestId, e.encodedDataLength);
   });
-  await page.goto(`${url}/brightleaf.html`, { waitUntil: 'commit' });
+  await page.goto(`${url}/brightleaf.html`, { waitUntil: 'domcontentloaded' });
   const firstFrameMs = await waitFor('the first frame', () => page.evaluate(() => window.brightleafModule?.firstFrameMs), 60000, 5);
   drawn = true;
   let bytes = 0;
