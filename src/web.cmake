@@ -51,6 +51,8 @@ target_link_options(brightleaf PRIVATE
   "-sINITIAL_MEMORY=134217728"
   "-sFETCH=1"
   "-sFORCE_FILESYSTEM=1"
+  # The page is small; Debian's emscripten cannot run its HTML minifier.
+  "-sMINIFY_HTML=0"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency','UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['_main','_brightleaf_drive','_brightleaf_repaint','_malloc','_free']"
   "-lidbfs.js"
