@@ -42,6 +42,13 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
   return EM_FALSE;
 }
 
+// The viewport changed (a resize, the device turned): the canvas's box is measured again.
+bool g_viewportChanged = false;
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void*) {
+  g_viewportChanged = true;
+  return EM_FALSE;
+}
+
 }  // namespace
 
 CanvasSize canvasPixelSize() {
@@ -63,10 +70,10 @@ WebRuntime::WebRuntime(sdl::RunOptions options) {
   _stagePtr = std::static_pointer_cast<display::Stage>(_sdl->stage().shared_from_this());
   g_current = this;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibility);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onResize);
 }
 
 WebRuntime::~WebRuntime() {
-  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   if (g_current == this) g_current = nullptr;
 }
 
@@ -95,6 +102,8 @@ void WebRuntime::step() {
 
 void WebRuntime::followCanvasSize() {
   // The canvas's box follows the viewport (a resize, the device turned): the window follows it.
+  if (!g_viewportChanged) return;
+  g_viewportChanged = false;
   const CanvasSize now = canvasPixelSize();
   if (now.width <= 0 || now.height <= 0 || (now.width == _size.width && now.height == _size.height)) return;
   log::info("canvas {}x{} -> {}x{} pixels", _size.width, _size.height, now.width, now.height);
