@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,11 @@ class CornerScreenController : public ScreenController {
     std::string id;
     int gamePage = 0;
     bool table = false;
-    auto operator<=>(const PageKey&) const = default;
+    // Spelled out: the page's C++ library has no three-way comparison of strings.
+    bool operator<(const PageKey& o) const {
+      return std::tie(id, gamePage, table) < std::tie(o.id, o.gamePage, o.table);
+    }
+    bool operator==(const PageKey&) const = default;
   };
   static constexpr std::size_t KEPT_PAGES = 6;
   // How many of the listed children's pages are made ready while the list is up: each holds
