@@ -32,6 +32,8 @@ class Target {
   virtual void advance(double seconds) = 0;
   virtual double millis() = 0;
   virtual bool screenshot(const std::string& path) = 0;
+  // Gives the screen a new size (the page's canvas follows the browser: nothing to do there).
+  virtual void resize(int /*width*/, int /*height*/) {}
   display::Stage& stage() { return *stagePtr(); }
 };
 
