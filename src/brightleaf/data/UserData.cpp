@@ -62,7 +62,8 @@ std::string UserData::defaultStorePath() {
 }
 
 UserData::UserData(const std::string& storePath, platform::store::FileOps* ops)
-    : _store(storePath, ops),
+    : _ops(ops ? ops : &platform::store::fileOps()),
+      _store(storePath, _ops),
       _history(std::make_unique<PlayHistory>(historyPathBeside(storePath), ops, !_store.lockedOut())) {
   open();
 }

@@ -183,7 +183,7 @@ void UserData::open() {
   FieldReader{data, wrong}.flag("soundEnabled", false);
   FieldReader{data, wrong}.text("activeUserProfileID");
   // Profiles are read, and a damaged file kept aside, before anything is written.
-  loadProfiles(wrong);
+  loadProfiles(wrong, stored == version);
   if (stored.empty() && _profiles.empty()) {
     data["version"] = version;
     reset();
@@ -195,9 +195,14 @@ void UserData::open() {
     _store.flush();
     migrateGames();
   }
+  if (!_store.writable()) return;
+  finishDeletes();  // a delete that a crash cut short
+  // Only a store read as it is can tell which profiles no longer exist.
+  if (_store.opened() == platform::store::KeyValueStore::Opened::Loaded && !_readWithDefaults)
+    removeTracesOfDeleted();
 }
 
-void UserData::loadProfiles(int wrong) {
+void UserData::loadProfiles(int wrong, bool sameVersion) {
   const Json& data = _store.data();
   _profiles.clear();
   _active.reset();
@@ -217,6 +222,26 @@ void UserData::loadProfiles(int wrong) {
       log::warn("profile store: \"userProfiles\" is not a list; reading it as empty");
     }
   }
+  // A game's number and its threshold in the table are the app's, not the child's: taken from the
+  // game table, so a damaged one can never send the child home at every tap. Within one version a
+  // stored value that differs is damage (a copy is kept); another version's thresholds are migrated.
+  for (ProfileRecord& p : _profiles) {
+    for (GameRecord& g : p.games) {
+      const GameText* t = gameText(g.id);
+      if (!t) continue;
+      const bool listed = t->tablePlace != games::GameDescriptor::NOT_LISTED;
+      if (g.number != t->number || (listed && g.unlockXP != t->unlockXP)) {
+        log::warn(
+            "profile store: game \"{}\" of profile \"{}\" has number {} and threshold {}; the game "
+            "table's are {} and {}",
+            g.id, p.id, g.number, g.unlockXP, t->number, t->unlockXP);
+        if (sameVersion) ++wrong;
+      }
+      g.number = t->number;
+      if (listed) g.unlockXP = t->unlockXP;
+    }
+  }
+  _readWithDefaults = wrong > 0;
   if (wrong > 0) {
     // Whatever was read as a default would be lost on the next write: keep the file as it was.
     _store.keepCopyAside("some values were missing or had the wrong type and read as defaults");

@@ -11,6 +11,7 @@
 namespace brightleaf::data {
 
 using detail::FieldReader;
+using detail::Json;
 namespace log = platform::log;
 
 void UserData::storeProfileData() {
@@ -76,31 +77,157 @@ ProfileRecord& UserData::createUserProfile(const std::string& displayName, const
 }
 
 void UserData::deleteActiveProfile() {
-  std::string id;
-  if (_active && *_active < _profiles.size()) {
-    id = _profiles[*_active].id;
-    _profiles.erase(_profiles.begin() + static_cast<long>(*_active));
+  if (const ProfileRecord* a = active()) {
+    deleteProfile(a->id);
+  } else {
+    storeProfileData();
   }
-  _active.reset();
-  storeProfileData();
-  if (!id.empty()) _history->removeProfile(id);
 }
 
+// A delete is one step that a crash at any point finishes or undoes. A mark naming the child is
+// written beside the store first; then the store is saved without the child (until then the
+// delete is undone: a mark whose child is still stored is dropped at start); then its plays,
+// exports and kept copies go, one more save makes the last good store child-free, and the mark
+// goes last. A mark found at start (a crash in between) is finished then.
 void UserData::deleteProfile(const std::string& id) {
   const ProfileRecord* a = active();
-  if (a && a->id == id) {
-    deleteActiveProfile();
-    return;
-  }
-  const std::string activeID = a ? a->id : std::string();
+  const std::string activeID = a && a->id != id ? a->id : std::string();
   const auto before = _profiles.size();
   std::erase_if(_profiles, [&](const ProfileRecord& p) { return p.id == id; });
   if (_profiles.size() == before) return;
   _active.reset();
   for (std::size_t i = 0; i < _profiles.size(); ++i)
     if (_profiles[i].id == activeID) _active = i;
+  if (!_store.writable()) return;
+  std::vector<std::string> ids = readDeleteMark();
+  ids.push_back(id);
+  if (!writeDeleteMark(ids)) log::error("deleting profile {}: the mark could not be written", id);
   storeProfileData();
-  _history->removeProfile(id);
+  if (_store.lastFlushOk()) finishDeletes();
+}
+
+std::string UserData::deleteMarkPath() const {
+  return _store.path() + ".deleting";
+}
+
+std::vector<std::string> UserData::readDeleteMark() const {
+  std::vector<std::string> ids;
+  std::string bytes;
+  if (_ops->readFile(deleteMarkPath(), bytes, 1u << 20) != 0) return ids;
+  for (std::size_t pos = 0, end; (end = bytes.find('\n', pos)) != std::string::npos; pos = end + 1)
+    if (end > pos) ids.push_back(bytes.substr(pos, end - pos));
+  return ids;
+}
+
+bool UserData::writeDeleteMark(const std::vector<std::string>& ids) {
+  std::string bytes;
+  for (const std::string& id : ids) bytes += id + "\n";
+  const std::string temp = deleteMarkPath() + ".tmp";
+  _ops->unlink(temp);
+  int fd = _ops->createExclusive(temp);
+  if (fd < 0) return false;
+  bool ok = platform::store::writeAll(*_ops, fd, bytes.data(), bytes.size()) == 0 && _ops->fsync(fd) == 0;
+  ok = _ops->close(fd) == 0 && ok;
+  ok = ok && _ops->rename(temp, deleteMarkPath()) == 0 && syncDataDir();
+  if (!ok) _ops->unlink(temp);
+  return ok;
+}
+
+bool UserData::syncDataDir() {
+  int d = _ops->openDir(dataDir());
+  if (d < 0) return false;
+  const bool ok = _ops->fsync(d) == 0;
+  _ops->close(d);
+  return ok;
+}
+
+void UserData::finishDeletes() {
+  _ops->unlink(deleteMarkPath() + ".tmp");
+  std::vector<std::string> ids = readDeleteMark();
+  if (ids.empty()) {
+    if (_ops->exists(deleteMarkPath()) == 0) _ops->unlink(deleteMarkPath());
+    return;
+  }
+  // A child still in the store: the crash came before the delete was saved, so it is undone.
+  std::erase_if(ids, [&](const std::string& id) { return getProfileByID(id) != nullptr; });
+  bool done = true;
+  for (const std::string& id : ids) done = removeTracesOf(id) && done;
+  // The save makes the last good store the one without the children.
+  if (!done || (!ids.empty() && !_store.flush())) return;  // tried again at the next start
+  if (_ops->unlink(deleteMarkPath()) == 0) syncDataDir();
+}
+
+namespace {
+
+bool startsWith(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
+
+std::string baseName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// The profile id an export file in the data folder is named after ("" for any other file).
+std::string exportOwner(const std::string& name) {
+  for (const char* end : {".csv", ".csv.tmp"}) {
+    const std::string e = end;
+    if (startsWith(name, "history-") && name.size() > 8 + e.size() &&
+        name.compare(name.size() - e.size(), e.size(), e) == 0)
+      return name.substr(8, name.size() - 8 - e.size());
+  }
+  return "";
+}
+
+}  // namespace
+
+bool UserData::removeTracesOf(const std::string& id) {
+  bool ok = _history->removeProfile(id);
+  const std::string dir = dataDir();
+  std::vector<std::string> names;
+  if (_ops->listDir(dir, names) < 0) return false;
+  const std::string store = baseName(_store.path());
+  const std::string history = baseName(_history->path());
+  const std::string quoted = "\"" + id + "\"";
+  for (const std::string& n : names) {
+    bool drop = exportOwner(n) == id;
+    if (!drop && (startsWith(n, store + ".damaged-") || startsWith(n, store + ".kept-") ||
+                  startsWith(n, history + ".damaged-"))) {
+      // A copy kept for inspection that still names the child goes with the child.
+      std::string bytes;
+      drop = _ops->readFile(dir + "/" + n, bytes, platform::store::kMaxStoreBytes * 2) == 0 &&
+             bytes.find(quoted) != std::string::npos;
+    }
+    if (!drop) continue;
+    if (int r = _ops->unlink(dir + "/" + n); r < 0 && r != -ENOENT) {
+      log::error("deleting profile {}: cannot remove {} ({})", id, n, -r);
+      ok = false;
+    }
+  }
+  return syncDataDir() && ok;
+}
+
+// At start, with the store read as it is: plays and exports of profiles that no longer exist,
+// and exports whose writing was cut short.
+void UserData::removeTracesOfDeleted() {
+  std::vector<std::string> ids;
+  for (const ProfileRecord& p : _profiles) ids.push_back(p.id);
+  _history->keepOnly(ids);
+  const std::string dir = dataDir();
+  std::vector<std::string> names;
+  if (_ops->listDir(dir, names) < 0) return;
+  for (const std::string& n : names) {
+    const std::string owner = exportOwner(n);
+    if (owner.empty()) continue;
+    const bool leftover = n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0;
+    if (leftover || std::find(ids.begin(), ids.end(), owner) == ids.end()) {
+      if (_ops->unlink(dir + "/" + n) == 0) log::info("profile store: removed {}", n);
+    }
+  }
+}
+
+std::string UserData::dataDir() const {
+  const auto slash = _store.path().find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : _store.path().substr(0, slash);
 }
 
 int UserData::getGrade() const {

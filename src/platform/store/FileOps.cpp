@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,10 @@ class PosixFileOps final : public FileOps {
     if (handle < 0) return;
     ::flock(handle, LOCK_UN);
     ::close(handle);
+  }
+  bool processRunning(long pid) override {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
   }
 };
 

@@ -44,8 +44,12 @@ class FileOps {
   virtual int listDir(const std::string& path, std::vector<std::string>& names) = 0;
   // Takes an exclusive advisory lock on a lock file (created if missing) without
   // waiting: a handle, or -EWOULDBLOCK when another process holds it.
+  // Any other failure (no locks on this file system, a folder or a link in the
+  // lock file's place) is -errno.
   virtual int lockExclusive(const std::string& path) = 0;
   virtual void unlock(int handle) = 0;
+  // Whether a process with this id is running (the owner of a lock file that names it).
+  virtual bool processRunning(long pid) = 0;
 };
 
 // The real POSIX file system.

@@ -1,5 +1,7 @@
 #include "platform/store/MemoryFileOps.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -167,6 +169,7 @@ int MemoryFileOps::listDir(const std::string& path, std::vector<std::string>& na
 
 int MemoryFileOps::lockExclusive(const std::string& path) {
   if (int r = step(Step::Lock)) return r;
+  if (lockError) return lockError;
   if (std::find(heldElsewhere.begin(), heldElsewhere.end(), path) != heldElsewhere.end()) return -EWOULDBLOCK;
   for (const auto& [fd, held] : _locks) {
     if (held == path) return -EWOULDBLOCK;
@@ -178,6 +181,11 @@ int MemoryFileOps::lockExclusive(const std::string& path) {
 
 void MemoryFileOps::unlock(int handle) {
   _locks.erase(handle);
+}
+
+bool MemoryFileOps::processRunning(long pid) {
+  return pid == static_cast<long>(::getpid()) ||
+         std::find(runningElsewhere.begin(), runningElsewhere.end(), pid) != runningElsewhere.end();
 }
 
 }  // namespace platform::store
