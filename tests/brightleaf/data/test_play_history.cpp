@@ -347,7 +347,7 @@ TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
   for (const Case& c : std::vector<Case>{{"Ann", "Ann"},
                                          {"Ann, Bo", "\"Ann, Bo\""},
                                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         {"two\nlines", "\"two\nlines\""}})
+                                         {"Zoë-Ann", "Zoë-Ann"}})
     EXPECT_EQ(brightleaf::data::csvField(c.in), c.out) << c.in;
 
   brightleaf::data::ProfileRecord profile;
@@ -365,6 +365,38 @@ TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
   EXPECT_EQ(rows[1].substr(0, 13), "\"O'Neil, Jo\",");
   EXPECT_NE(rows[1].find(",10,2,61.5,9,"), std::string::npos) << rows[1];
   EXPECT_EQ(rows[2].substr(rows[2].size() - 13), ",30,2,61.5,,3") << rows[2];
+}
+
+// Cells a spreadsheet would run as formulas are made text, and control characters are dropped.
+TEST(HistoryCsv, NoCellRunsAsAFormulaOrCarriesAControlCharacter) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"=1+2", "'=1+2"},
+      {"+SUM(A1)", "'+SUM(A1)"},
+      {"-2+3", "'-2+3"},
+      {"@cmd", "'@cmd"},
+      {"\t=1", "'=1"},
+      {"\r=1", "'=1"},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"two\nlines", "twolines"},
+      {"bell\x07\x1b[31m", "bell[31m"},
+      {"del\x7f", "del"},
+      {"c1\xc2\x85next", "c1next"},
+      {"a=b", "a=b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(brightleaf::data::csvField(c.in), c.out) << c.in;
+
+  // A history line's game id reaches the export when no game has it.
+  brightleaf::data::ProfileRecord profile;
+  profile.id = "p";
+  profile.displayName = "=cmd|' /C calc'!A0";
+  PlayRecord injected = play("p", 10);
+  injected.gameID = "@SUM(1+1)";
+  const std::string csv = brightleaf::data::historyCsv(profile, {injected});
+  const std::string row = csv.substr(csv.find("\r\n") + 2);
+  EXPECT_EQ(row.substr(0, row.find(",2026")), "'=cmd|' /C calc'!A0,'@SUM(1+1)") << row;
 }
 
 TEST(HistoryCsv, ExportIsWrittenIntoTheDataFolder) {

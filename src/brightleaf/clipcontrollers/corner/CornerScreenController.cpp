@@ -421,9 +421,21 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     });
     y += stepUnder(52);
   }
-  auto exportBtn = pill("export_btn", "Export history (CSV)", 24, y, _w - 48, 52, YELLOW, 17);
-  _body->addChild(exportBtn);
-  createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
+  if (ud.store().lockedOut()) {
+    // A copy that saves nothing writes no files at all: it offers no export, and says why.
+    auto note = label("Another copy of the app is open, so this one saves nothing and exports nothing.", 20,
+                      y, _w - 40, 14);
+    note->setName("export_txt");
+    note->setWordWrap(true);
+    note->setMultiline(true);
+    note->setHeight(52);
+    _body->addChild(note);
+    _exportedPath.clear();
+  } else {
+    auto exportBtn = pill("export_btn", "Export history (CSV)", 24, y, _w - 48, 52, YELLOW, 17);
+    _body->addChild(exportBtn);
+    createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
+  }
   y += 60;
   if (!_exportedPath.empty()) {
     auto where = label("Saved as " + _exportedPath, 20, y, _w - 40, 14);
@@ -450,7 +462,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
 void CornerScreenController::exportHistory(const std::string& profileID) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
-  if (!p) return;
+  if (!p || ud.store().lockedOut()) return;
   std::string dir = platform::Platform::current().dataDir();
   if (dir.empty()) dir = ".";
   _exportedPath = data::exportHistoryCsv(dir, *p, ud.history().plays());
