@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 #include <variant>
 
 #include "brightleaf/AppVersion.hpp"
@@ -127,14 +128,26 @@ GameRecord readGame(const Json& j, int& wrong) {
 
 ProfileRecord readProfile(const Json& j, int& wrong) {
   FieldReader r{j, wrong, true};
+  int duplicates = 0;
   ProfileRecord p;
   p.raw = j;
   readFields(r, kProfileFields, p);
   if (r.present("games")) {
     if (j["games"].is_array()) {
+      // One record per game: a second one of the same game is damage (the first is kept, the
+      // file kept aside), never a second button on the home list.
+      std::unordered_set<std::string> seen;
       for (const Json& g : j["games"]) {
         if (g.is_object()) {
-          p.games.push_back(readGame(g, wrong));
+          GameRecord game = readGame(g, wrong);
+          if (seen.insert(game.id).second) {
+            p.games.push_back(std::move(game));
+          } else if (++duplicates == 1) {
+            ++wrong;
+            log::warn(
+                "profile store: profile \"{}\" has more than one record of game \"{}\"; the first is read",
+                p.id, game.id);
+          }
         } else {
           ++wrong;
           log::warn("profile store: a game record of profile \"{}\" is not a record; skipped", p.id);

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DataFixture.hpp"
 #include "platform/store/MemoryFileOps.hpp"
 
@@ -158,6 +160,41 @@ TEST_F(StoreDamageRepair, AGamesNumberAndThresholdComeFromTheTableNotTheRecord) 
     for (const std::string& n : fs.names()) keptAside = keptAside || fs.contents(n) == bytes;
     EXPECT_TRUE(keptAside) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A profile with many records of the same games (a store of 99,000 records took 24 s to start,
+// one home button per record): the first record of each game is read, the file kept aside.
+TEST_F(StoreDamageRepair, ASecondRecordOfTheSameGameIsDamageAndReadOnce) {
+  MemoryFileOps fs;
+  {
+    UserData u(kPath, &fs);
+    u.createUserProfile("Ann", "Avatar01", 0);
+    u.gameComplete("game8", 1200, {});
+  }
+  Json store = Json::parse(*fs.contents(kPath));
+  Json& games = store["userProfiles"][0]["games"];
+  const Json first = games;
+  for (int copy = 0; copy < 50; ++copy)
+    for (const Json& g : first) games.push_back(g);
+  const std::string bytes = store.dump();
+  fs.putDurable(kPath, bytes);
+  UserData u(kPath, &fs);
+  ASSERT_TRUE(u.checkForActiveProfile());
+  std::vector<std::string> ids;
+  for (const auto& g : u.getGames()) ids.push_back(g.id);
+  std::vector<std::string> once = ids;
+  std::sort(once.begin(), once.end());
+  once.erase(std::unique(once.begin(), once.end()), once.end());
+  EXPECT_EQ(ids.size(), once.size()) << "one home button per game";
+  EXPECT_EQ(ids.size(), first.size());
+  EXPECT_EQ(u.getGame("game8")->bestScore, 1200);
+  bool keptAside = false;
+  for (const std::string& n : fs.names()) keptAside = keptAside || fs.contents(n) == bytes;
+  EXPECT_TRUE(keptAside);
 }
 
 }  // namespace
