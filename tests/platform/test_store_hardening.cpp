@@ -184,6 +184,20 @@ TEST_F(StoreHardening, WithoutAFileLockALockFileNamingTheProcessDecides) {
   }
 }
 
+// A crash between a save's two renames leaves the last good store as a second name of the store;
+// the next save must not leave its temporary name behind (a rename between two names of one file
+// does nothing).
+TEST_F(StoreHardening, ASaveAfterACrashBetweenItsRenamesLeavesNoTemporaryFile) {
+  MemoryFileOps fs;
+  fs.putDurable(kPath, R"({"version":"1"})");
+  ASSERT_EQ(fs.link(kPath, kPath + ".prev"), 0);
+  KeyValueStore s(kPath, &fs);
+  s.data()["version"] = "2";
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(countNames(fs, ".tmp"), 0);
+  EXPECT_EQ(fs.contents(kPath + ".prev"), R"({"version":"1"})");
+}
+
 TEST_F(StoreHardening, StoresOfOneProcessShareItsLock) {
   MemoryFileOps fs;
   KeyValueStore a(kPath, &fs);

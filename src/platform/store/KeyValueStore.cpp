@@ -368,7 +368,9 @@ int KeyValueStore::keepPrevious() {
   }
   if (r == 0) {
     r = _ops->rename(temp, prev);
-    if (r < 0) _ops->unlink(temp);
+    // A rename between two names of one file does nothing (the last good store already is the
+    // present file, after a crash between the two renames of a save): the temporary name goes.
+    if (r < 0 || _ops->exists(temp) == 0) _ops->unlink(temp);
     return r;
   }
   // No hard links in this folder: a plain durable copy of the same bytes.

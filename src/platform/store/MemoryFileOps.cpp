@@ -109,6 +109,8 @@ int MemoryFileOps::rename(const std::string& from, const std::string& to) {
   auto it = _names.find(from);
   if (it == _names.end()) return -ENOENT;
   int ino = it->second;
+  // As POSIX says: between two names of one file a rename does nothing.
+  if (auto same = _names.find(to); same != _names.end() && same->second == ino) return 0;
   _names.erase(it);
   _names[to] = ino;
   return 0;
