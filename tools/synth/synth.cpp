@@ -174,9 +174,12 @@ struct Parser {
       }
     } else if (k == "fm")
       std::tie(L.fmRatio, L.fmIndex) = pair(v);
-    else if (k == "rep")
-      L.rep = static_cast<int>(num(v));
-    else if (k == "every")
+    else if (k == "rep") {
+      const double reps = num(v);
+      // Checked before it becomes an int: a count far out of range is no recipe.
+      if (!(reps >= 0 && reps <= 10000)) die(file, line, "rep is a count from 0 to 10000");
+      L.rep = static_cast<int>(reps);
+    } else if (k == "every")
       L.every = num(v);
     else if (k == "rpitch")
       L.rpitch = num(v);
