@@ -9,31 +9,17 @@
 
 #include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/Progress.hpp"
-#include "platform/core/Platform.hpp"
-#include "platform/log/Log.hpp"
-#include "platform/services/analytics/AnalyticsClient.hpp"
+#include "fuzz_platform.hpp"
 #include "platform/store/MemoryFileOps.hpp"
 
 namespace {
 
 const std::string kPath = "/data/BrightleafPlayHistory.jsonl";
 
-void setUpOnce() {
-  static platform::Platform p;
-  static bool ready = [] {
-    platform::log::setStderr(false);
-    platform::log::setCapacity(64);
-    platform::services::setAnalyticsClient(nullptr);
-    platform::Platform::setCurrent(&p);
-    return true;
-  }();
-  (void)ready;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  setUpOnce();
+  fuzzPlatform();
   using brightleaf::data::PlayHistory;
   platform::store::MemoryFileOps fs;
   fs.putDurable(kPath, std::string(reinterpret_cast<const char*>(data), size));

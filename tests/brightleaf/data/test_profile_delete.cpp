@@ -5,6 +5,8 @@
 // store counts is always in the history.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DataFixture.hpp"
 #include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/Progress.hpp"
@@ -19,6 +21,34 @@ using platform::store::MemoryFileOps;
 
 const std::string kStore = "/data/BrightleafProfilesData.json";
 const std::string kHistory = "/data/BrightleafPlayHistory.jsonl";
+
+// Counts the file steps that `run` takes.
+std::size_t stepsOf(MemoryFileOps& fs, const std::function<void()>& run) {
+  std::size_t steps = 0;
+  fs.beforeStep = [&](MemoryFileOps::Step) {
+    ++steps;
+    return 0;
+  };
+  run();
+  fs.beforeStep = nullptr;
+  return steps;
+}
+
+// The power goes at file step `k` of `run`: nothing after it is done or kept. Then the device
+// starts again.
+void killedAtStep(MemoryFileOps& fs, std::size_t k, const std::function<void()>& run) {
+  std::size_t seen = 0;
+  fs.beforeStep = [&](MemoryFileOps::Step) {
+    if (seen++ != k) return 0;
+    fs.powerLoss();
+    fs.setDead(true);
+    return -EIO;
+  };
+  run();
+  fs.beforeStep = nullptr;
+  fs.setDead(false);
+  fs.powerLoss();
+}
 
 class ProfileDelete : public DataFixture {
  protected:
@@ -44,6 +74,11 @@ class ProfileDelete : public DataFixture {
     }
     return out;
   }
+  // A launch that plays Radiridir once for the active child (Bo).
+  static void playOnce(MemoryFileOps& fs) {
+    UserData u(kStore, &fs);
+    if (u.checkForActiveProfile()) u.gameComplete("game8", 1100, {}, {30});
+  }
   std::string ann, bo;
 };
 
@@ -52,33 +87,14 @@ TEST_F(ProfileDelete, AKillAtAnyStepOfADeleteFinishesOrUndoesIt) {
   {
     MemoryFileOps fs;
     makeTwoChildren(fs);
-    UserData u(kStore, &fs);
-    fs.beforeStep = [&](MemoryFileOps::Step) {
-      ++steps;
-      return 0;
-    };
-    u.deleteProfile(ann);
-    fs.beforeStep = nullptr;
+    steps = stepsOf(fs, [&] { UserData(kStore, &fs).deleteProfile(ann); });
     EXPECT_EQ(filesNamingAnn(fs), std::vector<std::string>{}) << "a delete that runs through";
   }
   ASSERT_GT(steps, 10u);
   for (std::size_t k = 0; k < steps; ++k) {
     MemoryFileOps fs;
     makeTwoChildren(fs);
-    {
-      UserData u(kStore, &fs);
-      std::size_t seen = 0;
-      fs.beforeStep = [&](MemoryFileOps::Step) {
-        if (seen++ != k) return 0;
-        fs.powerLoss();
-        fs.setDead(true);
-        return -EIO;
-      };
-      u.deleteProfile(ann);
-    }
-    fs.beforeStep = nullptr;
-    fs.setDead(false);
-    fs.powerLoss();
+    killedAtStep(fs, k, [&] { UserData(kStore, &fs).deleteProfile(ann); });
     UserData after(kStore, &fs);
     const std::string where = "killed at step " + std::to_string(k);
     ASSERT_TRUE(after.getProfileByID(bo)) << where;
@@ -144,30 +160,13 @@ TEST_F(ProfileDelete, APlayTheStoreCountsIsAlwaysInTheHistory) {
   {
     MemoryFileOps fs;
     makeTwoChildren(fs);
-    UserData u(kStore, &fs);
-    fs.beforeStep = [&](MemoryFileOps::Step) {
-      ++steps;
-      return 0;
-    };
-    u.gameComplete("game8", 1100, {}, {30});
+    steps = stepsOf(fs, [&] { playOnce(fs); });
+    ASSERT_EQ(UserData(kStore, &fs).history().plays().size(), 3u) << "the play runs through";
   }
   for (std::size_t k = 0; k <= steps; ++k) {
     MemoryFileOps fs;
     makeTwoChildren(fs);
-    {
-      UserData u(kStore, &fs);
-      std::size_t seen = 0;
-      fs.beforeStep = [&](MemoryFileOps::Step) {
-        if (seen++ != k) return 0;
-        fs.powerLoss();
-        fs.setDead(true);
-        return -EIO;
-      };
-      u.gameComplete("game8", 1100, {}, {30});
-    }
-    fs.beforeStep = nullptr;
-    fs.setDead(false);
-    fs.powerLoss();
+    killedAtStep(fs, k, [&] { playOnce(fs); });
     UserData after(kStore, &fs);
     ASSERT_TRUE(after.checkForActiveProfile());
     const auto game = after.getGame("game8");
