@@ -45,8 +45,8 @@ void BM_SpeakVoiceBank(benchmark::State& state) {
     return;
   }
   const std::string cmd = "'" + tool + "' --art '" + assets + "/art' --settings '" + assets +
-                          "/voice/voice.txt' --recorded '" + assets + "/voice' --out '" + out +
-                          "' > /dev/null";
+                          "/voice/voice.txt' --spoken '" + assets + "/voice/spoken.txt' --recorded '" +
+                          assets + "/voice' --out '" + out + "' > /dev/null";
   for (auto _ : state)
     if (std::system(cmd.c_str()) != 0) state.SkipWithError("bl_voice failed");
   std::filesystem::remove_all(out);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/audio/RecordingBackend.hpp"
@@ -146,6 +147,53 @@ TEST_F(Voice, TheEffectsSwitchAndPausingSilenceIt) {
     EXPECT_FALSE(sounds().voiceSpeaking()) << "a cut voice is not resumed";
     EXPECT_NE(sounds().playVoice("game8.page2"), nullptr) << "it speaks again when asked";
     sounds().stopVoice();
+  }
+}
+
+TEST_F(Voice, ASetOfKeysIsSpokenOneAfterAnotherUntilCutOrStopped) {
+  voices.insert("game8.title");
+  auto startedNames = [this] {
+    std::vector<std::string> out;
+    for (const PlayRecord& r : backend->started()) out.push_back(r.name);
+    return out;
+  };
+  // A key without a recording is passed over, at the start and in the middle.
+  ASSERT_TRUE(sounds().playVoices({"game99.title", "game8.title", "game99.rules", "game8.page1"}));
+  EXPECT_EQ(sounds().voiceKey(), "game8.title");
+  run(0.5);
+  EXPECT_EQ(startedNames(), (std::vector<std::string>{"game8.title"})) << "the next waits for its end";
+  run(0.6);
+  EXPECT_EQ(startedNames(), (std::vector<std::string>{"game8.title", "game8.page1"}));
+  EXPECT_TRUE(sounds().ducked()) << "effects stay lowered over the whole set";
+  run(1.1);
+  EXPECT_FALSE(sounds().voiceSpeaking());
+  EXPECT_FALSE(sounds().ducked());
+
+  struct Case {
+    const char* what;
+    void (*cut)(Sounds&);
+    std::vector<std::string> heard;  // what started after the cut, once the set has had time
+  };
+  const Case cases[] = {
+      {"stopped", [](Sounds& s) { s.stopVoice(); }, {}},
+      {"another set", [](Sounds& s) { s.playVoices({"game8.page2"}); }, {"game8.page2"}},
+      {"one key", [](Sounds& s) { s.playVoice("game8.page2"); }, {"game8.page2"}},
+      {"sound switched off", [](Sounds& s) { s.setSoundEnabled(false); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sounds().setSoundEnabled(true);
+    sounds().playVoices({"game8.title", "game8.page1", "game8.page2"});
+    const std::size_t before = backend->started().size();
+    c.cut(sounds());
+    sounds().setSoundEnabled(true);
+    run(1.1);
+    run(1.1);
+    run(1.1);
+    std::vector<std::string> after;
+    for (std::size_t i = before; i < backend->started().size(); ++i)
+      after.push_back(backend->started()[i].name);
+    EXPECT_EQ(after, c.heard) << "the keys still waiting are dropped";
   }
 }
 

@@ -2,12 +2,13 @@
 // key (brightleaf::data::VoiceData), plus manifest.txt listing every key with
 // where its recording came from and the text it says.
 //
-//   bl_voice --art DIR --settings FILE --recorded DIR --out DIR [--keys K1,K2,...]
-//            [--jobs N] [--espeak PROGRAM]
+//   bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR
+//            [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]
 //
 // A recorded voice at <recorded>/<key>.wav is taken as it is (made 16-bit mono);
-// every other text is spoken by espeak-ng with the settings file's voice, speed,
-// pitch and word gap, several at once, then trimmed of its leading and trailing
+// every other text is said as the spoken-form table gives it (brightleaf::data::SpokenForms)
+// by espeak-ng in SSML mode with the settings file's voice, speed, pitch, word gap and
+// pause after a sentence, several at once, then trimmed of its leading and trailing
 // silence and brought to the settings' loudness with the peak at most -1 dBFS.
 #include <ebur128.h>
 #include <spawn.h>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
@@ -49,6 +51,7 @@ struct Settings {
   int speed = 140;
   int pitch = 58;
   int gap = 2;
+  int pause = 0;  // ms of silence after a sentence's end
   double loudness = -18;
 };
 
@@ -78,6 +81,8 @@ bool readSettings(const std::string& path, Settings& s) {
         s.pitch = std::stoi(v);
       else if (k == "gap")
         s.gap = std::stoi(v);
+      else if (k == "pause")
+        s.pause = std::stoi(v);
       else if (k == "loudness")
         s.loudness = std::stod(v);
       else {
@@ -89,27 +94,33 @@ bool readSettings(const std::string& path, Settings& s) {
       return false;
     }
   }
-  if (s.speed < 80 || s.speed > 450 || s.pitch < 0 || s.pitch > 99 || s.gap < 0 || s.gap > 50) {
-    std::fprintf(stderr, "%s: speed 80-450, pitch 0-99, gap 0-50\n", path.c_str());
+  if (s.speed < 80 || s.speed > 450 || s.pitch < 0 || s.pitch > 99 || s.gap < 0 || s.gap > 50 ||
+      s.pause < 0 || s.pause > 2000) {
+    std::fprintf(stderr, "%s: speed 80-450, pitch 0-99, gap 0-50, pause 0-2000\n", path.c_str());
     return false;
   }
   return true;
 }
 
-// The text as it is said: line breaks become spaces, typographic apostrophes plain ones.
-std::string spoken(const std::string& text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text.compare(i, 3, "\xE2\x80\x99") == 0) {
-      out += '\'';
-      i += 2;
-    } else if (text[i] == '\n' || text[i] == '\t') {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += text[i];
-    }
+// The SSML document espeak-ng is given: the said form with a pause after every sentence
+// that another follows (a "." "!" or "?" before a space, outside markup).
+std::string document(const std::string& said, int pauseMs) {
+  std::string out = "<speak>";
+  bool inTag = false;
+  int brackets = 0;  // inside [[phonemes]]
+  for (std::size_t i = 0; i < said.size(); ++i) {
+    const char c = said[i];
+    out += c;
+    if (c == '<') inTag = true;
+    if (c == '>') inTag = false;
+    if (said.compare(i, 2, "[[") == 0) brackets = 1;
+    if (said.compare(i, 2, "]]") == 0) brackets = 0;
+    if (pauseMs > 0 && !inTag && !brackets && (c == '.' || c == '!' || c == '?') && i + 1 < said.size() &&
+        said[i + 1] == ' ')
+      out += "<break time=\"" + std::to_string(pauseMs) + "ms\"/>";
   }
-  return out;
+  // The closing tag on a line of its own: straight after "]]" espeak-ng would read it out.
+  return out + "\n</speak>";
 }
 
 std::string escaped(const std::string& text) {
@@ -215,7 +226,8 @@ bool speakAll(std::vector<Job>& work, const Settings& s, const std::string& prog
                                           "-p",
                                           std::to_string(s.pitch),
                                           "-g",
-                                          std::to_string(s.gap)};
+                                          std::to_string(s.gap),
+                                          "-m"};
   std::size_t next = 0, done = 0;
   std::map<pid_t, Job*> running;
   bool ok = true;
@@ -251,15 +263,15 @@ bool speakAll(std::vector<Job>& work, const Settings& s, const std::string& prog
 
 int usage() {
   std::fprintf(stderr,
-               "usage: bl_voice --art DIR --settings FILE --recorded DIR --out DIR [--keys K1,K2,...] "
-               "[--jobs N] [--espeak PROGRAM]\n");
+               "usage: bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR "
+               "[--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string artDir, settingsPath, recordedDir, outDir, program = "espeak-ng";
+  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, program = "espeak-ng";
   std::set<std::string> only;
   int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   for (int i = 1; i < argc; ++i) {
@@ -270,6 +282,8 @@ int main(int argc, char** argv) {
       artDir = v;
     else if (a == "--settings")
       settingsPath = v;
+    else if (a == "--spoken")
+      spokenPath = v;
     else if (a == "--recorded")
       recordedDir = v;
     else if (a == "--out")
@@ -286,11 +300,17 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  if (artDir.empty() || settingsPath.empty() || outDir.empty()) return usage();
+  if (artDir.empty() || settingsPath.empty() || spokenPath.empty() || outDir.empty()) return usage();
   const auto started = std::chrono::steady_clock::now();
 
   Settings settings;
   if (!readSettings(settingsPath, settings)) return 1;
+  std::string why;
+  const auto forms = brightleaf::data::SpokenForms::load(spokenPath, &why);
+  if (!forms) {
+    std::fprintf(stderr, "bl_voice: %s\n", why.c_str());
+    return 1;
+  }
 
   platform::art::ArtLibrary art;
   art.loadDirectory(artDir);
@@ -308,7 +328,7 @@ int main(int argc, char** argv) {
   fs::create_directories(tmp);
 
   // One espeak-ng run per distinct text; recorded voices need none.
-  std::vector<std::string> source(lines.size());
+  std::vector<std::string> source(lines.size()), saidOf(lines.size());
   std::map<std::string, std::size_t> jobOf;
   std::vector<Job> work;
   std::vector<std::size_t> jobFor(lines.size(), 0);
@@ -319,14 +339,14 @@ int main(int argc, char** argv) {
       continue;
     }
     source[i] = "espeak-ng";
-    const std::string said = spoken(lines[i].text);
-    auto [it, fresh] = jobOf.emplace(said, work.size());
+    saidOf[i] = forms->said(lines[i].key, lines[i].text);
+    auto [it, fresh] = jobOf.emplace(saidOf[i], work.size());
     if (fresh) {
       Job j;
-      j.text = said;
+      j.text = saidOf[i];
       j.txt = tmp / (std::to_string(work.size()) + ".txt");
       j.wav = tmp / (std::to_string(work.size()) + ".wav");
-      std::ofstream(j.txt) << said << "\n";
+      std::ofstream(j.txt) << document(saidOf[i], settings.pause) << "\n";
       work.push_back(std::move(j));
     }
     jobFor[i] = it->second;
@@ -335,12 +355,11 @@ int main(int argc, char** argv) {
 
   int failed = 0, recordedCount = 0;
   std::ostringstream manifest;
-  manifest << "# key\tsource\ttext (\\n = line break)\n";
+  manifest << "# key\tsource\ttext (\\n = line break)\tsaid (what espeak-ng was given; none when recorded)\n";
   std::set<std::string> written;
   std::map<std::size_t, PcmData> mastered;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const VoiceLine& l = lines[i];
-    std::string why;
     PcmData pcm;
     if (source[i] == "recorded") {
       const fs::path recorded = fs::path(recordedDir) / (l.key + ".wav");
@@ -371,7 +390,7 @@ int main(int argc, char** argv) {
       continue;
     }
     written.insert(l.key + ".wav");
-    manifest << l.key << '\t' << source[i] << '\t' << escaped(l.text) << '\n';
+    manifest << l.key << '\t' << source[i] << '\t' << escaped(l.text) << '\t' << saidOf[i] << '\n';
   }
   fs::remove_all(tmp);
   if (failed) return 1;

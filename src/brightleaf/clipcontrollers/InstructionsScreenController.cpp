@@ -109,7 +109,7 @@ void InstructionsScreenController::display(bool hideIt) {
     hide();
   } else {
     setStartMode();
-    VoiceData::readAloud(pageVoiceKey());
+    VoiceData::readAloud(pageVoiceKeys());
   }
 }
 
@@ -140,8 +140,17 @@ std::string InstructionsScreenController::pageVoiceKey() const {
   return VoiceData::pageKey(_gameId, page());
 }
 
+std::vector<std::string> InstructionsScreenController::pageVoiceKeys() const {
+  // What the shown page shows, top to bottom: the title, the rules (first page only), the caption.
+  std::vector<std::string> keys = {VoiceData::titleKey(_gameId)};
+  auto text = _content ? _content->childByName("instructions_txt") : nullptr;
+  if (text && text->visible()) keys.push_back(VoiceData::instructionsKey(_gameId));
+  keys.push_back(pageVoiceKey());
+  return keys;
+}
+
 void InstructionsScreenController::speakPage() {
-  Sounds::sharedInstance().playVoice(pageVoiceKey());
+  Sounds::sharedInstance().playVoices(pageVoiceKeys());
 }
 
 void InstructionsScreenController::showButton(const char* name, bool on) {
@@ -168,7 +177,7 @@ void InstructionsScreenController::setInGameMode() {
 void InstructionsScreenController::show() {
   goToPage(1);
   if (clip) clip->setVisible(true);
-  VoiceData::readAloud(pageVoiceKey());
+  VoiceData::readAloud(pageVoiceKeys());
 }
 
 void InstructionsScreenController::hide() {

@@ -3,10 +3,14 @@
 // text and paged instruction animation. Before play it starts the game or
 // leaves; reopened from the pause menu it only closes again.
 //
-// It reads aloud: the speaker button says the shown page's caption, a tap on the
-// title or the instructions text says that text, and with the player's read-aloud
-// setting on every page is read as it is shown. Turning the page, hiding the
-// overlay and leaving stop the voice.
+// It reads aloud: with the player's read-aloud setting on, opening it says the title,
+// the rules and the first page's caption one after another, and a turned-to page says
+// its caption; the speaker button says the shown page's set again, and a tap on the
+// title or the instructions text says that text. Turning the page, hiding the
+// overlay (starting play) and leaving stop the voice.
+#include <string>
+#include <vector>
+
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "platform/display/Graphics.hpp"
@@ -41,6 +45,8 @@ class InstructionsScreenController : public ScreenController {
   int pageCount() const;
   // The voice key of the shown page ("game8.page2").
   std::string pageVoiceKey() const;
+  // The keys the shown page is read with, in order: title, rules when shown, caption.
+  std::vector<std::string> pageVoiceKeys() const;
 
  private:
   void backSelected();

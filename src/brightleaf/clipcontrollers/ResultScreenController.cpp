@@ -10,6 +10,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/UserData.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
@@ -220,6 +221,11 @@ void ResultScreenController::celebrate(bool newBest, bool challenge) {
   if (newBest) stampIn(child("game_summary_mc/new_best_mc"));
   if (challenge) setShown("challenge_complete_mc", true);
   cobalt::utils::Sounds::sharedInstance().play(kAwardSound);
+  // The headlines are read as they show, the new best first.
+  std::vector<std::string> said;
+  if (newBest) said.push_back(data::VoiceData::RESULT_NEW_BEST);
+  if (challenge) said.push_back(data::VoiceData::RESULT_CHALLENGE);
+  data::VoiceData::readAloud(said);
 }
 
 void ResultScreenController::stampIn(const DisplayObjectPtr& object, double delay,

@@ -41,6 +41,8 @@ constexpr PromptSource kPrompts[] = {
     {VoiceData::PROMPT_START, "StartScreen", "content_mc"},
     {VoiceData::PROMPT_AVATAR, "NewProfileScreen", "avatars_mc"},
     {VoiceData::PROMPT_NAME, "NewProfileScreen", "name_mc"},
+    {VoiceData::RESULT_NEW_BEST, "ResultScreen", "game_summary_mc/new_best_mc"},
+    {VoiceData::RESULT_CHALLENGE, "ResultScreen", "challenge_complete_mc"},
 };
 
 bool endsWith(const std::string& s, std::string_view end) {
@@ -56,14 +58,6 @@ void collectTexts(const Container& c, std::vector<const TextField*>& out) {
       collectTexts(*k, out);
     }
   }
-}
-
-bool hasLetter(const std::string& text) {
-  for (char ch : text) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (std::isalpha(u) || u >= 0xC0) return true;
-  }
-  return false;
 }
 
 bool validKey(const std::string& key) {
@@ -85,6 +79,27 @@ std::string VoiceData::instructionsKey(const std::string& gameId) {
 }
 std::string VoiceData::pageKey(const std::string& gameId, int page) {
   return gameId + ".page" + std::to_string(page);
+}
+
+std::string VoiceData::promptKey(const std::string& gameId, const std::string& text) {
+  std::string slug;
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalnum(u))
+      slug += static_cast<char>(std::tolower(u));
+    else if (!slug.empty() && slug.back() != '_')
+      slug += '_';
+  }
+  while (!slug.empty() && slug.back() == '_') slug.pop_back();
+  return gameId + ".say." + slug;
+}
+
+bool VoiceData::hasLetter(std::string_view text) {
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (std::isalpha(u) || u >= 0xC0) return true;
+  }
+  return false;
 }
 
 int VoiceData::spokenWords(std::string_view text) {
@@ -130,12 +145,29 @@ std::string VoiceData::caption(const Container& clip) {
   return best ? best->text() : std::string{};
 }
 
+std::string VoiceData::shownText(const DisplayObject* shown) {
+  if (const auto* field = dynamic_cast<const TextField*>(shown)) return field->text();
+  if (const auto* c = dynamic_cast<const Container*>(shown)) return caption(*c);
+  return {};
+}
+
 std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
   std::vector<VoiceLine> out;
   for (const games::GameDescriptor& g : games::registry().games()) {
     const std::string& id = g.id;
     out.push_back({titleKey(id), g.title});
     out.push_back({instructionsKey(id), g.instructions});
+    for (const std::string& text : g.prompts) out.push_back({promptKey(id, text), text});
+    if (!g.scenePrompts.empty() && art.has(g.sceneSymbol)) {
+      auto scene = art.create(g.sceneSymbol);
+      for (const std::string& path : g.scenePrompts) {
+        std::string text = shownText(scene->childByPath(path).get());
+        if (text.empty())
+          platform::log::error("VoiceData: {} shows no prompt at {}", g.sceneSymbol, path);
+        else
+          out.push_back({promptKey(id, text), std::move(text)});
+      }
+    }
     const std::string symbol = clipcontrollers::InstructionsScreenController::animationSymbol(g.number);
     if (!art.has(symbol)) continue;
     auto pages = art.create(symbol);
@@ -179,7 +211,11 @@ void VoiceData::installResolver() {
 }
 
 void VoiceData::readAloud(const std::string& key) {
-  if (UserData::instance().getReadAloudEnabled()) cobalt::utils::Sounds::sharedInstance().playVoice(key);
+  readAloud(std::vector<std::string>{key});
+}
+
+void VoiceData::readAloud(const std::vector<std::string>& keys) {
+  if (UserData::instance().getReadAloudEnabled()) cobalt::utils::Sounds::sharedInstance().playVoices(keys);
 }
 
 }  // namespace brightleaf::data

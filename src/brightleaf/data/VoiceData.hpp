@@ -1,13 +1,14 @@
 #pragma once
-// The voice bank: one spoken recording per text that a child meets before
-// playing (every game's title, instructions and instruction-page captions, and
-// the prompts of the start and new-profile screens), each named by a stable key
-// such as "game8.title", "game8.instructions", "game8.page2" or "prompt.name".
+// The voice bank: one spoken recording per text that a child meets (every game's
+// title, rules and instruction-page captions, the prompts each game shows in play,
+// the prompts of the start and new-profile screens and the result screen's
+// headlines), each named by a stable key such as "game8.title", "game8.instructions",
+// "game8.page2", "game6.say.tap_the_missing_instrument" or "prompt.name".
 //
 // The texts are taken from where the screens take them (the registered games'
 // descriptors and the artwork), so what is read is what is shown. The build renders them with
-// tools/voice into <generated>/voice/<key>.wav; a recording is loaded the first
-// time it is spoken.
+// tools/voice into <generated>/voice/<key>.wav, said as assets/voice/spoken.txt gives them
+// (SpokenForms); a recording is loaded the first time it is spoken.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ class ArtLibrary;
 }
 namespace platform::display {
 class Container;
-}
+class DisplayObject;
+}  // namespace platform::display
 
 namespace brightleaf::data {
 
@@ -33,11 +35,19 @@ class VoiceData {
   static constexpr const char* PROMPT_START = "prompt.start";
   static constexpr const char* PROMPT_AVATAR = "prompt.avatar";
   static constexpr const char* PROMPT_NAME = "prompt.name";
+  // The result screen's headlines.
+  static constexpr const char* RESULT_NEW_BEST = "result.new_best";
+  static constexpr const char* RESULT_CHALLENGE = "result.challenge_complete";
 
   static std::string titleKey(const std::string& gameId);
   static std::string instructionsKey(const std::string& gameId);
   // Pages count from 1, like the frames of the instruction animation.
   static std::string pageKey(const std::string& gameId, int page);
+  // A line a game shows during play: "game6.say.tap_the_missing_instrument" (its letters
+  // and digits in lower case, every other run of characters one "_").
+  static std::string promptKey(const std::string& gameId, const std::string& text);
+  // Whether a text has a letter (a text without one, "3/10" or "+10", is never read).
+  static bool hasLetter(std::string_view text);
 
   // Every key and its text, from every registered game and the artwork in `art`.
   static std::vector<VoiceLine> lines(platform::art::ArtLibrary& art);
@@ -48,6 +58,8 @@ class VoiceData {
   // letter (the numbers and signs of a picture) are never captions.
   // Empty when it shows no words.
   static std::string caption(const platform::display::Container& clip);
+  // The words an object shows: a text field's text, a clip's caption, else none.
+  static std::string shownText(const platform::display::DisplayObject* shown);
 
   // How many words a text takes to say: a word counts once per 8 letters begun
   // (long made-up names take as long as two words), a number as it is said
@@ -65,6 +77,8 @@ class VoiceData {
 
   // Speaks a key when the player's read-aloud setting is on.
   static void readAloud(const std::string& key);
+  // Speaks keys one after another when the setting is on.
+  static void readAloud(const std::vector<std::string>& keys);
 };
 
 }  // namespace brightleaf::data

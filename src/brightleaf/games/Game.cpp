@@ -8,6 +8,7 @@
 #include "brightleaf/clipcontrollers/ClipController.hpp"
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "brightleaf/games/GameRegistry.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
@@ -102,6 +103,20 @@ void Game::stopTicking() {
 void Game::createScene(const std::string& symbol) {
   _sceneSymbol = symbol;
   clip = art().create(symbol);
+  if (auto prompt = clip ? clip->childByName(PROMPT_CLIP) : nullptr) {
+    prompt->setAlpha(0);
+    prompt->setMouseEnabled(false);
+    if (auto c = std::dynamic_pointer_cast<platform::display::Container>(prompt)) c->setMouseChildren(false);
+  }
+}
+
+void Game::showScenePrompt(double seconds) {
+  auto prompt = clip ? clip->childByName(PROMPT_CLIP) : nullptr;
+  if (!prompt) return;
+  readPrompt(prompt);
+  tweenTo(prompt, 0.3, TweenVars{}.to("alpha", 1).withOnComplete([this, prompt, seconds] {
+    tweenTo(prompt, 0.3, TweenVars{}.to("alpha", 0).withDelay(seconds));
+  }));
 }
 
 ClipPtr Game::layer(const char* name) {
@@ -139,6 +154,16 @@ ClipPtr Game::showRightAnswer(const platform::display::DisplayObjectPtr& target,
     }));
   }));
   return glow;
+}
+
+void Game::readPrompt(const platform::display::DisplayObjectPtr& shown) {
+  const std::string text = data::VoiceData::shownText(shown.get());
+  if (!data::VoiceData::hasLetter(text) || !_promptsRead.insert(text).second) return;
+  readMessage(text);
+}
+
+void Game::readMessage(const std::string& text) {
+  if (controller) data::VoiceData::readAloud(data::VoiceData::promptKey(controller->gameData.id, text));
 }
 
 void Game::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {

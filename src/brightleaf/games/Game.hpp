@@ -5,6 +5,7 @@
 // hook that pauses with the game, the scene's layers, the sound player and the
 // artwork, a streak counter, and the analytics calls that frame one play.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ class Game {
   using Bounds = platform::display::Rect;
   using ButtonPtr = std::shared_ptr<quokka::ui::Button>;
   using DragAndDropPtr = std::shared_ptr<quokka::ui::DragAndDrop>;
+  // The child of a scene that holds the prompt of a game whose scene shows none otherwise.
+  static constexpr const char* PROMPT_CLIP = "prompt_mc";
 
   // A new game for a game number (none for a number without a game).
   static std::unique_ptr<Game> create(int gameNumber, clipcontrollers::GameScreenController* controller,
@@ -118,6 +121,15 @@ class Game {
   // Puts text into a text field of the artwork, shrunk to fit its drawn box and centred both ways
   // (nothing when the object is not a text field).
   static void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
+  // Reads aloud (with the read-aloud setting on) what a prompt shows now: a text field's text,
+  // or a clip's caption. Each prompt is read the first time it shows in a play only; texts
+  // without a letter ("3/10") are never read. The text must be among the descriptor's prompts.
+  void readPrompt(const platform::display::DisplayObjectPtr& shown);
+  // Reads a message (a descriptor prompt) each time it shows: feedback such as "Try again!".
+  void readMessage(const std::string& text);
+  // The scene's own prompt (its child PROMPT_CLIP, hidden until then): faded in and read
+  // aloud, then faded out after `seconds`, on the game's own tweens.
+  void showScenePrompt(double seconds = 3);
 
   // The buttons made through createButton, in order of creation (each also on its clip as `button`).
   clipcontrollers::ClipController _buttons;
@@ -128,6 +140,7 @@ class Game {
  private:
   std::string _startDifficulty;  // the difficulty text the timed events began with
   std::string _sceneSymbol;
+  std::set<std::string> _promptsRead;
   bool _begun = false;
   bool _ended = false;
   bool _paused = false;

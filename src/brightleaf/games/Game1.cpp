@@ -41,6 +41,7 @@ const GameDescriptor& game1Descriptor() {
                  "KT_ScienceLab_SFX_IncorrectSelectionOpt1", "KT_ScienceLab_SFX_IncorrectSelectionOpt2",
                  "KT_ScienceLab_SFX_IncorrectSelectionOpt3", "KT_ScienceLab_SFX_IncorrectSelectionOpt4",
                  "KT_ScienceLab_SFX_ItemsAppearOpt1", "KT_ScienceLab_SFX_ItemsAppearOpt2"},
+      .prompts = {Game1::INSTRUCTION1, Game1::INSTRUCTION2},
       .make = makeGame<Game1>,
   };
   return d;
@@ -68,6 +69,7 @@ void Game1::begin() {
   resetTotals();
   initEmptySlots();
   initItems();
+  delayedCall(0.5, [this] { readPrompt(_status); });
   tweenTo(_status, 0.5, TweenVars{}.to("alpha", 1).withDelay(0.5).withOnComplete([this] { showItem(0); }));
 }
 
@@ -104,6 +106,7 @@ void Game1::viewStimulus() {
   showAnswers(_itemsArray, INSTRUCTION2);
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_solid, 0.5, TweenVars{}.to("alpha", 0));
+  delayedCall(0.5, [this] { readPrompt(_status); });
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1).withDelay(0.5).withOnComplete([this] {
     tweenTo(_status, 0.3, TweenVars{}.to("alpha", 0).withDelay(2));
   }));

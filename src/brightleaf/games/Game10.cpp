@@ -82,6 +82,7 @@ const GameDescriptor& game10Descriptor() {
                  "BL_Matter_SFX_Toothpaste_opt7",
                  "BL_Matter_SFX_WaterBottle_opt4",
                  "BL_Matter_SFX_WaterBottle_opt5"},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game10>,
   };
   return d;
@@ -192,6 +193,7 @@ ClipPtr Game10::buttonClip(const std::string& type) const {
 
 void Game10::begin() {
   Game::begin();
+  showScenePrompt();
   delayedCall(0.3, [this] { nextGameStep(); });
 }
 

@@ -69,6 +69,7 @@ const GameDescriptor& game11Descriptor() {
       .sceneSymbol = "Game11Clip",
       .instructionsSymbol = "Game11InstructionsClip",
       .sounds = {},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game11>,
   };
   return d;
@@ -281,6 +282,7 @@ std::vector<std::pair<int, int>> Game11::sequencesLeft() const {
 
 void Game11::begin() {
   Game::begin();
+  showScenePrompt();
   for (const ClipPtr& sq : _sequenceSquares) sq->gotoAndStop("Default");
   for (int i = 0; i < 3; ++i) {
     auto child = std::make_shared<Player>();

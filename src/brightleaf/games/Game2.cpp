@@ -48,6 +48,7 @@ const GameDescriptor& game2Descriptor() {
                  "KT_PackYourBag_SFX_FailSound1", "KT_PackYourBag_SFX_FailSound2",
                  "KT_PackYourBag_SFX_FailSound3", "KT_PackYourBag_SFX_FailSound4",
                  "KT_PackYourBag_SFX_ItemsAppearOpt1", "KT_PackYourBag_SFX_ItemsAppearOpt2"},
+      .prompts = {Game2::INSTRUCTION_TEXT, Game2::INSTRUCTION_TEXT_BAG},
       .make = makeGame<Game2>,
   };
   return d;
@@ -150,6 +151,7 @@ void Game2::updateCardValues(int index) {
 void Game2::sequenceCardsIn() {
   _cardsIn = true;
   for (Card& card : _cards) tweenTo(card.clip, 0.15, TweenVars{}.to("x", 0));
+  readPrompt(_status);
   tweenTo(_status, 0.25, TweenVars{}.to("alpha", 1));
 }
 
@@ -226,6 +228,7 @@ void Game2::startBagPhase() {
   showAnswers(items, INSTRUCTION_TEXT_BAG);
   tweenTo(_schoolBag, 0.3, TweenVars{}.to("x", 0));
   tweenTo(_container, 0.3, TweenVars{}.to("x", 0));
+  readPrompt(_status);
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 1));
 }
 

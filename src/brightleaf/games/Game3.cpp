@@ -72,6 +72,7 @@ const GameDescriptor& game3Descriptor() {
                  "KT_Playground_SFX_QuietAtmos_LOOP", "KT_Playground_SFX_SpeechGoBubble",
                  "KT_Playground_SFX_StepsIncreaseChime_Opt1", "KT_Playground_SFX_StepsIncreaseChime_Opt2",
                  "KT_Playground_SFX_StepsIncreaseChime_Opt3"},
+      .prompts = {Game3::INSTRUCTION},
       .make = makeGame<Game3>,
   };
   return d;
@@ -279,7 +280,10 @@ void Game3::playLanding() {
 }
 
 void Game3::handToPlayer() {
-  if (_firstTurn && _instruction) tweenTo(_instruction, 0.5, TweenVars{}.to("alpha", 1));
+  if (_firstTurn && _instruction) {
+    readPrompt(_instruction);
+    tweenTo(_instruction, 0.5, TweenVars{}.to("alpha", 1));
+  }
   setAllButtonsEnabled(true);
   updateCounter();
   showBubble();

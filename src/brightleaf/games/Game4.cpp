@@ -87,6 +87,7 @@ const GameDescriptor& game4Descriptor() {
                  "KT_ShortFuse_SFX_CounterClimbing_LOOP", "KT_ShortFuse_SFX_CounterTicking_LOOP",
                  "KT_ShortFuse_SFX_ExplosionOpt1", "KT_ShortFuse_SFX_ExplosionOpt2withcardspin",
                  "KT_ShortFuse_SFX_TimesUpSchoolBellOpt1", "KT_ShortFuse_SFX_TimesUpSchoolBellOpt2"},
+      .scenePrompts = {Game::PROMPT_CLIP},
       .make = makeGame<Game4>,
   };
   return d;
@@ -117,6 +118,7 @@ Game4::Game4(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 
 void Game4::begin() {
   Game::begin();
+  showScenePrompt();
   delayedCall(BEGIN_DELAY, [this] { nextStep(); });
 }
 

@@ -33,6 +33,15 @@ const std::vector<std::string> kTryAgain = {"KT_ScienceLab_SFX_IncorrectSelectio
                                             "KT_ScienceLab_SFX_IncorrectSelectionOpt2"};
 const std::vector<std::string> kPraise = {"Great!",     "Well done!", "Super!",
                                           "Brilliant!", "Yes!",       "Fantastic!"};
+constexpr const char* kTryAgainText = "Try again!";
+constexpr const char* kTimesUp = "Time's up!";
+
+// Every message the game shows, each read aloud.
+std::vector<std::string> prompts5() {
+  std::vector<std::string> all = kPraise;
+  all.insert(all.end(), {kTryAgainText, kTimesUp});
+  return all;
+}
 
 // The x of place i of n, centred.
 double rowX(std::size_t i, std::size_t n) {
@@ -68,6 +77,8 @@ const GameDescriptor& game5Descriptor() {
       .sounds = {"BL_Rerorevodazuv_SFX_Birds_loop", "BL_Rerorevodazuv_SFX_Birds_Success",
                  "BL_Rerorevodazuv_SFX_Fish_loop", "BL_Rerorevodazuv_SFX_Fish_Success",
                  "BL_Rerorevodazuv_SFX_Sheep_loop", "BL_Rerorevodazuv_SFX_Sheep_Success"},
+      .prompts = prompts5(),
+      .scenePrompts = {"hint_mc"},
       .make = makeGame<Game5>,
   };
   return d;
@@ -144,6 +155,7 @@ void Game5::begin() {
     controller->setTimeLimit(TIME_LIMIT);
     controller->startTimer();
   }
+  readPrompt(clip ? clip->childByName("hint_mc") : nullptr);
   nextWord();
 }
 
@@ -355,7 +367,7 @@ void Game5::checkRow() {
     _currentStreak = 0;
     for (const auto& t : _tiles) showFace(t, "wrong");
     sounds().playAny(kTryAgain);
-    say("Try again!");
+    say(kTryAgainText);
     delayedCall(0.6, [this] {
       if (controller) controller->hideMessage();
       for (std::size_t i = 0; i < _tiles.size(); ++i) {
@@ -371,6 +383,7 @@ void Game5::say(const std::string& message) {
   if (!controller) return;
   if (auto hint = clip ? clip->childByName("hint_mc") : nullptr) controller->placeMessageOver(*hint);
   controller->showMessage(message);
+  readMessage(message);
 }
 
 void Game5::endQuestion() {
@@ -385,7 +398,7 @@ void Game5::end() {
   _locked = true;
   if (controller) {
     controller->stopTimer();
-    say("Time's up!");
+    say(kTimesUp);
   }
   killAllTweens();
   for (auto& t : _tiles) {

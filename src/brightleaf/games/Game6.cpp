@@ -82,6 +82,7 @@ const GameDescriptor& game6Descriptor() {
       .sceneSymbol = "Game6Clip",
       .instructionsSymbol = "Game6InstructionsClip",
       .sounds = {},
+      .prompts = {Game6::INSTRUCTION1},
       .make = makeGame<Game6>,
   };
   return d;
@@ -163,6 +164,7 @@ void Game6::begin() {
   _totalCorrect = 0;
   buildGrid();
   startQuestionClock();
+  readPrompt(_instructions);
   if (_instructions) tweenTo(_instructions, 0.3, TweenVars{}.to("alpha", 1));
 }
 

@@ -74,6 +74,7 @@ const GameDescriptor& game7Descriptor() {
                  "KT_LateForClass_SFX_RatHiss1",          "KT_LateForClass_SFX_RatHiss2",
                  "KT_LateForClass_SFX_RatSqueak1",        "KT_LateForClass_SFX_RatSqueak2",
                  "KT_LateForClass_SFX_RatSqueal"},
+      .prompts = {Game7::INSTRUCTION1, Game7::INSTRUCTION2},
       .make = makeGame<Game7>,
   };
   return d;
@@ -162,6 +163,7 @@ void Game7::showPattern() {
   if (ended()) return;
   if (_firstRun) {
     setText(_speedo, INSTRUCTION1);
+    readPrompt(_speedo);
     if (_speedo) tweenTo(_speedo, 0.3, TweenVars{}.to("alpha", 1));
   }
   _totalCorrect += _numCorrect;
@@ -204,6 +206,7 @@ void Game7::showPattern() {
       setCellsActive(true);
       if (_firstRun) {
         setText(_speedo, INSTRUCTION2);
+        readPrompt(_speedo);
         if (_speedo) _speedo->setAlpha(1);
         _firstRun = false;
       } else if (_total) {

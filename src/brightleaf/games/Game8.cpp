@@ -82,6 +82,7 @@ const GameDescriptor& game8Descriptor() {
                  "KT_Radiridir_SFX_BallHitOpt3", "KT_Radiridir_SFX_BallHitOpt4",
                  "KT_Radiridir_SFX_BallThrowSwish", "KT_Radiridir_SFX_MathsSpeechBubbleOpt1",
                  "KT_Radiridir_SFX_MathsSpeechBubbleOpt2"},
+      .scenePrompts = {"speedo"},
       .make = makeGame<Game8>,
   };
   return d;
@@ -146,7 +147,10 @@ void Game8::begin() {
   delayedCall(1, [this] { makeAttacker(); });
   delayedCall(4, [this] { makeAttacker(); });
   delayedCall(1, [this] {
-    if (_speedo && !_hintGone) tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    if (_speedo && !_hintGone) {
+      readPrompt(_speedo);
+      tweenTo(_speedo, 0.5, TweenVars{}.to("alpha", 1));
+    }
     activateFrontAttacker();
   });
   startTicking();

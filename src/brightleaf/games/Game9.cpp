@@ -63,6 +63,7 @@ const GameDescriptor& game9Descriptor() {
                  "KT_SFX_Zedozuv_Click_opt4", "KT_SFX_Zedozuv_Click_opt5", "KT_SFX_Zedozuv_HitScatter_opt2",
                  "KT_SFX_Zedozuv_Land_opt1", "KT_SFX_Zedozuv_Land_opt2", "KT_SFX_Zedozuv_Land_opt3",
                  "KT_SFX_Zedozuv_Land_opt4", "KT_SFX_Zedozuv_Roll_opt1", "KT_SFX_Zedozuv_Throw"},
+      .scenePrompts = {"instructions_txt"},
       .make = makeGame<Game9>,
   };
   return d;
@@ -88,6 +89,7 @@ Game9::Game9(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 
 void Game9::begin() {
   Game::begin();
+  readPrompt(_instructions);
   _openPositions = SLOTS;
   _maxZedozuv = static_cast<int>(SLOTS.size());
   if (_solveClip) {

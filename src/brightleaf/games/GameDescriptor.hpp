@@ -54,6 +54,11 @@ struct GameDescriptor {
   // The sounds this game brings to the catalogue (the shared screen sounds are
   // the catalogue's own).
   std::vector<std::string> sounds;
+  // What the game shows a child during play to say what to do, each read aloud as it shows
+  // (Game::readPrompt, Game::readMessage): the texts its code puts on screen, and the paths
+  // in its scene of the texts the artwork holds.
+  std::vector<std::string> prompts{};
+  std::vector<std::string> scenePrompts{};
   // The class that plays it; empty while the game is not written yet.
   GameMaker make;
 };

@@ -221,9 +221,27 @@ Sounds::SoundPtr Sounds::loadVoice(const std::string& key) {
 }
 
 Sounds::Handle Sounds::playVoice(const std::string& key) {
+  return playVoices({key});
+}
+
+Sounds::Handle Sounds::playVoices(const std::vector<std::string>& keys) {
   clearChannel(VOICE_CHANNEL);
+  _voiceQueue.assign(keys.rbegin(), keys.rend());
+  if (!_soundsEnabled) {
+    if (!keys.empty()) _voiceKey = keys.front();
+    _voiceQueue.clear();
+    return nullptr;
+  }
+  while (!_voiceQueue.empty()) {
+    const std::string key = std::move(_voiceQueue.back());
+    _voiceQueue.pop_back();
+    if (Handle h = startVoice(key)) return h;
+  }
+  return nullptr;
+}
+
+Sounds::Handle Sounds::startVoice(const std::string& key) {
   _voiceKey = key;
-  if (!_soundsEnabled) return nullptr;
   SoundPtr voice = loadVoice(key);
   if (!voice) return nullptr;
   platform::audio::PlayRequest request;
@@ -242,6 +260,7 @@ Sounds::Handle Sounds::playVoice(const std::string& key) {
 }
 
 void Sounds::stopVoice() {
+  _voiceQueue.clear();
   clearChannel(VOICE_CHANNEL);
 }
 
@@ -264,6 +283,13 @@ void Sounds::watchVoice() {
     }
     if (voiceSpeaking()) return;
     if (channel(VOICE_CHANNEL)) clearChannel(VOICE_CHANNEL);
+    // The next waiting key follows at once.
+    while (!_voiceQueue.empty() && _soundsEnabled) {
+      const std::string key = std::move(_voiceQueue.back());
+      _voiceQueue.pop_back();
+      if (startVoice(key)) return;
+    }
+    _voiceQueue.clear();
     duck(false);
     _watchedTicker = nullptr;
     t->remove(*id);
@@ -287,6 +313,7 @@ void Sounds::clearChannel(const std::string& channelName) {
 }
 
 void Sounds::clearAllChannels() {
+  _voiceQueue.clear();
   auto channels = std::move(_channels);
   _channels.clear();
   _volumes.clear();

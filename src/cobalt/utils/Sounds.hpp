@@ -92,7 +92,11 @@ class Sounds {
   // speaks now, and lowers the effects until it ends. None while effects are off
   // or when the key has no recording (logged).
   Handle playVoice(const std::string& key);
-  // Stops the voice, if it speaks, and raises the effects again.
+  // Speaks the keys one after another (the first at once, each next one when the one
+  // before has ended), cutting the voice that speaks now. A key without a recording
+  // is passed over.
+  Handle playVoices(const std::vector<std::string>& keys);
+  // Stops the voice, if it speaks, drops the keys still waiting, and raises the effects again.
   void stopVoice();
   // Whether a voice recording is sounding now, and the key it was started for.
   bool voiceSpeaking() const;
@@ -119,6 +123,7 @@ class Sounds {
   double gainOf(const std::string& channelName) const;
   void duck(bool on);
   void watchVoice();
+  Handle startVoice(const std::string& key);
 
   bool _soundsEnabled = true;
   bool _musicEnabled = true;
@@ -131,6 +136,8 @@ class Sounds {
   std::map<std::string, double> _volumes;
   std::map<std::string, SoundPtr> _voices;
   std::string _voiceKey;
+  // The keys still to speak after the one speaking now, first at the back.
+  std::vector<std::string> _voiceQueue;
   bool _ducked = false;
   // Lets a pending frame listener know whether this player still exists.
   std::shared_ptr<int> _alive = std::make_shared<int>(0);

@@ -2,6 +2,10 @@
 // prompts, and what stops or silences the voice.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "../games/GameFixture.hpp"
 #include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
 #include "brightleaf/data/VoiceData.hpp"
@@ -28,6 +32,22 @@ std::size_t voicesStarted(const platform::audio::RecordingBackend& recorder) {
 
 class ReadAloud : public GameFixture {
  protected:
+  // Lets every recording waiting to be said play to its end; the keys heard, in order.
+  std::vector<std::string> listen() {
+    std::vector<std::string> heard;
+    for (int i = 0; i < 20; ++i) {
+      double left = -1;
+      for (const PlayRecord& r : recorder->playing())
+        if (r.channel == Sounds::VOICE_CHANNEL) {
+          heard.push_back(r.name);
+          left = r.duration;
+        }
+      if (left < 0) break;
+      recorder->advance(left + 0.01);
+      rt->frame();
+    }
+    return heard;
+  }
   platform::display::ClipPtr content() {
     return clipAt(screen()->instructionsController()->clip.get(), "content_mc");
   }
@@ -69,18 +89,27 @@ TEST_F(ReadAloud, TheSpeakerButtonPlaysTheShownPageOnTheVoiceChannel) {
   showGame("game8");
   EXPECT_EQ(voicesStarted(*recorder), 0u) << "read-aloud off: nothing is read by itself";
   tap(button("speaker_btn"));
-  EXPECT_EQ(speaking(*recorder), "game8.page1");
+  EXPECT_EQ(listen(), (std::vector<std::string>{"game8.title", "game8.instructions", "game8.page1"}))
+      << "what the first page shows";
+  tap(button("speaker_btn"));
   tap(button("next_btn"));
   EXPECT_EQ(speaking(*recorder), "") << "turning the page stops the voice";
-  EXPECT_EQ(voicesStarted(*recorder), 1u);
   tap(button("speaker_btn"));
-  EXPECT_EQ(speaking(*recorder), "game8.page2");
   EXPECT_EQ(recorder->started().back().channel, Sounds::VOICE_CHANNEL);
+  EXPECT_EQ(listen(), (std::vector<std::string>{"game8.title", "game8.page2"}))
+      << "later pages show the title and their caption";
 }
 
 TEST_F(ReadAloud, WithReadAloudOnEveryPageIsReadAsItIsShown) {
   showGame("game8");
-  EXPECT_EQ(speaking(*recorder), "game8.page1");
+  EXPECT_EQ(listen(), (std::vector<std::string>{"game8.title", "game8.instructions", "game8.page1"}))
+      << "opening reads the title, the rules and the first caption, one after another";
+  showGame("game8");
+  EXPECT_EQ(speaking(*recorder), "game8.title");
+  tap(button("next_btn"));
+  EXPECT_EQ(speaking(*recorder), "game8.page2") << "a turned page stops the set and reads its caption";
+  EXPECT_EQ(listen(), (std::vector<std::string>{"game8.page2"}));
+  tap(button("prev_btn"));
   tap(button("next_btn"));
   EXPECT_EQ(speaking(*recorder), "game8.page2");
   tap(button("next_btn"));
@@ -96,7 +125,7 @@ TEST_F(ReadAloud, LeavingTheInstructionsStopsTheVoice) {
   for (const std::string way : {"play", "back home", "closed from the pause menu"}) {
     SCOPED_TRACE(way);
     showGame("game8");
-    ASSERT_EQ(speaking(*recorder), "game8.page1");
+    ASSERT_EQ(speaking(*recorder), "game8.title");
     if (way == "play") {
       tap(button("play_btn"));
     } else if (way == "back home") {
@@ -105,23 +134,23 @@ TEST_F(ReadAloud, LeavingTheInstructionsStopsTheVoice) {
       tap(button("play_btn"));
       screen()->pauseGame();
       screen()->showInstructions();
-      EXPECT_EQ(speaking(*recorder), "game8.page1") << "reopened: page 1 is read again";
+      EXPECT_EQ(speaking(*recorder), "game8.title") << "reopened: page 1's set is read again";
       tap(button("long_back_btn"));
     }
-    EXPECT_EQ(speaking(*recorder), "");
+    EXPECT_EQ(listen(), std::vector<std::string>{}) << "nothing of the set follows";
     EXPECT_FALSE(Sounds::sharedInstance().ducked()) << "the effects are back up";
   }
 }
 
 TEST_F(ReadAloud, TheSoundSwitchAndTheSettingSilenceIt) {
   showGame("game8");
-  ASSERT_EQ(speaking(*recorder), "game8.page1");
+  ASSERT_EQ(speaking(*recorder), "game8.title");
   UserData::instance().setReadAloudEnabled(false);
   EXPECT_EQ(speaking(*recorder), "") << "switching read-aloud off stops the voice";
   UserData::instance().setReadAloudEnabled(true);
 
   tap(button("speaker_btn"));
-  ASSERT_EQ(speaking(*recorder), "game8.page1");
+  ASSERT_EQ(speaking(*recorder), "game8.title");
   UserData::instance().setSoundEnabled(false);
   EXPECT_EQ(speaking(*recorder), "") << "the sound switch silences the voice";
   const auto before = voicesStarted(*recorder);
@@ -132,8 +161,7 @@ TEST_F(ReadAloud, TheSoundSwitchAndTheSettingSilenceIt) {
 
 TEST_F(ReadAloud, EffectsAreLoweredWhileItSpeaksAndRestoredAfter) {
   showGame("game8");
-  const std::string page = speaking(*recorder);
-  ASSERT_EQ(page, "game8.page1");
+  ASSERT_EQ(speaking(*recorder), "game8.title");
   auto& sounds = Sounds::sharedInstance();
   sounds.playSound("KT_ShortFuse_SFX_CounterTicking_LOOP", std::string("tick"), 0.5, true);
   auto volume = [&] {
@@ -142,14 +170,21 @@ TEST_F(ReadAloud, EffectsAreLoweredWhileItSpeaksAndRestoredAfter) {
     return -1.0;
   };
   EXPECT_NEAR(volume(), 0.5 * Sounds::DUCK_VOLUME, 1e-9);
-  double length = 0;
-  for (const auto& r : recorder->playing())
-    if (r.channel == Sounds::VOICE_CHANNEL) length = r.duration;
-  ASSERT_GT(length, 0.5);
-  recorder->advance(length + 0.01);
+  recorder->advance(0.3);
   rt->frame();
+  for (int i = 0; i < 2; ++i) {
+    // Between two recordings of the set the effects stay down.
+    double left = 0;
+    for (const auto& r : recorder->playing())
+      if (r.channel == Sounds::VOICE_CHANNEL) left = r.duration;
+    ASSERT_GT(left, 0.2);
+    recorder->advance(left + 0.01);
+    rt->frame();
+    EXPECT_NEAR(volume(), 0.5 * Sounds::DUCK_VOLUME, 1e-9) << "still speaking the set";
+  }
+  listen();
   EXPECT_EQ(speaking(*recorder), "");
-  EXPECT_NEAR(volume(), 0.5, 1e-9) << "back up when the recording has ended";
+  EXPECT_NEAR(volume(), 0.5, 1e-9) << "back up when the last recording has ended";
 }
 
 TEST_F(ReadAloud, TappingTheTitleOrTheInstructionsReadsThem) {
@@ -166,6 +201,61 @@ TEST_F(ReadAloud, TappingTheTitleOrTheInstructionsReadsThem) {
     rt->stage().pointerUp(5, b.x + b.width / 2, b.y + b.height / 2, true);
     EXPECT_EQ(speaking(*recorder), key) << field;
   }
+}
+
+// A game's reading calls, open to the test.
+class PromptGame : public TestGame {
+ public:
+  using Game::readMessage;
+  using Game::readPrompt;
+  using TestGame::TestGame;
+};
+
+TEST_F(ReadAloud, AGameReadsEachPromptTheFirstTimeItShowsInAPlayAndEveryMessage) {
+  showGame("game5");
+  tap(button("play_btn"));
+  auto heard = [this](const std::function<void(PromptGame&)>& say) {
+    const std::size_t before = recorder->started().size();
+    PromptGame g(screen(), {}, 0);
+    say(g);
+    std::vector<std::string> out;
+    for (std::size_t i = before; i < recorder->started().size(); ++i)
+      if (recorder->started()[i].channel == Sounds::VOICE_CHANNEL) out.push_back(recorder->started()[i].name);
+    Sounds::sharedInstance().stopVoice();
+    return out;
+  };
+  auto field = [](const std::string& text) {
+    auto f = std::make_shared<platform::display::TextField>();
+    f->setText(text);
+    return f;
+  };
+  const std::string hint = VoiceData::promptKey("game5", "Make a word!");
+  EXPECT_EQ(hint, "game5.say.make_a_word");
+  EXPECT_EQ(heard([&](PromptGame& g) {
+              auto f = field("Make a word!");
+              g.readPrompt(f);
+              g.readPrompt(f);
+              g.readPrompt(field("3/10"));
+              g.readPrompt(nullptr);
+            }),
+            std::vector<std::string>{hint})
+      << "once in a play; a count or nothing is not read";
+  EXPECT_EQ(heard([&](PromptGame& g) { g.readPrompt(field("Make a word!")); }),
+            std::vector<std::string>{hint})
+      << "a new play reads it again";
+  EXPECT_EQ(heard([](PromptGame& g) {
+              g.readMessage("Try again!");
+              g.readMessage("Try again!");
+            }),
+            (std::vector<std::string>{"game5.say.try_again", "game5.say.try_again"}))
+      << "a message every time it shows";
+  UserData::instance().setReadAloudEnabled(false);
+  EXPECT_EQ(heard([&](PromptGame& g) {
+              g.readPrompt(field("Make a word!"));
+              g.readMessage("Try again!");
+            }),
+            std::vector<std::string>{})
+      << "read-aloud off";
 }
 
 class ReadAloudPrompts : public ScreensTest {};

@@ -9,20 +9,24 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/VoiceData.hpp"
+#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using brightleaf::data::SpokenForms;
 using brightleaf::data::UserData;
 using brightleaf::data::VoiceData;
 using brightleaf::data::VoiceLine;
@@ -33,7 +37,7 @@ const std::string kTool = std::string(BL_BINARY_DIR) + "/tools/voice/bl_voice";
 const std::string kAssets = BL_ASSET_DIR;
 
 struct Entry {
-  std::string source, text;
+  std::string source, text, said;
 };
 
 std::string unescaped(const std::string& s) {
@@ -54,9 +58,10 @@ std::map<std::string, Entry> readManifest(const std::string& dir) {
   std::ifstream in(dir + "/manifest.txt");
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    const auto a = line.find('\t'), b = line.find('\t', a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
-    out[line.substr(0, a)] = {line.substr(a + 1, b - a - 1), unescaped(line.substr(b + 1))};
+    const auto a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+    if (a == std::string::npos || b == std::string::npos || c == std::string::npos) continue;
+    out[line.substr(0, a)] = {line.substr(a + 1, b - a - 1), unescaped(line.substr(b + 1, c - b - 1)),
+                              line.substr(c + 1)};
   }
   return out;
 }
@@ -78,6 +83,22 @@ Level levelOf(const PcmData& pcm) {
   return {db(std::sqrt(sum / static_cast<double>(std::max<std::size_t>(1, pcm.samples.size())))), db(peak)};
 }
 
+SpokenForms table() {
+  std::string why;
+  auto forms = SpokenForms::load(kAssets + "/voice/spoken.txt", &why);
+  EXPECT_TRUE(forms) << why;
+  return forms ? *forms : SpokenForms{};
+}
+
+// Plain words: runs of characters with a letter or a digit.
+int plainWords(const std::string& text) {
+  std::istringstream in(text);
+  int n = 0;
+  for (std::string w; in >> w;)
+    n += std::any_of(w.begin(), w.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+  return n;
+}
+
 std::vector<VoiceLine> currentLines() {
   platform::art::ArtLibrary art;
   art.loadDirectory(kAssets + "/art");
@@ -89,13 +110,19 @@ TEST(VoiceBank, EveryTextShownHasAValidAudibleRecordingOfPlausibleLength) {
   const auto manifest = readManifest(kBank);
   ASSERT_FALSE(manifest.empty()) << "no manifest in " << kBank;
   std::printf("%-22s %-9s %6s %6s %6s %5s %8s\n", "key", "source", "secs", "words", "s/word", "rms", "peak");
+  const SpokenForms forms = table();
   std::set<std::string> keys;
+  std::map<std::string, int> bySource;
   for (const VoiceLine& l : lines) {
     SCOPED_TRACE(l.key);
     EXPECT_TRUE(keys.insert(l.key).second) << "keys are unique";
     auto it = manifest.find(l.key);
     ASSERT_NE(it, manifest.end()) << "no recording";
     EXPECT_EQ(it->second.text, l.text) << "the recording says what the screen shows";
+    ++bySource[it->second.source];
+    if (it->second.source == "espeak-ng") {
+      EXPECT_EQ(it->second.said, forms.said(l.key, l.text)) << "said in the spoken form of the table";
+    }
     std::string why;
     auto pcm = platform::audio::readWavFile(kBank + "/" + l.key + ".wav", &why);
     ASSERT_TRUE(pcm) << why;
@@ -112,6 +139,55 @@ TEST(VoiceBank, EveryTextShownHasAValidAudibleRecordingOfPlausibleLength) {
     EXPECT_LE(perWord, 0.8) << "too slow for its " << words << " words";
   }
   for (const auto& [key, e] : manifest) EXPECT_TRUE(keys.count(key)) << key << " is no longer shown";
+  std::printf("recorded: %d, synthesised: %d\n", bySource["recorded"], bySource["espeak-ng"]);
+  for (const auto& [key, e] : manifest)
+    if (e.source == "recorded") std::printf("  recorded: %s\n", key.c_str());
+}
+
+TEST(VoiceBank, SpeaksAtAChildsPace) {
+  // Words a minute over every recording of eight words or more.
+  std::vector<double> rates;
+  for (const VoiceLine& l : currentLines()) {
+    const int words = plainWords(l.text);
+    if (words < 8) continue;
+    auto pcm = platform::audio::readWavFile(kBank + "/" + l.key + ".wav");
+    ASSERT_TRUE(pcm) << l.key;
+    rates.push_back(words / pcm->seconds() * 60);
+    std::printf("%-22s %3d words %6.2f s %6.1f words a minute\n", l.key.c_str(), words, pcm->seconds(),
+                rates.back());
+    EXPECT_LE(rates.back(), 150.0) << l.key << " is too quick";
+  }
+  ASSERT_GE(rates.size(), 11u) << "every game's rules at least";
+  std::sort(rates.begin(), rates.end());
+  const double median = rates.size() % 2 ? rates[rates.size() / 2]
+                                         : (rates[rates.size() / 2 - 1] + rates[rates.size() / 2]) / 2;
+  std::printf("%zu recordings: median %.1f, slowest %.1f, quickest %.1f words a minute\n", rates.size(),
+              median, rates.front(), rates.back());
+  EXPECT_GE(median, 110.0);
+  EXPECT_LE(median, 130.0);
+}
+
+TEST(VoiceBank, EveryTitleHasOnePronunciationUsedWhereverItIsSaid) {
+  const SpokenForms forms = table();
+  const auto lines = currentLines();
+  for (const auto& g : brightleaf::games::registry().games()) {
+    SCOPED_TRACE(g.title);
+    std::vector<const brightleaf::data::SpokenRule*> rules;
+    for (const auto& r : forms.rules())
+      if (r.shown == g.title) rules.push_back(&r);
+    ASSERT_EQ(rules.size(), 1u) << "one pronunciation for the title";
+    EXPECT_EQ(rules[0]->keys, "*") << "for every key";
+    const std::regex whole("(^|[^A-Za-z0-9])" +
+                           std::regex_replace(g.title, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           "([^A-Za-z0-9]|$)");
+    int said = 0;
+    for (const VoiceLine& l : lines) {
+      if (!std::regex_search(l.text, whole)) continue;
+      ++said;
+      EXPECT_NE(forms.said(l.key, l.text).find(rules[0]->said), std::string::npos) << l.key;
+    }
+    EXPECT_GE(said, 1) << "its title key at least";
+  }
 }
 
 TEST(VoiceBank, CoversEveryGameTitleInstructionsAndPageAndThePrompts) {
@@ -152,14 +228,16 @@ TEST(VoiceBank, ARecordedVoiceInAssetsTakesThePlaceOfTheSpokenOne) {
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
-                          "/voice/voice.txt' --recorded '" + (tmp / "recorded").string() + "' --out '" +
-                          (tmp / "out").string() + "' --keys game8.title,game8.page1 >/dev/null";
+                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" +
+                          (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+                          "' --keys game8.title,game8.page1 >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const auto manifest = readManifest((tmp / "out").string());
   ASSERT_EQ(manifest.size(), 2u);
   EXPECT_EQ(manifest.at("game8.title").source, "recorded");
   EXPECT_EQ(manifest.at("game8.title").text, "Radiridir");
   EXPECT_EQ(manifest.at("game8.page1").source, "espeak-ng");
+  EXPECT_EQ(manifest.at("game8.title").said, "") << "a recording is not spoken";
   auto taken = platform::audio::readWavFile((tmp / "out" / "game8.title.wav").string());
   ASSERT_TRUE(taken);
   EXPECT_EQ(taken->sampleRate, human.sampleRate);
@@ -176,14 +254,87 @@ TEST(VoiceBank, ABrokenRecordingFailsTheBuildNamingIt) {
   fs::create_directories(tmp / "recorded");
   std::ofstream(tmp / "recorded" / "prompt.name.wav") << "not a wave file";
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
-                          "/voice/voice.txt' --recorded '" + (tmp / "recorded").string() + "' --out '" +
-                          (tmp / "out").string() + "' --keys prompt.name 2>'" + (tmp / "err.txt").string() +
-                          "'";
+                          "/voice/voice.txt' --spoken '" + kAssets + "/voice/spoken.txt' --recorded '" +
+                          (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+                          "' --keys prompt.name 2>'" + (tmp / "err.txt").string() + "'";
   EXPECT_NE(std::system(cmd.c_str()), 0);
   std::ifstream err(tmp / "err.txt");
   const std::string text((std::istreambuf_iterator<char>(err)), {});
   EXPECT_NE(text.find("prompt.name.wav"), std::string::npos) << text;
   fs::remove_all(tmp);
+}
+
+// What espeak-ng makes of a said form, as its phoneme names.
+std::string phonemes(const std::string& said) {
+  const fs::path tmp = fs::temp_directory_path() / ("bl_voice_ph_" + std::to_string(::getpid()) + ".txt");
+  std::ofstream(tmp) << "<speak>" << said << "\n</speak>\n";
+  const std::string cmd = "espeak-ng -v en-gb -m -q -x -f '" + tmp.string() + "'";
+  std::string out;
+  if (FILE* p = ::popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  fs::remove(tmp);
+  return out;
+}
+
+TEST(VoiceTexts, ShownTextsAreSaidInTheirSpokenForm) {
+  const SpokenForms forms = table();
+  struct Case {
+    const char* key;
+    const char* shown;
+    const char* saidHas;   // in the said form
+    const char* heard;     // in espeak-ng's phonemes of it
+    const char* notHeard;  // never in them
+  };
+  const Case cases[] = {
+      // The number on the button, digit by digit, not "one hundred and twenty-three".
+      {"game4.page3", "A number? Tap 123!", R"(<say-as interpret-as="characters">123</say-as>)",
+       "w,0n_|t,u:_|Tr'i:", "hVndr@d"},
+      {"game4.page2", "A letter? Tap ABC!", R"(<say-as interpret-as="characters">ABC</say-as>)",
+       "b,i:", nullptr},
+      // A letter alone is the letter; "A" starting a sentence's word stays the article.
+      {"game9.page1", "Now tap B!", R"(<say-as interpret-as="characters">B</say-as>)", "b'i:", nullptr},
+      {"game9.page1", "Tap A.", R"(<say-as interpret-as="characters">A</say-as>)", "'eI", nullptr},
+      {"game8.page1", "A rival walks in with a sum", "A rival walks in with a sum", "a# r'aIv@L", "'eI"},
+      {"game8.page1", "I can", "I can", "aI k'an", "_|"},
+      // A title, alone or in a sentence, as the table says it, never as English spelling would.
+      {"game8.title", "Radiridir", "[[r'adIrId,i@]]", "r'adIrId,i@", "r'eI"},
+      {"game7.page1", "Play Vuviro Varu now", "Play [[vu:v'i:roU v'A:ru:]] now", "vu:v'i:roU", "vju:"},
+      // Line breaks, typographic apostrophes and markup characters.
+      {"game10.page3", "Don\u2019t\ntap & go", "Don't tap &amp; go", "d'oUnt", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string said = forms.said(c.key, c.shown);
+    EXPECT_NE(said.find(c.saidHas), std::string::npos) << said;
+    const std::string heard = phonemes(said);
+    EXPECT_NE(heard.find(c.heard), std::string::npos) << heard;
+    if (c.notHeard) {
+      EXPECT_EQ(heard.find(c.notHeard), std::string::npos) << heard;
+    }
+  }
+  // A rule holds for its keys only.
+  EXPECT_EQ(forms.said("game11.page4", "Tap 123!"), "Tap 123!");
+}
+
+TEST(VoiceTexts, ASpokenFormTableWithABadLineIsRefusedNamingTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"# fine\n*\tA\n", "line 2"},
+      {"*\tA\tB\tC\n", "line 1"},
+      {"\n*\t/(unclosed/\tx\n", "line 2: bad pattern"},
+  };
+  for (const auto& [text, why] : cases) {
+    std::string got;
+    EXPECT_FALSE(SpokenForms::parse(text, &got)) << text;
+    EXPECT_NE(got.find(why), std::string::npos) << got;
+  }
+  const auto ok = SpokenForms::parse("game4.*\t123\tone two three\n*\t/x(y)/\tz$1\n");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->said("game4.page3", "tap 123, x123y and xy"), "tap one two three, x123y and zy")
+      << "shown words match whole; patterns with their groups";
+  EXPECT_EQ(ok->said("game40.page1", "123"), "123") << "\"game4.*\" is not game40";
 }
 
 TEST(VoiceTexts, ThePageCaptionIsItsNamedCaptionElseItsTextOfMostWords) {

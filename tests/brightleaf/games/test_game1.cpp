@@ -36,6 +36,8 @@ TEST_F(Game1Test, DifficultyDecidesTheFirstLengthAndTheViewTime) {
     SCOPED_TRACE(difficulty);
     TearDown();
     SetUp();
+    // The effects' own volumes: no prompt is read over them.
+    UserData::instance().setReadAloudEnabled(false);
     Game1* g = play1(difficulty);
     ASSERT_TRUE(g);
     EXPECT_EQ(g->numItemsInSequence(), length);

@@ -487,6 +487,8 @@ TEST_F(Game10Test, AThingsSoundFadesOutAsItSlidesAway) {
   for (std::uint64_t seed = 1; seed < 200; ++seed) {
     TearDown();
     SetUp();
+    // The effects' own volumes: no prompt is read over them.
+    UserData::instance().setReadAloudEnabled(false);
     Game10* g = play(0, seed);
     ASSERT_TRUE(waitAnswerable(g));
     const auto item = g->currentItem();

@@ -324,6 +324,8 @@ TEST_F(Game11Test, TouchesOnTheChoicesAreIgnoredWhilePaused) {
 }
 
 TEST_F(Game11Test, OneSequenceFromBallToResultAndTheGameToItsEnd) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game11* g = play(1, 2);
   const auto& squares = g->sequenceSquares();
   ASSERT_EQ(squares.size(), 4u);

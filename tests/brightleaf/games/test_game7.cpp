@@ -93,6 +93,8 @@ TEST_F(Game7Test, DifficultyDecidesTheWallAndRevealTime) {
 }
 
 TEST_F(Game7Test, ThePatternOpensForTheRevealTimeThenTheLockersTakeTaps) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game7* g = play(0);
   EXPECT_DOUBLE_EQ(alphaOf(g, "speedo"), 0);
   EXPECT_DOUBLE_EQ(alphaOf(g, "total"), 0);

@@ -303,6 +303,8 @@ TEST_F(Game9Test, WordScores) {
 }
 
 TEST_F(Game9Test, AMarbleInFlightCannotBeTapped) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game9* g = play(0);
   const auto m = g->zedozuv()[0];
   auto btn = ClipController::buttonOf(m->clip().get());
@@ -330,6 +332,8 @@ TEST_F(Game9Test, AMarbleInFlightCannotBeTapped) {
 }
 
 TEST_F(Game9Test, TheTickingLoopPlaysWhileNineOrTenMarblesAreOnTheBoard) {
+  // The effects' own volumes: no prompt is read over them.
+  UserData::instance().setReadAloudEnabled(false);
   Game9* g = play(12);
   waitForMarbles(g, 8);
   EXPECT_FALSE(g->tickSFXPlaying());
