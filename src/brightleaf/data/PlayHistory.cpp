@@ -70,18 +70,11 @@ std::optional<PlayRecord> PlayHistory::fromLine(const std::string& line) {
 }
 
 std::string PlayHistory::dirOf() const {
-  auto slash = _path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return _path.substr(0, slash);
+  return platform::store::folderOf(_path);
 }
 
 bool PlayHistory::syncDir() {
-  int d = _ops->openDir(dirOf());
-  if (d < 0) return false;
-  int r = _ops->fsync(d);
-  _ops->close(d);
-  return r == 0;
+  return platform::store::syncFolder(*_ops, dirOf());
 }
 
 void PlayHistory::load() {
@@ -201,21 +194,10 @@ bool PlayHistory::moveAside() {
 bool PlayHistory::rewrite() {
   std::string bytes;
   for (const PlayRecord& p : _plays) bytes += toLine(p);
-  const std::string temp = fmt::format("{}.tmp-{}", _path, ++_tempCounter);
-  _ops->unlink(temp);
-  int fd = _ops->createExclusive(temp);
-  if (fd < 0) {
-    log::error("play history {}: cannot write ({})", _path, -fd);
-    return false;
-  }
-  bool ok = platform::store::writeAll(*_ops, fd, bytes.data(), bytes.size()) == 0 && _ops->fsync(fd) == 0;
-  ok = _ops->close(fd) == 0 && ok;
-  if (!ok || _ops->rename(temp, _path) != 0) {
-    _ops->unlink(temp);
-    log::error("play history {}: rewrite failed; the old file stays", _path);
-    return false;
-  }
-  return syncDir();
+  const int r =
+      platform::store::replaceDurably(*_ops, _path, fmt::format("{}.tmp-{}", _path, ++_tempCounter), bytes);
+  if (r < 0) log::error("play history {}: rewrite failed ({}); the old file stays", _path, -r);
+  return r == 0;
 }
 
 bool PlayHistory::append(const PlayRecord& play) {

@@ -24,9 +24,7 @@ Instances& instances() {
 }
 
 std::string historyPathBeside(const std::string& storePath) {
-  auto slash = storePath.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : storePath.substr(0, slash);
-  return dir + "/" + PlayHistory::FILE_NAME;
+  return platform::store::folderOf(storePath) + "/" + PlayHistory::FILE_NAME;
 }
 
 }  // namespace

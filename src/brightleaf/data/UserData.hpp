@@ -146,7 +146,6 @@ class UserData {
   std::string deleteMarkPath() const;
   std::vector<std::string> readDeleteMark() const;
   bool writeDeleteMark(const std::vector<std::string>& ids);
-  bool syncDataDir();
   void finishDeletes();
   bool removeTracesOf(const std::string& id);
   void removeTracesOfDeleted();

@@ -122,23 +122,7 @@ std::vector<std::string> UserData::readDeleteMark() const {
 bool UserData::writeDeleteMark(const std::vector<std::string>& ids) {
   std::string bytes;
   for (const std::string& id : ids) bytes += id + "\n";
-  const std::string temp = deleteMarkPath() + ".tmp";
-  _ops->unlink(temp);
-  int fd = _ops->createExclusive(temp);
-  if (fd < 0) return false;
-  bool ok = platform::store::writeAll(*_ops, fd, bytes.data(), bytes.size()) == 0 && _ops->fsync(fd) == 0;
-  ok = _ops->close(fd) == 0 && ok;
-  ok = ok && _ops->rename(temp, deleteMarkPath()) == 0 && syncDataDir();
-  if (!ok) _ops->unlink(temp);
-  return ok;
-}
-
-bool UserData::syncDataDir() {
-  int d = _ops->openDir(dataDir());
-  if (d < 0) return false;
-  const bool ok = _ops->fsync(d) == 0;
-  _ops->close(d);
-  return ok;
+  return platform::store::replaceDurably(*_ops, deleteMarkPath(), deleteMarkPath() + ".tmp", bytes) == 0;
 }
 
 void UserData::finishDeletes() {
@@ -154,7 +138,7 @@ void UserData::finishDeletes() {
   for (const std::string& id : ids) done = removeTracesOf(id) && done;
   // The save makes the last good store the one without the children.
   if (!done || (!ids.empty() && !_store.flush())) return;  // tried again at the next start
-  if (_ops->unlink(deleteMarkPath()) == 0) syncDataDir();
+  if (_ops->unlink(deleteMarkPath()) == 0) platform::store::syncFolder(*_ops, dataDir());
 }
 
 namespace {
@@ -203,7 +187,7 @@ bool UserData::removeTracesOf(const std::string& id) {
       ok = false;
     }
   }
-  return syncDataDir() && ok;
+  return platform::store::syncFolder(*_ops, dir) && ok;
 }
 
 // At start, with the store read as it is: plays and exports of profiles that no longer exist,
@@ -226,8 +210,7 @@ void UserData::removeTracesOfDeleted() {
 }
 
 std::string UserData::dataDir() const {
-  const auto slash = _store.path().find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : _store.path().substr(0, slash);
+  return platform::store::folderOf(_store.path());
 }
 
 int UserData::getGrade() const {

@@ -170,4 +170,32 @@ int writeAll(FileOps& ops, int fd, const char* data, std::size_t size) {
   return 0;
 }
 
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool syncFolder(FileOps& ops, const std::string& folder) {
+  const int d = ops.openDir(folder);
+  if (d < 0) return false;
+  const bool ok = ops.fsync(d) == 0;
+  ops.close(d);
+  return ok;
+}
+
+int replaceDurably(FileOps& ops, const std::string& path, const std::string& temp, const std::string& bytes) {
+  ops.unlink(temp);  // a leftover of a crash
+  const int fd = ops.createExclusive(temp);
+  if (fd < 0) return fd;
+  int r = writeAll(ops, fd, bytes.data(), bytes.size());
+  if (r == 0) r = ops.fsync(fd);
+  const int c = ops.close(fd);
+  if (r == 0) r = c;
+  if (r == 0) r = ops.rename(temp, path);
+  if (r == 0 && !syncFolder(ops, folderOf(path))) r = -EIO;
+  if (r < 0) ops.unlink(temp);
+  return r;
+}
+
 }  // namespace platform::store

@@ -63,4 +63,12 @@ void setFileOps(FileOps* ops);
 // Writes `size` bytes fully, retrying short writes and EINTR. Returns 0 or -errno.
 int writeAll(FileOps& ops, int fd, const char* data, std::size_t size);
 
+// The folder a path is in ("." for a bare name).
+std::string folderOf(const std::string& path);
+// Makes the folder's entries durable; false when it could not.
+bool syncFolder(FileOps& ops, const std::string& folder);
+// Replaces `path` with `bytes` durably: a fresh `temp`, fsynced, renamed over it, the folder
+// fsynced. On failure `temp` is removed and `path` is as it was. Returns 0 or -errno.
+int replaceDurably(FileOps& ops, const std::string& path, const std::string& temp, const std::string& bytes);
+
 }  // namespace platform::store
