@@ -264,8 +264,12 @@ struct Parser {
           r.xf = num(v);
         else if (k == "pitch")
           extraPitch = num(v);
-        else if (k == "seed")
-          r.seed = static_cast<std::uint64_t>(num(v));
+        else if (k == "seed") {
+          const double seed = num(v);
+          // Checked before it becomes an unsigned: a seed is a whole number from 0 to 2^53.
+          if (!(seed >= 0 && seed <= 9007199254740992.0)) die(file, line, "seed is a whole number from 0 to 2^53");
+          r.seed = static_cast<std::uint64_t>(seed);
+        }
         else
           die(file, line, "unknown sound key: " + k);
       }
