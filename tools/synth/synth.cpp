@@ -267,10 +267,10 @@ struct Parser {
         else if (k == "seed") {
           const double seed = num(v);
           // Checked before it becomes an unsigned: a seed is a whole number from 0 to 2^53.
-          if (!(seed >= 0 && seed <= 9007199254740992.0)) die(file, line, "seed is a whole number from 0 to 2^53");
+          if (!(seed >= 0 && seed <= 9007199254740992.0))
+            die(file, line, "seed is a whole number from 0 to 2^53");
           r.seed = static_cast<std::uint64_t>(seed);
-        }
-        else
+        } else
           die(file, line, "unknown sound key: " + k);
       }
       r.pitch += extraPitch;

@@ -130,7 +130,11 @@ ProfileRecord readProfile(const Json& j, int& wrong) {
   FieldReader r{j, wrong, true};
   int duplicates = 0;
   ProfileRecord p;
-  p.raw = j;
+  // The profile's own fields only: its games keep theirs in their records (a second copy of
+  // every game record would double the reading of a large store). The list keeps its place.
+  p.raw = Json::object();
+  for (auto it = j.begin(); it != j.end(); ++it)
+    p.raw[it.key()] = it.key() == "games" ? Json::array() : it.value();
   readFields(r, kProfileFields, p);
   if (r.present("games")) {
     if (j["games"].is_array()) {
