@@ -89,7 +89,8 @@ void UserData::deleteActiveProfile() {
 // delete is undone: a mark whose child is still stored is dropped at start); then its plays,
 // exports and kept copies go, one more save makes the last good store child-free, and the mark
 // goes last. A mark found at start (a crash in between) is finished then.
-void UserData::deleteProfile(const std::string& id) {
+void UserData::deleteProfile(const std::string& profileID) {
+  const std::string id = profileID;  // the caller's string may live in the record that goes
   const ProfileRecord* a = active();
   const std::string activeID = a && a->id != id ? a->id : std::string();
   const auto before = _profiles.size();
