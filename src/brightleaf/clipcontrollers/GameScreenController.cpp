@@ -118,8 +118,8 @@ void GameScreenController::display(const ScreenData& displayData) {
   const double w = lw / k, h = lh / k;
   const games::Game::Bounds bounds{-w / 2, -h / 2, w, h};
   // 7. The game.
-  game = games::Game::create(gameData.number, this, bounds,
-                             data::UserData::instance().getDifficulty(gameData.id));
+  _createdDifficulty = data::UserData::instance().getDifficulty(gameData.id);
+  game = games::Game::create(gameData.number, this, bounds, _createdDifficulty);
   if (!game) {
     returnHome("no game for number " + std::to_string(gameData.number) + " (" + gameData.id + ")");
     return;
@@ -184,8 +184,9 @@ void GameScreenController::beginGame() {
   _playStartMs = platform::Platform::current().clock().millis();
   _pausedAtMs = -1;
   _pausedMs = 0;
-  // The difficulty the game was made with: a replay's view still holds the one before.
-  analytics::Analytics::sharedInstance().gameStarted(gameData.title, game->difficulty);
+  // The stored difficulty the game was made with (a replay's view still holds the one before; a
+  // game that plays only part of the range keeps its own level in `difficulty`).
+  analytics::Analytics::sharedInstance().gameStarted(gameData.title, _createdDifficulty);
   startTimer();
 }
 

@@ -119,6 +119,7 @@ class GameScreenController : public ScreenController {
   quokka::animation::PropertyRecordPtr _countdown;
   std::optional<double> _timeLimit;
   bool _endPending = false;
+  int _createdDifficulty = 0;  // the stored difficulty the game was made with
   // Length of the play (from begin to end, without pauses), for the play history.
   double _playStartMs = -1;
   double _pausedAtMs = -1;

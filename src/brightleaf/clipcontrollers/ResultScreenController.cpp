@@ -90,7 +90,16 @@ std::string ResultScreenController::statValueText(const std::variant<double, std
 }
 
 void ResultScreenController::display(const ScreenData& displayData) {
+  // The second page's buttons stand in the card's column at any width: laid out on their own they
+  // would move apart from it on a wider screen.
+  const auto card = child("total_summary_mc");
+  std::vector<std::pair<platform::display::DisplayObjectPtr, double>> column;
+  const double cardWidth = card ? card->width() : 0;
+  for (const char* name : {"replay_btn", "exit_btn"})
+    if (auto b = child(name); b && card) column.emplace_back(b, b->x() - card->x());
   ScreenController::display(displayData);
+  for (const auto& [b, dx] : column)
+    b->setX(card->x() + dx * (cardWidth > 0 ? card->width() / cardWidth : 1));
   createButton(childClip(clip.get(), "continue_btn"), [this] { continueSelected(); });
   createButton(childClip(clip.get(), "replay_btn"), [this] { replaySelected(); });
   createButton(childClip(clip.get(), "exit_btn"), [this] { exitSelected(); });

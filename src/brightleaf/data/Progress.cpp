@@ -56,6 +56,8 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
     const GameText* t = UserData::gameText(g.id);
     gp.title = t ? t->title : g.id;
     gp.plays = g.plays;
+    // Plays are counted by the records: the history may start later or have been trimmed.
+    c.totalPlays += g.plays;
     gp.bestScore = g.bestScore;
     gp.medal = g.medal;
     gp.difficulty = g.difficulty;
@@ -63,7 +65,6 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
   }
   for (const PlayRecord& p : plays) {
     if (p.profileID != profile.id) continue;
-    ++c.totalPlays;
     const long day = localDay(p.timeMs);
     if (day <= today && day > today - ChildProgress::DAYS) {
       c.minutesThisWeek += p.seconds / 60.0;
@@ -121,15 +122,29 @@ std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecor
   return out;
 }
 
-std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,
-                             const std::vector<PlayRecord>& plays, platform::store::FileOps* ops) {
-  platform::store::FileOps& f = ops ? *ops : platform::store::fileOps();
-  // Profile ids are made by the app from letters and digits; anything else is dropped from the name.
+std::string exportFileName(const std::string& displayName, std::int64_t nowMs) {
+  // Names are the child's own: they keep their letters, but nothing that a file system reads as a
+  // folder, a device or a hidden file.
   std::string safe;
-  for (char ch : profile.id)
-    if (std::isalnum(static_cast<unsigned char>(ch)) || ch == '-' || ch == '_') safe += ch;
+  for (char ch : displayName) {
+    const auto u = static_cast<unsigned char>(ch);
+    safe += u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos ? '_'
+                                                                                                        : ch;
+  }
+  while (!safe.empty() && (safe.front() == '.' || safe.front() == ' ')) safe.erase(0, 1);
+  while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
   if (safe.empty()) safe = "player";
-  const std::string path = (dir.empty() ? std::string(".") : dir) + "/history-" + safe + ".csv";
+  const std::tm tm = localTm(nowMs);
+  return fmt::format("Brightleaf \u2013 {} \u2013 {:04}-{:02}-{:02}.csv", safe, tm.tm_year + 1900,
+                     tm.tm_mon + 1, tm.tm_mday);
+}
+
+std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,
+                             const std::vector<PlayRecord>& plays, std::int64_t nowMs,
+                             platform::store::FileOps* ops) {
+  platform::store::FileOps& f = ops ? *ops : platform::store::fileOps();
+  const std::string path =
+      (dir.empty() ? std::string(".") : dir) + "/" + exportFileName(profile.displayName, nowMs);
   const std::string temp = path + ".tmp";
   const std::string bytes = historyCsv(profile, plays);
   f.unlink(temp);

@@ -36,7 +36,7 @@ struct ChildProgress {
   std::string profileID;
   std::string name;
   int brainPoints = 0;
-  int totalPlays = 0;
+  int totalPlays = 0;               // from the game records (the history gives only the times)
   double minutesThisWeek = 0;       // the last seven days, today included
   std::vector<DayTime> days;        // the last seven days, oldest first
   std::vector<GameProgress> games;  // the games the child has played, in game-table order
@@ -52,8 +52,12 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
 std::string csvField(const std::string& text);
 // The whole export: a header and one row per play, oldest first.
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);
-// Writes the export durably into `dir` as "history-<profile id>.csv"; returns its path ("" on failure).
+// The export's file name: "Brightleaf – <name> – <local date of nowMs>.csv", with what a file
+// name cannot hold (slashes, control characters, ...) made "_".
+std::string exportFileName(const std::string& displayName, std::int64_t nowMs);
+// Writes the export durably into `dir` under exportFileName; returns its path ("" on failure).
 std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,
-                             const std::vector<PlayRecord>& plays, platform::store::FileOps* ops = nullptr);
+                             const std::vector<PlayRecord>& plays, std::int64_t nowMs,
+                             platform::store::FileOps* ops = nullptr);
 
 }  // namespace brightleaf::data

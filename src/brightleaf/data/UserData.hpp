@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/data/GameDescriptor.hpp"
 #include "brightleaf/data/GameResultData.hpp"
 #include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "brightleaf/data/StatRecord.hpp"
-#include "brightleaf/games/GameDescriptor.hpp"
 #include "platform/store/KeyValueStore.hpp"
 
 namespace brightleaf::data {
@@ -144,10 +144,12 @@ class UserData {
   void applySoundSwitch(bool value);
   // Deleting a profile everywhere (UserDataProfiles.cpp).
   std::string deleteMarkPath() const;
-  std::vector<std::string> readDeleteMark() const;
-  bool writeDeleteMark(const std::vector<std::string>& ids);
+  // Each profile being deleted: its id and name (its exports are named for the child).
+  using Deletion = std::pair<std::string, std::string>;
+  std::vector<Deletion> readDeleteMark() const;
+  bool writeDeleteMark(const std::vector<Deletion>& deletions);
   void finishDeletes();
-  bool removeTracesOf(const std::string& id);
+  bool removeTracesOf(const Deletion& deletion);
   void removeTracesOfDeleted();
   std::string dataDir() const;
 

@@ -3,6 +3,7 @@
 // grown-up switches on.
 #include <algorithm>
 
+#include "brightleaf/data/Progress.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/UserDataRecords.hpp"
 #include "platform/core/Platform.hpp"
@@ -93,16 +94,19 @@ void UserData::deleteProfile(const std::string& profileID) {
   const std::string id = profileID;  // the caller's string may live in the record that goes
   const ProfileRecord* a = active();
   const std::string activeID = a && a->id != id ? a->id : std::string();
-  const auto before = _profiles.size();
+  const ProfileRecord* gone = getProfileByID(id);
+  if (!gone) return;
+  std::string name = gone->displayName;
+  std::replace_if(
+      name.begin(), name.end(), [](char ch) { return ch == '\n' || ch == '\t'; }, ' ');
   std::erase_if(_profiles, [&](const ProfileRecord& p) { return p.id == id; });
-  if (_profiles.size() == before) return;
   _active.reset();
   for (std::size_t i = 0; i < _profiles.size(); ++i)
     if (_profiles[i].id == activeID) _active = i;
   if (!_store.writable()) return;
-  std::vector<std::string> ids = readDeleteMark();
-  ids.push_back(id);
-  if (!writeDeleteMark(ids)) log::error("deleting profile {}: the mark could not be written", id);
+  std::vector<Deletion> deletions = readDeleteMark();
+  deletions.emplace_back(id, name);
+  if (!writeDeleteMark(deletions)) log::error("deleting profile {}: the mark could not be written", id);
   storeProfileData();
   if (_store.lastFlushOk()) finishDeletes();
 }
@@ -111,34 +115,39 @@ std::string UserData::deleteMarkPath() const {
   return _store.path() + ".deleting";
 }
 
-std::vector<std::string> UserData::readDeleteMark() const {
-  std::vector<std::string> ids;
+std::vector<UserData::Deletion> UserData::readDeleteMark() const {
+  std::vector<Deletion> out;
   std::string bytes;
-  if (_ops->readFile(deleteMarkPath(), bytes, 1u << 20) != 0) return ids;
-  for (std::size_t pos = 0, end; (end = bytes.find('\n', pos)) != std::string::npos; pos = end + 1)
-    if (end > pos) ids.push_back(bytes.substr(pos, end - pos));
-  return ids;
+  if (_ops->readFile(deleteMarkPath(), bytes, 1u << 20) != 0) return out;
+  // One line per profile: its id, a tab, its name.
+  for (std::size_t pos = 0, end; (end = bytes.find('\n', pos)) != std::string::npos; pos = end + 1) {
+    const std::string line = bytes.substr(pos, end - pos);
+    const auto tab = line.find('\t');
+    if (tab != 0 && !line.empty())
+      out.emplace_back(line.substr(0, tab), tab == std::string::npos ? "" : line.substr(tab + 1));
+  }
+  return out;
 }
 
-bool UserData::writeDeleteMark(const std::vector<std::string>& ids) {
+bool UserData::writeDeleteMark(const std::vector<Deletion>& deletions) {
   std::string bytes;
-  for (const std::string& id : ids) bytes += id + "\n";
+  for (const auto& [id, name] : deletions) bytes += id + "\t" + name + "\n";
   return platform::store::replaceDurably(*_ops, deleteMarkPath(), deleteMarkPath() + ".tmp", bytes) == 0;
 }
 
 void UserData::finishDeletes() {
   _ops->unlink(deleteMarkPath() + ".tmp");
-  std::vector<std::string> ids = readDeleteMark();
-  if (ids.empty()) {
+  std::vector<Deletion> deletions = readDeleteMark();
+  if (deletions.empty()) {
     if (_ops->exists(deleteMarkPath()) == 0) _ops->unlink(deleteMarkPath());
     return;
   }
   // A child still in the store: the crash came before the delete was saved, so it is undone.
-  std::erase_if(ids, [&](const std::string& id) { return getProfileByID(id) != nullptr; });
+  std::erase_if(deletions, [&](const Deletion& d) { return getProfileByID(d.first) != nullptr; });
   bool done = true;
-  for (const std::string& id : ids) done = removeTracesOf(id) && done;
+  for (const Deletion& d : deletions) done = removeTracesOf(d) && done;
   // The save makes the last good store the one without the children.
-  if (!done || (!ids.empty() && !_store.flush())) return;  // tried again at the next start
+  if (!done || (!deletions.empty() && !_store.flush())) return;  // tried again at the next start
   if (_ops->unlink(deleteMarkPath()) == 0) platform::store::syncFolder(*_ops, dataDir());
 }
 
@@ -152,7 +161,18 @@ std::string baseName(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-// The profile id an export file in the data folder is named after ("" for any other file).
+bool endsWith(const std::string& s, const std::string& suffix) {
+  return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// An export of the child of this name, or one cut short ("Brightleaf – <name> – <date>.csv[.tmp]").
+bool isExportOf(const std::string& file, const std::string& childName) {
+  std::string prefix = exportFileName(childName, 0);
+  prefix.resize(prefix.size() - std::string("1970-01-01.csv").size());
+  return startsWith(file, prefix) && (endsWith(file, ".csv") || endsWith(file, ".csv.tmp"));
+}
+
+// The profile id an export of an earlier version is named after ("" for any other file).
 std::string exportOwner(const std::string& name) {
   for (const char* end : {".csv", ".csv.tmp"}) {
     const std::string e = end;
@@ -165,7 +185,8 @@ std::string exportOwner(const std::string& name) {
 
 }  // namespace
 
-bool UserData::removeTracesOf(const std::string& id) {
+bool UserData::removeTracesOf(const Deletion& deletion) {
+  const auto& [id, childName] = deletion;
   bool ok = _history->removeProfile(id);
   const std::string dir = dataDir();
   std::vector<std::string> names;
@@ -174,7 +195,9 @@ bool UserData::removeTracesOf(const std::string& id) {
   const std::string history = baseName(_history->path());
   const std::string quoted = "\"" + id + "\"";
   for (const std::string& n : names) {
-    bool drop = exportOwner(n) == id;
+    // Exports in the data folder (a run without a documents folder); the grown-up's documents folder
+    // is theirs to tidy.
+    bool drop = exportOwner(n) == id || isExportOf(n, childName);
     if (!drop && (startsWith(n, store + ".damaged-") || startsWith(n, store + ".kept-") ||
                   startsWith(n, history + ".damaged-"))) {
       // A copy kept for inspection that still names the child goes with the child.
@@ -191,8 +214,8 @@ bool UserData::removeTracesOf(const std::string& id) {
   return platform::store::syncFolder(*_ops, dir) && ok;
 }
 
-// At start, with the store read as it is: plays and exports of profiles that no longer exist,
-// and exports whose writing was cut short.
+// At start, with the store read as it is: plays of profiles that no longer exist, exports of
+// an earlier version named after such a profile's id, and exports whose writing was cut short.
 void UserData::removeTracesOfDeleted() {
   std::vector<std::string> ids;
   for (const ProfileRecord& p : _profiles) ids.push_back(p.id);
@@ -202,11 +225,9 @@ void UserData::removeTracesOfDeleted() {
   if (_ops->listDir(dir, names) < 0) return;
   for (const std::string& n : names) {
     const std::string owner = exportOwner(n);
-    if (owner.empty()) continue;
-    const bool leftover = n.size() > 4 && n.compare(n.size() - 4, 4, ".tmp") == 0;
-    if (leftover || std::find(ids.begin(), ids.end(), owner) == ids.end()) {
-      if (_ops->unlink(dir + "/" + n) == 0) log::info("profile store: removed {}", n);
-    }
+    const bool torn = endsWith(n, ".csv.tmp") && (!owner.empty() || startsWith(n, "Brightleaf \u2013 "));
+    const bool ofDeleted = !owner.empty() && std::find(ids.begin(), ids.end(), owner) == ids.end();
+    if ((torn || ofDeleted) && _ops->unlink(dir + "/" + n) == 0) log::info("profile store: removed {}", n);
   }
 }
 

@@ -3,7 +3,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 
@@ -28,6 +28,7 @@ const GameDescriptor& game1Descriptor() {
       .title = "Zazarir Uro",
       .instructions =
           "Remember the sequence of the items in the lab and then add them to the shelf in the right order.",
+      .forGrownUps = "Memory: the child remembers the lab items as they appear, then shelves them in order.",
       .tablePlace = GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,

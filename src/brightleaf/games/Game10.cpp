@@ -8,7 +8,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -54,6 +54,8 @@ const GameDescriptor& game10Descriptor() {
       .id = "game10",
       .title = "Ruzo'z Iza Doroza",
       .instructions = "Tap the button corresponding to the kind of matter that appears.",
+      .forGrownUps =
+          "Sorting: the child tells the kind of each thing shown (solid, liquid or gas) by its button.",
       .tablePlace = 7,
       .unlocked = false,
       .unlockXP = 850,

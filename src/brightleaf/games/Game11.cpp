@@ -6,7 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/log/Log.hpp"
@@ -56,6 +56,9 @@ const GameDescriptor& game11Descriptor() {
       .instructions =
           "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
           "comes next before the time runs out!",
+      .forGrownUps =
+          "Number patterns: the child finds the number that comes next in a sequence that goes up or down in "
+          "equal steps.",
       .tablePlace = 8,
       .unlocked = false,
       .unlockXP = 1050,
@@ -208,8 +211,6 @@ std::vector<int> Game11::choiceValuesFor(int start, int step, int choiceCount) {
 Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff), _startDifficulty(diff) {
   createScene(game11Descriptor().sceneSymbol);
-  // The screen's own backdrop lies wholly under the playground: it need not be drawn.
-  if (auto back = backdrop()) back->setOpaqueArea(BACKDROP_OPAQUE);
   for (int i = 1; i <= 4; ++i) {
     const std::string name = "square_" + std::to_string(i);
     auto square = clipcontrollers::ClipController::childClip(clip.get(), name);
@@ -236,11 +237,6 @@ Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, i
 }
 
 Game11::~Game11() = default;
-
-std::shared_ptr<platform::display::Shape> Game11::backdrop() const {
-  if (!clip || clip->children().empty()) return nullptr;
-  return std::dynamic_pointer_cast<platform::display::Shape>(clip->children().front());
-}
 
 Point Game11::standingPlace(int square) const {
   const auto& sq = _sequenceSquares[static_cast<std::size_t>(std::clamp(square, 0, 3))];
@@ -413,7 +409,7 @@ void Game11::showChoices() {
   for (std::size_t j = 0; j < values.size(); ++j) {
     auto child = std::make_shared<Player>();
     child->setValue(values[j]);
-    child->clip()->setPosition(-360, -180 + 130 * static_cast<double>(j));
+    child->clip()->setPosition(-360, -180 + CHOICE_SPACING * static_cast<double>(j));
     _charactersLayer->addChildAt(child->clip(), static_cast<int>(j));
     show(child, "Enter");
     _choiceChars.push_back(child);

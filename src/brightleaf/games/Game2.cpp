@@ -5,7 +5,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/display/TextField.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
@@ -34,6 +34,7 @@ const GameDescriptor& game2Descriptor() {
           "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in "
           "the "
           "correct order.",
+      .forGrownUps = "Numbers and memory: the child picks the higher number, then packs the items in order.",
       .tablePlace = GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
@@ -155,11 +156,15 @@ void Game2::sequenceCardsIn() {
   tweenTo(_status, 0.25, TweenVars{}.to("alpha", 1));
 }
 
-void Game2::sequenceCardsOut() {
+void Game2::sequenceCardsOut(int lingering) {
   _cardsIn = false;
   for (Card& card : _cards) {
     ClipPtr c = card.clip;
-    tweenTo(c, 0.3, TweenVars{}.to("x", bounds.width).withOnComplete([this, c] { c->setX(-bounds.width); }));
+    tweenTo(c, 0.3,
+            TweenVars{}
+                .to("x", bounds.width)
+                .withDelay(card.index == lingering ? RIGHT_CARD_LINGER : 0)
+                .withOnComplete([this, c] { c->setX(-bounds.width); }));
   }
 }
 
@@ -208,7 +213,14 @@ void Game2::answerIncorrect(Card& card) {
   deductPoints(POINTS_PER_CARD);
   _status->setText("");
   if (auto frames = ClipController::childClip(card.clip.get(), "frames")) frames->gotoAndStop("incorrect");
-  sequenceCardsOut();
+  // The higher card glows (inside the card, so the mark leaves with it) until the next pair.
+  int higher = -1;
+  for (const Card& other : _cards) {
+    if (other.value != _highestCard) continue;
+    higher = other.index;
+    showRightAnswer(other.clip->childByName("frames"), WRONG_CARD_TIME);
+  }
+  sequenceCardsOut(higher);
   tweenTo(_status, 0.25, TweenVars{}.to("alpha", 0).withDelay(0.25).withOnComplete([this] { resetCards(); }));
 }
 

@@ -21,6 +21,10 @@ class Game2 : public SequenceGame {
   static constexpr std::uint32_t CARD_COLOUR = 0x3FE7B5;
   static constexpr std::uint32_t CARD_PICKED_COLOUR = 0x251A35;
   static constexpr double CARD_Y[2] = {-80, 115};
+  // After a wrong card: the higher card, glowing, leaves this much later than the other, and the
+  // glow lasts until the next pair comes.
+  static constexpr double RIGHT_CARD_LINGER = 0.15;
+  static constexpr double WRONG_CARD_TIME = 0.5;
   static const std::vector<std::string>& ALL_ITEMS();
 
   struct Card {
@@ -57,7 +61,7 @@ class Game2 : public SequenceGame {
   void dealItems();
   void updateCardValues(int index);
   void sequenceCardsIn();
-  void sequenceCardsOut();
+  void sequenceCardsOut(int lingering = -1);
   void answerCorrect(Card& card);
   void answerIncorrect(Card& card);
   void startBagPhase();

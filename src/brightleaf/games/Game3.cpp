@@ -6,7 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
@@ -53,6 +53,8 @@ const GameDescriptor& game3Descriptor() {
           "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further "
           "ahead, so "
           "remember where he\u2019s been!",
+      .forGrownUps =
+          "Memory for places: the child follows a jumping boy by tapping the shapes he landed on, in order.",
       .tablePlace = 4,
       .unlocked = false,
       .unlockXP = 250,

@@ -8,7 +8,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -69,6 +69,9 @@ const GameDescriptor& game4Descriptor() {
           "Quickly decide if the card shows a number or a letter before the next card flips.\n\nThink fast, "
           "but "
           "don\u2019t tap when the bully appears!",
+      .forGrownUps =
+          "Quick sorting: each card is a letter or a number, tapped before the next one flips; bullies are "
+          "left alone.",
       .tablePlace = 3,
       .unlocked = false,
       .unlockXP = 120,
@@ -243,7 +246,7 @@ void Game4::buttonTapped(int type) {
   const ClipPtr& tapped = type == LETTER_CARD ? _letterBtn : _numberBtn;
 
   if (_cardType == BULLY_CARD) {
-    tapped->gotoAndStop("incorrect");
+    showMark(tapped, "incorrect");
     penalty();
     _cardType = 0;
     clip->bringToFront(_explosion.get());
@@ -257,7 +260,7 @@ void Game4::buttonTapped(int type) {
   }
   if (type == _cardType) {
     ++_cardsCorrectCount;
-    tapped->gotoAndStop("correct");
+    showMark(tapped, "correct");
     const double revealMs = _revealTime * 1000;
     const auto rt = static_cast<double>(responseMs);
     int bonus = 0;
@@ -268,7 +271,7 @@ void Game4::buttonTapped(int type) {
     delayedCall(NEXT_AFTER_CORRECT, [this] { nextStep(); });
     return;
   }
-  tapped->gotoAndStop("incorrect");
+  showMark(tapped, "incorrect");
   penalty();
   sounds().playAny(data::AudioData::FAIL_ALARM);
   delayedCall(NEXT_AFTER_WRONG, [this] { nextStep(); });
@@ -309,6 +312,27 @@ void Game4::setButtonsEnabled(bool enabled) {
   for (const ClipPtr& c : {_letterBtn, _numberBtn}) {
     if (auto b = ClipController::buttonOf(c.get())) b->setEnabled(enabled);
   }
+  // Enabling shows the buttons' "up" look; a mark still due stays over it.
+  if (_markedBtn) _markedBtn->gotoAndStop(_mark);
+}
+
+void Game4::showMark(const ClipPtr& button, const char* label) {
+  clearMark();
+  _markedBtn = button;
+  _mark = label;
+  button->gotoAndStop(label);
+  delayedCall(MARK_SHOWN, Callback::keyed(&_markKey, [this] { clearMark(); }));
+}
+
+void Game4::clearMark() {
+  killDelayedCallsTo(&_markKey);
+  if (!_markedBtn) return;
+  const ClipPtr button = std::move(_markedBtn);
+  _markedBtn.reset();
+  // A press since has shown the button's own look: that one stays.
+  if (button->currentFrameLabel() != _mark) return;
+  auto b = ClipController::buttonOf(button.get());
+  button->gotoAndStop(b && b->enabled() ? "up" : "disabled");
 }
 
 void Game4::hideFuse() {

@@ -31,6 +31,8 @@ class Game4 : public Game {
   static constexpr double NEXT_AFTER_CORRECT = 0.05;
   static constexpr double NEXT_AFTER_WRONG = 0.1;
   static constexpr double END_DELAY = 0.35;
+  // How long the tick or cross stays on the tapped button, while the next card comes.
+  static constexpr double MARK_SHOWN = 0.8;
   // Cards of the pile kept on the display; those under them are hidden by them anyway.
   static constexpr std::size_t VISIBLE_PILE = 3;
 
@@ -79,6 +81,9 @@ class Game4 : public Game {
   void penalty();
   void blowUpPile();
   void setButtonsEnabled(bool enabled);
+  // The tick ("correct") or cross ("incorrect") on a tapped button, kept for MARK_SHOWN seconds.
+  void showMark(const platform::display::ClipPtr& button, const char* label);
+  void clearMark();
   void hideFuse();
   std::string takeLetter();
   std::string takeNumber();
@@ -105,6 +110,9 @@ class Game4 : public Game {
   std::int64_t _totalResponseMs = 0;
   std::int64_t _fastestResponseMs = std::numeric_limits<std::int32_t>::max();
   int _expiryKey = 0;  // its address names the pending expiry among the delayed calls
+  platform::display::ClipPtr _markedBtn;
+  std::string _mark;
+  int _markKey = 0;
 };
 
 }  // namespace brightleaf::games

@@ -7,7 +7,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -62,7 +62,8 @@ const GameDescriptor& game5Descriptor() {
       .id = "game5",
       .title = "Redodedarado",
       .instructions =
-          "Drag the letters to make\na word.\n\nMake as many words as you\ncan before time runs out!",
+          "Tap or drag the letters to\nmake a word.\n\nMake as many words as you\ncan before time runs out!",
+      .forGrownUps = "Spelling: the child makes a word from scrambled letters, as many words as time allows.",
       .tablePlace = 1,
       .unlocked = true,
       .unlockXP = 0,

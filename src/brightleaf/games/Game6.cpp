@@ -6,7 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -68,6 +68,8 @@ const GameDescriptor& game6Descriptor() {
           "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
           "appears "
           "once horizontally and vertically.",
+      .forGrownUps =
+          "Logic: the child fills a grid so that each instrument comes once in every row and column.",
       .tablePlace = 5,
       .unlocked = false,
       .unlockXP = 450,

@@ -4,7 +4,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -51,6 +51,7 @@ const GameDescriptor& game7Descriptor() {
       .id = "game7",
       .title = "Vuviro Varu",
       .instructions = "Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!",
+      .forGrownUps = "Visual memory: the child remembers which lockers were open and taps them again.",
       .tablePlace = 2,
       .unlocked = false,
       .unlockXP = 30,

@@ -5,7 +5,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
@@ -67,6 +67,7 @@ const GameDescriptor& game8Descriptor() {
       .instructions =
           "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
           "you\u2019re too slow, they beat you!",
+      .forGrownUps = "Arithmetic: the child taps the right answer to each sum before time runs out.",
       .tablePlace = 0,
       .unlocked = true,
       .unlockXP = 0,

@@ -7,7 +7,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
@@ -47,6 +47,8 @@ const GameDescriptor& game9Descriptor() {
       .instructions =
           "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
           "faster.\n\nKeep making words before the marbles fill the circle!",
+      .forGrownUps =
+          "Word building: the child taps rolling letter marbles to make words before they fill the circle.",
       .tablePlace = 6,
       .unlocked = false,
       .unlockXP = 650,

@@ -215,6 +215,13 @@ void SequenceGame::answerWrong(std::size_t index) {
   if (controller) controller->setStrikes(_strikes);
   if (auto frames = ClipController::childClip(_stimulus[index].clip.get(), "frames"))
     frames->gotoAndStop("incorrect");
+  // The item that was due glows until the items are cleared away.
+  const auto order = sequence();
+  ClipPtr due;
+  for (const Item& item : _stimulus)
+    if (_placed < static_cast<int>(order.size()) && item.name == order[static_cast<std::size_t>(_placed)])
+      due = item.clip;
+  const ClipPtr glow = showRightAnswer(due);
   _answering = false;
   if (_strikes < MAX_STRIKES) {
     --_numItemsInSequence;
@@ -225,6 +232,11 @@ void SequenceGame::answerWrong(std::size_t index) {
   wrongItem();
   if (_gameOver) {
     end();
+    // The game's tweens may stop with the game: the mark shows at once and stays for the result.
+    if (glow) {
+      killTweensOf(glow);
+      glow->setAlpha(1);
+    }
   } else {
     startNextRound();
   }

@@ -68,6 +68,11 @@ class Platform {
   const std::string& dataDir() const { return _dataDir; }
   void setDataDir(std::string dir) { _dataDir = std::move(dir); }
 
+  // Where files made for the user to keep (a child's exported history) are written: the user's
+  // documents folder on a desktop; empty, the data folder (headless runs and tests).
+  const std::string& documentsDir() const { return _documentsDir.empty() ? _dataDir : _documentsDir; }
+  void setDocumentsDir(std::string dir) { _documentsDir = std::move(dir); }
+
   // The app's name (window title, per-user folder, web requests); the app sets it.
   const std::string& appName() const { return _appName; }
   void setAppName(std::string name) { _appName = std::move(name); }
@@ -97,6 +102,7 @@ class Platform {
   std::shared_ptr<Device> _device;
   display::Stage* _stage = nullptr;
   std::string _dataDir;
+  std::string _documentsDir;
   std::string _assetDir;
   std::string _appName = "app";
   std::vector<std::pair<std::type_index, std::shared_ptr<void>>> _states;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/log/Log.hpp"
+#include "platform/store/UserDirs.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -142,6 +143,7 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ SDL_GetPerformanceCounter());
   _platform.setAppName(options.appName);
   _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
+  _platform.setDocumentsDir(store::documentsDir());
   _platform.setStage(_stage.get());
   _scope = std::make_unique<ScopedPlatform>(_platform);
   log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", width, height, _device->dpi(), _device->frameRate(),

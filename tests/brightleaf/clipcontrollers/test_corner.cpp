@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -367,8 +368,10 @@ TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   tap("page_mc/export_btn");
   const std::string path = corner()->exportedPath();
   ASSERT_FALSE(path.empty());
-  EXPECT_EQ(path.rfind(rt->platform().dataDir(), 0), 0u) << path;
-  EXPECT_NE(textOf("page_mc/export_txt").find(path), std::string::npos);
+  EXPECT_EQ(path.rfind(rt->platform().documentsDir() + "/Brightleaf \u2013 Player1 \u2013 ", 0), 0u) << path;
+  EXPECT_EQ(textOf("page_mc/export_txt").find(rt->platform().dataDir()), std::string::npos)
+      << "the page names the folder in words, not by its path";
+  EXPECT_NE(textOf("page_mc/export_txt").find(fs::path(path).filename().string()), std::string::npos);
   std::ifstream in(path);
   std::stringstream csv;
   csv << in.rdbuf();
@@ -407,6 +410,131 @@ TEST_F(CornerTest, ASecondCopyOfTheAppOffersNoExport) {
   ::close(first);
 }
 
+// Six children: the settings page them four at a time as the list does, and every child's own
+// settings are reached by taps, at phone and tablet sizes; long names shrink, then end with "…".
+TEST_F(CornerTest, EveryChildsSettingsAreReachedWithSixChildren) {
+  const std::string longName = "Maximiliana Wolfensteinz";
+  for (auto [w, h] : {std::pair{640, 1136}, std::pair{768, 1024}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    TearDown();
+    opts.width = w;
+    opts.height = h;
+    SetUp();
+    start(5);
+    UserData& ud = UserData::instance();
+    ud.createUserProfile(longName, "Avatar05", 1);
+    const auto profiles = ud.getUserProfiles();
+    ASSERT_EQ(profiles.size(), 6u);
+    openCorner();
+    tap("page_mc/settings_btn");
+    ASSERT_EQ(corner()->page(), Page::Settings);
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+      SCOPED_TRACE(i);
+      if (i == 4) {
+        EXPECT_FALSE(part("page_mc/child4_btn")) << "four to a page";
+        tap("page_mc/next_btn");
+      }
+      const std::string button = "page_mc/child" + std::to_string(i) + "_btn";
+      ASSERT_TRUE(part(button));
+      const auto name = textAt(button + "/label_txt");
+      ASSERT_TRUE(name);
+      EXPECT_GE(name->defaultTextFormat().size, brightleaf::clipcontrollers::corner::NAME_MIN_TEXT);
+      EXPECT_LE(name->textWidth(), name->boxWidth() + 0.01) << name->text();
+      if (profiles[i].displayName == longName && name->text() != longName) {
+        EXPECT_TRUE(name->text().ends_with("\u2026")) << name->text();
+      }
+      tap(button);
+      ASSERT_EQ(corner()->page(), Page::ChildSettings);
+      EXPECT_EQ(corner()->profileID(), profiles[i].id);
+      EXPECT_TRUE(part("page_mc/game1_btn") && part("page_mc/export_btn") && part("page_mc/delete_btn"));
+      tap("page_mc/back_btn");
+      ASSERT_EQ(corner()->page(), Page::Settings);
+      if (i >= 4) tap("page_mc/next_btn");
+    }
+  }
+}
+
+// A name shrinks to 12 points and then ends with "…", keeping what follows it; a short one stays.
+TEST_F(CornerTest, ALongNameShrinksThenEndsWithAnEllipsis) {
+  start(1);
+  using brightleaf::clipcontrollers::corner::Fit;
+  using brightleaf::clipcontrollers::corner::label;
+  struct Case {
+    std::string text;
+    std::size_t keep;
+    bool cut;
+  };
+  const std::string points = "  \u00b7  5 brain points";
+  for (const Case& c : {Case{"Sam", 0, false}, Case{"Maximiliana Wolfensteinz", 0, false},
+                        Case{"WWWWWWWWWWWWWWWWWWWWWWWW", 0, true},
+                        Case{"WWWWWWWWWWWWWWWWWWWWWWWW" + points, points.size(), true}}) {
+    SCOPED_TRACE(c.text);
+    auto t = label(c.text, 0, 0, 200, 17, true, platform::text::Align::Center,
+                   brightleaf::clipcontrollers::corner::NAVY, Fit{12, c.keep});
+    EXPECT_GE(t->defaultTextFormat().size, 12);
+    EXPECT_LE(t->textWidth(), 200.01);
+    if (!c.cut) {
+      EXPECT_EQ(t->text(), c.text);
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(t->defaultTextFormat().size, 12);
+    const std::string tail = "\u2026" + c.text.substr(c.text.size() - c.keep);
+    EXPECT_TRUE(t->text().ends_with(tail)) << t->text();
+    EXPECT_EQ(t->text().rfind("WWW", 0), 0u) << "the name's start stays";
+  }
+}
+
+// A child's page says its figures with the right number words, as charts with their values or as a
+// table of the same figures.
+TEST_F(CornerTest, AChildsFiguresReadRightInChartsAndInTheTable) {
+  start(1);
+  played("game8", 400, 60);
+  played("game8", 1130, 60);
+  played("game5", 250, 120);
+  openCorner();
+  tap("page_mc/child0_btn");
+  ASSERT_EQ(corner()->page(), Page::Child);
+  EXPECT_EQ(textOf("page_mc/plays_txt"), "3 games played in all");
+  auto has = [this](const std::string& text) {
+    bool found = false;
+    std::function<void(const platform::display::DisplayObject&)> walk = [&](const auto& o) {
+      if (auto* t = dynamic_cast<const platform::display::TextField*>(&o); t && t->text() == text)
+        found = true;
+      if (auto* c = dynamic_cast<const platform::display::Container*>(&o))
+        for (const auto& k : c->children()) walk(*k);
+    };
+    walk(*screen()->clip);
+    return found;
+  };
+  EXPECT_TRUE(has("1 play \u00b7 best 250")) << "one play, not \"1 plays\"";
+  EXPECT_TRUE(has("2 plays \u00b7 best 1130"));
+  const int d8 = UserData::instance().getDifficulty("game8");
+  EXPECT_TRUE(has("Silver \u00b7 difficulty " + std::to_string(d8))) << "the number the export carries";
+  EXPECT_TRUE(has("4")) << "today's minutes over its bar";
+  EXPECT_EQ(textOf("page_mc/game8_chart/high_txt"), "1130");
+  EXPECT_EQ(textOf("page_mc/game8_chart/low_txt"), "400");
+  EXPECT_FALSE(part("page_mc/game5_chart/low_txt")) << "one score: one figure";
+
+  tap("page_mc/table_btn");
+  ASSERT_EQ(corner()->page(), Page::Child);
+  EXPECT_FALSE(part("page_mc/days_chart"));
+  ASSERT_TRUE(part("page_mc/days_table"));
+  ASSERT_TRUE(part("page_mc/games_table"));
+  EXPECT_TRUE(has("400\u20131130"));
+  EXPECT_TRUE(has("Min."));
+  tap("page_mc/charts_btn");
+  EXPECT_TRUE(part("page_mc/days_chart"));
+  // The export says the same difficulty.
+  tap("page_mc/back_btn");
+  tap("page_mc/settings_btn");
+  tap("page_mc/child0_btn");
+  tap("page_mc/export_btn");
+  std::ifstream in(corner()->exportedPath());
+  std::stringstream csv;
+  csv << in.rdbuf();
+  EXPECT_NE(csv.str().find(",difficulty,"), std::string::npos);
+}
+
 // Every page: inside the screen, tap targets of 48 points, text of 14 points, and a picture of it.
 TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
   struct PageCase {
@@ -415,6 +543,7 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
   };
   const PageCase pages[] = {
       {"corner_children", [](CornerTest&) {}},
+      {"corner_children_more", [](CornerTest& t) { t.tap("page_mc/next_btn"); }},
       {"corner_child_none", [](CornerTest& t) { t.tap("page_mc/child1_btn"); }},
       {"corner_child_200", [](CornerTest& t) { t.tap("page_mc/child0_btn"); }},
       {"corner_child_200_more",
@@ -422,7 +551,17 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
          t.tap("page_mc/child0_btn");
          t.tap("page_mc/next_btn");
        }},
+      {"corner_child_200_table",
+       [](CornerTest& t) {
+         t.tap("page_mc/child0_btn");
+         t.tap("page_mc/table_btn");
+       }},
       {"corner_settings", [](CornerTest& t) { t.tap("page_mc/settings_btn"); }},
+      {"corner_settings_more",
+       [](CornerTest& t) {
+         t.tap("page_mc/settings_btn");
+         t.tap("page_mc/next_btn");
+       }},
       {"corner_child_settings",
        [](CornerTest& t) {
          t.tap("page_mc/settings_btn");
@@ -444,8 +583,10 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
       opts.width = w;
       opts.height = h;
       SetUp();
-      start(2);
+      start(5);
       UserData& ud = UserData::instance();
+      ud.createUserProfile("Maximiliana Wolfensteinz", "Avatar05", 1);
+      ud.setActiveProfile(ud.getUserProfiles().front().id);
       for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
       // Two hundred plays over the last ten days.
       for (int i = 0; i < 200; ++i) {
@@ -467,7 +608,8 @@ TEST_F(CornerTest, EveryPageFitsPhoneAndTabletWithReadableText) {
               EXPECT_LE(b.y + b.height, h + 0.5) << o.name();
             }
             if (auto* t = dynamic_cast<const platform::display::TextField*>(&o)) {
-              EXPECT_GE(t->defaultTextFormat().size, brightleaf::clipcontrollers::corner::MIN_TEXT)
+              // Names may shrink a little further than other texts.
+              EXPECT_GE(t->defaultTextFormat().size, brightleaf::clipcontrollers::corner::NAME_MIN_TEXT)
                   << t->text();
               if (!t->text().empty()) {
                 EXPECT_LE(b.y + b.height, h + 0.5) << t->text();

@@ -1,4 +1,6 @@
 // The main menu: the sound switch, the routes out, and deleting the active profile.
+#include <cairo.h>
+
 #include <algorithm>
 
 #include "test_menu_fixture.hpp"
@@ -83,6 +85,35 @@ TEST_F(MenuTest, OpeningSendsViewedAndButtonsLeadWhereTheyShould) {
   tap("menu_mc/about_btn");
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::ABOUT_SCREEN);
   EXPECT_TRUE(contains(events(), "credits_screen_viewed"));
+}
+
+// Each button of the menu carries an icon of its own: "Grown-ups" is not "About".
+TEST_F(MenuTest, GrownUpsAndAboutHaveIconsOfTheirOwn) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  rt->frame();
+  auto& renderer = rt->renderer();
+  renderer.renderStage(rt->stage(), true);
+  cairo_surface_t* s = renderer.surface();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  // The pixels of the icon at the left end of a button (a circle of 14 points at (34, 26)).
+  auto icon = [&](const std::string& path) {
+    std::vector<std::uint32_t> px;
+    const auto b = part(path);
+    if (!b) return px;
+    for (int dy = -12; dy <= 12; dy += 2)
+      for (int dx = -12; dx <= 12; dx += 2) {
+        const auto p = b->localToGlobal({34.0 + dx, 26.0 + dy});
+        px.push_back(*reinterpret_cast<const std::uint32_t*>(data + int(p.y) * stride + int(p.x) * 4));
+      }
+    return px;
+  };
+  const auto grownUps = icon("menu_mc/corner_btn"), about = icon("menu_mc/about_btn");
+  ASSERT_FALSE(grownUps.empty());
+  ASSERT_FALSE(about.empty());
+  EXPECT_NE(grownUps, about);
 }
 
 TEST_F(MenuTest, TappingAroundTheMenuGoesHomeWithoutAButtonSound) {

@@ -340,6 +340,28 @@ TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
   EXPECT_EQ(c.brainPoints, ud->getProfileByID(id)->xp);
 }
 
+// Plays before the history began (or trimmed from it) still count: the figures of plays come from
+// the child's records, the history gives only the times and the recent scores.
+TEST_F(PlayHistoryTest, PlaysInAllComeFromTheRecordsNotTheHistory) {
+  auto ud = open();
+  auto& profile = ud->createUserProfile("Ann", "avatar1", 1);
+  const std::string id = profile.id;
+  ud->setActiveProfile(id);
+  finish(*ud, "game8", 300);
+  brightleaf::data::ProfileRecord p = *ud->getProfileByID(id);
+  for (auto& g : p.games)
+    if (g.id == "game5") g.plays = 3;  // played before there was a history
+  const ChildProgress c = brightleaf::data::childProgress(p, ud->history().plays(), clock->wallMillis());
+  EXPECT_EQ(c.totalPlays, 4);
+  const auto g5 =
+      std::find_if(c.games.begin(), c.games.end(), [](const auto& g) { return g.gameID == "game5"; });
+  ASSERT_NE(g5, c.games.end());
+  EXPECT_EQ(g5->plays, 3);
+  EXPECT_TRUE(g5->recentScores.empty());
+  // With no history at all, the same count.
+  EXPECT_EQ(brightleaf::data::childProgress(p, {}, clock->wallMillis()).totalPlays, 4);
+}
+
 TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
   struct Case {
     std::string in, out;
@@ -399,13 +421,29 @@ TEST(HistoryCsv, NoCellRunsAsAFormulaOrCarriesAControlCharacter) {
   EXPECT_EQ(row.substr(0, row.find(",2026")), "'=cmd|' /C calc'!A0,'@SUM(1+1)") << row;
 }
 
-TEST(HistoryCsv, ExportIsWrittenIntoTheDataFolder) {
+// The file is named for the child and the day, with what a file name cannot hold made safe.
+TEST(HistoryCsv, ExportIsNamedForTheChildAndTheDayAndDurable) {
+  const std::int64_t day = 1773576000000LL;  // 15 March 2026, midday
+  struct Case {
+    std::string name, file;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Ann", "Brightleaf \u2013 Ann \u2013 2026-03-15.csv"},
+           {"Zo\u00eb O'Neil", "Brightleaf \u2013 Zo\u00eb O'Neil \u2013 2026-03-15.csv"},
+           {"a/b\\c:d*e?\"f<g>h|i", "Brightleaf \u2013 a_b_c_d_e__f_g_h_i \u2013 2026-03-15.csv"},
+           {"two\nlines", "Brightleaf \u2013 two_lines \u2013 2026-03-15.csv"},
+           {"..hidden. ", "Brightleaf \u2013 hidden \u2013 2026-03-15.csv"},
+           {"", "Brightleaf \u2013 player \u2013 2026-03-15.csv"},
+       })
+    EXPECT_EQ(brightleaf::data::exportFileName(c.name, day), c.file) << c.name;
+
   MemoryFileOps fs;
   brightleaf::data::ProfileRecord profile;
   profile.id = "abc123";
   profile.displayName = "Ann";
-  const std::string path = brightleaf::data::exportHistoryCsv("/data", profile, {play("abc123", 5)}, &fs);
-  EXPECT_EQ(path, "/data/history-abc123.csv");
+  const std::string path =
+      brightleaf::data::exportHistoryCsv("/docs", profile, {play("abc123", 5)}, day, &fs);
+  EXPECT_EQ(path, "/docs/Brightleaf \u2013 Ann \u2013 2026-03-15.csv");
   ASSERT_TRUE(fs.contents(path));
   EXPECT_NE(fs.contents(path)->find(",5,2,"), std::string::npos);
   fs.powerLoss();

@@ -60,7 +60,8 @@ class ProfileDelete : public DataFixture {
     clock->advance(5);
     bo = u.createUserProfile("Bo", "Avatar02", 1).id;
     u.gameComplete("game8", 800, {}, {30});
-    ASSERT_NE(brightleaf::data::exportHistoryCsv("/data", *u.getProfileByID(ann), u.history().plays(), &fs),
+    ASSERT_NE(brightleaf::data::exportHistoryCsv("/data", *u.getProfileByID(ann), u.history().plays(),
+                                                 clock->wallMillis(), &fs),
               "");
   }
   // Files in the folder that still name Ann.
@@ -128,12 +129,15 @@ TEST_F(ProfileDelete, AtStartPlaysAndExportsOfProfilesThatNoLongerExistAreRemove
     std::erase_if(list, [&](const auto& p) { return p.id == ann; });
     u.setActiveProfile(bo);
   }
-  fs.putDurable("/data/history-" + bo + ".csv.tmp", "torn export");
+  fs.putDurable("/data/history-" + ann + ".csv", "an earlier version's export");
+  fs.putDurable("/data/history-" + bo + ".csv", "an earlier version's export");
+  fs.putDurable("/data/Brightleaf \u2013 Bo \u2013 2026-03-15.csv.tmp", "torn export");
   UserData after(kStore, &fs);
   EXPECT_TRUE(after.history().playsOf(ann).empty());
   EXPECT_EQ(after.history().playsOf(bo).size(), 1u);
   EXPECT_FALSE(fs.contents("/data/history-" + ann + ".csv"));
-  EXPECT_FALSE(fs.contents("/data/history-" + bo + ".csv.tmp"));
+  EXPECT_TRUE(fs.contents("/data/history-" + bo + ".csv"));
+  EXPECT_FALSE(fs.contents("/data/Brightleaf \u2013 Bo \u2013 2026-03-15.csv.tmp"));
   EXPECT_EQ(fs.contents(kHistory)->find(ann), std::string::npos);
 }
 
@@ -149,7 +153,7 @@ TEST_F(ProfileDelete, AStoreReadWithDefaultsOrRestoredDropsNoPlays) {
     }
     UserData after(kStore, &fs);
     EXPECT_EQ(after.history().plays().size(), 2u) << damage;
-    EXPECT_TRUE(fs.contents("/data/history-" + ann + ".csv")) << damage;
+    EXPECT_TRUE(fs.contents("/data/Brightleaf \u2013 Annabel \u2013 2026-03-15.csv")) << damage;
   }
 }
 

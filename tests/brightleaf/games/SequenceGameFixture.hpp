@@ -3,6 +3,7 @@
 // and opened, with helpers that answer its shelf as a player would.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "brightleaf/games/GameFixture.hpp"
@@ -72,6 +73,38 @@ class SequenceGameFixture : public GameFixture {
     return n;
   }
   double scoreOf(const brightleaf::games::SequenceGame* g) const { return g->score; }
+
+  // The right-answer glow laid just behind `target` in its parent, or null.
+  static platform::display::ClipPtr glowBehind(const platform::display::DisplayObjectPtr& target) {
+    auto* parent = target ? target->parent() : nullptr;
+    const int at = parent ? parent->indexOf(target.get()) : -1;
+    if (at < 1) return nullptr;
+    auto c = std::dynamic_pointer_cast<platform::display::Clip>(parent->childAt(at - 1));
+    return c && c->symbol() == "right_answer_glow" ? c : nullptr;
+  }
+
+  // A wrong tap lights up the item that was due, until the items are cleared; the next sequence
+  // comes as soon as without it, and the third wrong tap leaves the mark in view for the result.
+  // `reach` plays on until the items are laid out (the cards of Vevi Dova Rez).
+  void wrongTapShowsTheDueItem(brightleaf::games::SequenceGame* g, const std::function<void()>& reach = {}) {
+    for (int strike = 1; strike <= 3; ++strike) {
+      SCOPED_TRACE(strike);
+      if (reach) reach();
+      ASSERT_TRUE(waitAnswering(g));
+      const auto due = g->stimulus()[rightIndex(g)].clip;
+      EXPECT_FALSE(glowBehind(due)) << "no mark before a miss";
+      tapWrong(g);
+      const auto glow = glowBehind(due);
+      ASSERT_TRUE(glow) << "the due item is marked";
+      rt->advance(0.3);
+      EXPECT_GT(glow->alpha(), 0.9);
+      if (strike == 3) {
+        EXPECT_TRUE(g->ended());
+        rt->advance(2.0);
+        EXPECT_GT(glow->alpha(), 0.9) << "still in view as the result comes";
+      }
+    }
+  }
 };
 
 }  // namespace bltest

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "brightleaf/games/Game1.hpp"
@@ -125,6 +126,24 @@ TEST_F(Game1Test, AWrongTapCostsAStrikeAndCutsTheNextSequence) {
   EXPECT_EQ(g->strikes(), 3);
   rt->advance(2.5);
   EXPECT_TRUE(screen()->resultController()->clip->visible());
+}
+
+TEST_F(Game1Test, AWrongTapShowsTheItemThatWasDue) {
+  wrongTapShowsTheDueItem(play1(0));
+}
+
+// The cover over the shelf fades out as the answers begin: it carries no words that would fade
+// over the numbered slots.
+TEST_F(Game1Test, NoWordsFadeOverTheNumberedSlots) {
+  Game1* g = play1(0);
+  ASSERT_TRUE(g && g->solid());
+  std::function<int(const platform::display::DisplayObject&)> texts = [&](const auto& o) {
+    int n = dynamic_cast<const platform::display::TextField*>(&o) ? 1 : 0;
+    if (auto* c = dynamic_cast<const platform::display::Container*>(&o))
+      for (const auto& k : c->children()) n += texts(*k);
+    return n;
+  };
+  EXPECT_EQ(texts(*g->solid()), 0);
 }
 
 TEST_F(Game1Test, TapsOnATappedItemOrDuringPlacingDoNothing) {

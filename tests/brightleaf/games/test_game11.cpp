@@ -300,6 +300,27 @@ TEST_F(Game11Test, DifficultyThirteenPlaysTheLastRowWithThreeChoicesAndNeverChan
   EXPECT_EQ(g->level(), 13);
 }
 
+TEST_F(Game11Test, TheThreeChildrenOfferedStandApartAndEachTakesItsOwnTaps) {
+  Game11* g = play(13, 8);
+  waitChoosing(g);
+  ASSERT_EQ(g->choiceChars().size(), 3u);
+  std::vector<platform::display::Rect> drawn;
+  for (const PlayerPtr& c : g->choiceChars()) drawn.push_back(c->clip()->getBounds(&rt->stage()));
+  for (std::size_t a = 0; a < drawn.size(); ++a) {
+    for (std::size_t b = a + 1; b < drawn.size(); ++b) {
+      const auto &ra = drawn[a], &rb = drawn[b];
+      const bool meet = ra.x < rb.right() && rb.x < ra.right() && ra.y < rb.bottom() && rb.y < ra.bottom();
+      EXPECT_FALSE(meet) << "children " << a << " and " << b << " overlap: " << ra.y << ".." << ra.bottom()
+                         << " and " << rb.y << ".." << rb.bottom();
+    }
+  }
+  // A tap on the feet of the child above (just over its lower edge) picks that child.
+  const PlayerPtr upper = g->choiceChars()[0];
+  const auto r = drawn[0];
+  const auto hit = rt->stage().hitTarget({r.x + r.width / 2, r.bottom() - 4});
+  EXPECT_TRUE(hit.get() == upper->clip().get() || upper->clip()->contains(hit.get()));
+}
+
 TEST_F(Game11Test, TouchesOnTheChoicesAreIgnoredWhilePaused) {
   Game11* g = play(0);
   waitChoosing(g);
@@ -356,7 +377,8 @@ TEST_F(Game11Test, OneSequenceFromBallToResultAndTheGameToItsEnd) {
   rt->advance(0.4);
   for (std::size_t j = 0; j < 2; ++j) {
     EXPECT_DOUBLE_EQ(g->choiceChars()[j]->clip()->x(), -180);
-    EXPECT_DOUBLE_EQ(g->choiceChars()[j]->clip()->y(), -180 + 130.0 * static_cast<double>(j));
+    EXPECT_DOUBLE_EQ(g->choiceChars()[j]->clip()->y(),
+                     -180 + Game11::CHOICE_SPACING * static_cast<double>(j));
   }
   bool looped = false;
   for (const auto& s : recorder->started()) {

@@ -98,6 +98,44 @@ TEST_F(Game2Test, AWrongCardCostsFivePointsAndNoStrike) {
   EXPECT_EQ(g->score, 5);
 }
 
+TEST_F(Game2Test, AWrongItemShowsTheItemThatWasDue) {
+  Game2* g = play2(0);
+  wrongTapShowsTheDueItem(g, [this, g] { revealAll(g); });
+}
+
+// A wrong card lights up the higher one, which leaves a moment after the other; the next pair
+// comes as soon as without it.
+TEST_F(Game2Test, AWrongCardShowsTheHigherCard) {
+  Game2* g = play2(0);
+  ASSERT_TRUE(g);
+  ASSERT_TRUE(waitCards(g));
+  const auto& higher = g->cards()[static_cast<std::size_t>(higherCard(g))];
+  const auto& lower = g->cards()[static_cast<std::size_t>(1 - higherCard(g))];
+  const auto frames = higher.clip->childByName("frames");
+  tapCard(g, false);
+  const auto glow = glowBehind(frames);
+  ASSERT_TRUE(glow) << "the higher card is marked, inside the card";
+  rt->advance(0.2);
+  EXPECT_GT(glow->alpha(), 0.9);
+  EXPECT_GT(lower.clip->x(), higher.clip->x()) << "the higher card leaves after the other";
+  rt->advance(0.35);
+  EXPECT_TRUE(g->cardsWaiting() || waitCards(g, 3));
+  EXPECT_FALSE(glow->parent()) << "gone with the next pair";
+}
+
+// A card's number is drawn whole: its box holds the line, so round digits keep their bottoms.
+TEST_F(Game2Test, TheCardsBoxHoldsItsWholeNumber) {
+  Game2* g = play2(7);
+  ASSERT_TRUE(g && waitCards(g));
+  for (const auto& card : g->cards()) {
+    auto label =
+        std::dynamic_pointer_cast<platform::display::TextField>(card.clip->childByName("valueLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->textHeight() + 2 * platform::display::TextField::kGutter, label->boxHeight() + 0.01)
+        << label->text();
+  }
+}
+
 TEST_F(Game2Test, SequencesGrowEverySecondOneAndStopAtNine) {
   Game2* g = play2(0);
   ASSERT_TRUE(g);

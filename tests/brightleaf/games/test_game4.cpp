@@ -209,6 +209,35 @@ TEST_F(Game4Test, StreakAndTimeBonusScoreEveryRightCard) {
   EXPECT_TRUE(g->ended());
 }
 
+// The tick or cross stays on the tapped button while the next card comes, and goes after about
+// 0.8 s; the next card comes as soon as ever and takes taps.
+TEST_F(Game4Test, TheMarkOnATappedButtonOutlastsTheCard) {
+  Game4* g = play(0, 5);
+  for (const bool right : {true, false}) {
+    SCOPED_TRACE(right ? "right" : "wrong");
+    waitReveal(g);
+    while (g->currentCardType() == Game4::BULLY_CARD) {
+      answerRight(g);
+      waitReveal(g);
+    }
+    rt->advance(0.9);  // the last mark has gone
+    const auto button = right ? rightButton(g) : wrongButton(g);
+    const auto other = right ? wrongButton(g) : rightButton(g);
+    const int dealt = g->cardsRemaining();
+    tap(button);
+    const std::string mark = right ? "correct" : "incorrect";
+    rt->advance(0.45);
+    EXPECT_TRUE(g->awaitingTap()) << "the next card is face up";
+    EXPECT_EQ(g->cardsRemaining(), dealt - 1);
+    EXPECT_TRUE(enabled(button));
+    EXPECT_EQ(button->currentFrameLabel(), mark) << "the mark stays while the next card comes";
+    EXPECT_EQ(other->currentFrameLabel(), "up");
+    rt->advance(0.4);
+    EXPECT_EQ(button->currentFrameLabel(), "up") << "and goes after about 0.8 s";
+    if (g->currentCardType() == Game4::BULLY_CARD) rt->advance(g->revealTime() + 0.05);
+  }
+}
+
 TEST_F(Game4Test, WrongButtonAndMissedCardCostPointsButNoLife) {
   Game4* g = play(0, 5);
   // Build a streak of three; the wrong button then costs 15 + 5 x 3.

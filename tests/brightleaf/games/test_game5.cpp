@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/GameFixture.hpp"
+#include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/display/TextField.hpp"
 
 namespace {
 
@@ -66,6 +69,39 @@ class Game5Test : public bltest::GameFixture {
     return s;
   }
 };
+
+// Every text of a clip on every one of its frames, lower-cased and joined.
+std::string allTexts(platform::display::Clip& clip) {
+  std::string out;
+  std::function<void(const platform::display::DisplayObject&)> walk = [&](const auto& o) {
+    if (const auto* t = dynamic_cast<const platform::display::TextField*>(&o)) out += t->text() + "\n";
+    if (const auto* c = dynamic_cast<const platform::display::Container*>(&o))
+      for (const auto& ch : c->children()) walk(*ch);
+  };
+  for (int f = 1; f <= clip.totalFrames(); ++f) {
+    clip.gotoAndStop(f);
+    walk(clip);
+  }
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return out;
+}
+
+// The rules and the pages of the instructions name the same ways to move a letter.
+TEST_F(Game5Test, TheRulesAndThePagesSayTheSame) {
+  const auto* text = UserData::gameText("game5");
+  ASSERT_TRUE(text);
+  std::string rules = text->instructions;
+  std::transform(rules.begin(), rules.end(), rules.begin(),
+                 [](unsigned char ch) { return std::tolower(ch); });
+  auto pages = platform::art::ArtLibrary::shared().create(text->instructionsSymbol);
+  ASSERT_TRUE(pages);
+  const std::string shown = allTexts(*pages);
+  for (const char* way : {"tap", "drag"}) {
+    SCOPED_TRACE(way);
+    EXPECT_NE(shown.find(way), std::string::npos) << "the pages show it";
+    EXPECT_NE(rules.find(way), std::string::npos) << "so the rules say it";
+  }
+}
 
 TEST_F(Game5Test, TheTilesAreTheWordsLettersScrambled) {
   for (std::uint64_t seed = 1; seed <= 6; ++seed) {

@@ -124,6 +124,12 @@ TEST_F(Game9Test, TheDifficultySetsTheStartingLevelAndTheThrowInterval) {
     for (int i = 2; i <= 5; ++i) EXPECT_NEAR(untilNextThrow(g), 0.4, 0.04) << i;
     EXPECT_NEAR(untilNextThrow(g), c.interval, 0.04);
     EXPECT_EQ(g->zedozuv().size(), 6u);
+    // The start is reported with the child's difficulty, not the part of the range the game plays.
+    int reported = -1;
+    for (const auto& r : events->records())
+      if (r.value("type", "") == "event" && r.value("name", "") == "game_started")
+        reported = r["params"].value("difficulty", -1);
+    EXPECT_EQ(reported, c.difficulty);
   }
 }
 

@@ -11,8 +11,8 @@
 #include "brightleaf/ArtContract.hpp"
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/games/GameFixture.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 
 namespace {
 
@@ -103,6 +103,7 @@ GameDescriptor throwAwayDescriptor() {
       .id = "game12",
       .title = "Pebble Count",
       .instructions = "Count the pebbles.",
+      .forGrownUps = "Counting: the child counts pebbles.",
       .tablePlace = 9,
       .unlocked = true,
       .unlockXP = 0,

@@ -4,8 +4,9 @@
 // the 320 x 568 canvas (stage pixels divided by the app scale).
 //
 //  - tap targets (clips with an enabled button, input fields) at least 48 x 48 and wholly on screen;
-//  - two tap targets neither overlapping nor closer than 8 points;
-//  - a text or a tap target inside the panel it is drawn on (objects named "panel",
+//  - two tap targets not overlapping ("target-overlap") nor closer than 8 points ("target-gap");
+//  - a text or a tap target inside the panel it is drawn on, and a tap target right under a
+//    panel within the panel's sides (panels are objects named "panel",
 //    "*_panel", "panel_mc" or "*_panel_mc"; `bl:panel="true"` in the art names a
 //    drawing "panel");
 //  - no text smaller than 12 points after shrinking to fit;
@@ -45,7 +46,8 @@ constexpr double kEps = 0.5;  // rounding of drawn positions, in points
 
 // One fault: which check, which objects, and a readable line.
 struct Fault {
-  std::string check;    // "target-size", "off-screen", "target-gap", "outside-panel", "text-size", "contrast"
+  std::string check;    // "target-size", "off-screen", "target-gap", "target-overlap", "outside-panel",
+                        // "text-size", "contrast"
   std::string objects;  // the objects' paths, joined with " & "
   std::string detail;
 };
@@ -203,10 +205,40 @@ class LayoutAudit {
           d.precision(1);
           d << std::fixed << (gap < 0 ? "overlap" : "gap ")
             << (gap < 0 ? "" : std::to_string(gap).substr(0, 4)) << " " << fmt(ra) << " " << fmt(rb);
-          add("target-gap", pathOf(a) + " & " + pathOf(b), d.str());
+          // Overlapping targets are their own fault: a tap meant for one can pick the other, which
+          // no board's close spacing excuses.
+          add(gap < 0 && touchAreasOverlap(a, b, ra, rb) ? "target-overlap" : "target-gap",
+              pathOf(a) + " & " + pathOf(b), d.str());
         }
       }
     }
+  }
+
+  // Whether some point inside both boxes would be taken by either target were the other not
+  // there: their touch areas overlap (two round balls whose boxes meet at a corner do not).
+  bool touchAreasOverlap(const DisplayObject* a, const DisplayObject* b, const Rect& ra, const Rect& rb) {
+    const double x0 = std::max(ra.x, rb.x), x1 = std::min(ra.right(), rb.right());
+    const double y0 = std::max(ra.y, rb.y), y1 = std::min(ra.bottom(), rb.bottom());
+    if (x1 <= x0 || y1 <= y0) return false;
+    const double step = std::max({1.0, (x1 - x0) / 24, (y1 - y0) / 24});
+    auto* ma = const_cast<DisplayObject*>(a);
+    auto* mb = const_cast<DisplayObject*>(b);
+    auto takes = [this](const DisplayObject* target, double x, double y) {
+      const auto hit = _rt.stage().hitTarget({x * _k, y * _k});
+      const auto* c = dynamic_cast<const Container*>(target);
+      return hit.get() == target || (c && hit && c->contains(hit.get()));
+    };
+    std::vector<std::pair<double, double>> onA;
+    mb->setVisible(false);
+    for (double y = y0 + step / 2; y < y1; y += step)
+      for (double x = x0 + step / 2; x < x1; x += step)
+        if (takes(a, x, y)) onA.emplace_back(x, y);
+    mb->setVisible(true);
+    ma->setVisible(false);
+    const bool both =
+        std::any_of(onA.begin(), onA.end(), [&](const auto& p) { return takes(b, p.first, p.second); });
+    ma->setVisible(true);
+    return both;
   }
 
   void checkTexts() {
@@ -250,6 +282,41 @@ class LayoutAudit {
     };
     for (const auto& [t, r] : _texts) inside(t, r, "text");
     for (const auto& [o, r] : _targets) inside(o, r, "tap target");
+    // A row of buttons right under a card belongs to the card's column: it keeps within the
+    // card's left and right edges.
+    for (const auto& [o, r] : _targets) {
+      const DisplayObject* panel = panelAbove(o, r);
+      if (!panel) continue;
+      const Rect pr = boundsPt(panel);
+      if (r.x < pr.x - kEps || r.right() > pr.right() + kEps)
+        add("outside-panel", pathOf(o) + " & " + pathOf(panel),
+            "tap target " + fmt(r) + " under its panel " + fmt(pr) + " stands past the panel's side");
+    }
+  }
+
+  // The panel that a target stands right under (its top at most kBelowPanel points below the
+  // panel's bottom, the two meeting side to side), drawn before it in the same tree.
+  static constexpr double kBelowPanel = 24;
+  const DisplayObject* panelAbove(const DisplayObject* o, const Rect& r) const {
+    for (const DisplayObject* p = o; p && p->parent(); p = p->parent()) {
+      const Container* parent = p->parent();
+      const int idx = parent->indexOf(p);
+      for (int i = idx - 1; i >= 0; --i) {
+        const DisplayObject* s = parent->childAt(i).get();
+        const DisplayObject* panel = nullptr;
+        if (isPanelName(s->name())) {
+          panel = s;
+        } else if (const auto* c = dynamic_cast<const Container*>(s)) {
+          for (const auto& ch : c->children())
+            if (isPanelName(ch->name())) panel = ch.get();
+        }
+        if (!panel || !shownOnStage(panel)) continue;
+        const Rect pr = boundsPt(panel);
+        const double below = r.y - pr.bottom();
+        if (below >= -kEps && below <= kBelowPanel && r.x < pr.right() && pr.x < r.right()) return panel;
+      }
+    }
+    return nullptr;
   }
 
   // Relative luminance of an sRGB colour (0..1 channels).

@@ -24,7 +24,7 @@
 #include "brightleaf/clipcontrollers/ResultScreenController.hpp"
 #include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
 #include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
 
 namespace bltest {
@@ -60,12 +60,15 @@ constexpr KnownException kKnown[] = {
     {"Zoz Aruza Rore", "contrast", "game_layer_mc/value_txt",
      "the shown letter or number on its coloured card"},
     {"Vuzeva Dezi", "contrast", "valueField/field", "the values on the characters' shirts"},
-    // Game boards whose pieces stand closer than 8 points: the games' own spacing.
+    // The page arrow stands beside "Play!", under the whole card rather than under its picture.
+    {"Zedozuv: instructions", "outside-panel", "content_mc/next_btn & content_mc/picture_panel",
+     "the arrow lines up with the instructions card, which is wider than the picture"},
+    // Game boards whose pieces stand closer than 8 points (never overlapping): the games' own spacing.
     {"Redodedarado", "target-gap", "tileContainer/face", "the letter tiles stand 5 points apart"},
     {"Dedi Zazudeve", "target-gap", "game_layer_mc/answers", "the answer cards stand closer than 8 points"},
     {"Vuviro Varu", "target-gap", "gridContainer", "the grid cells stand closer than 8 points"},
     {"Zedozuv", "target-gap", "zedozuv_mc", "the letter balls touch while they roll"},
-    {"Vuzeva Dezi", "target-gap", "charactersLayer", "the characters overlap while they queue"},
+    {"Vuzeva Dezi", "target-gap", "charactersLayer", "the children offered stand close, never overlapping"},
 };
 
 class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHarness {
@@ -279,6 +282,9 @@ TEST_P(LayoutCheck, CornerPages) {
   UserData& ud = UserData::instance();
   const std::string busy = ud.createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 0, 45).id;
   const std::string fresh = ud.createUserProfile("Jo", "Avatar05", 0, 0).id;
+  // Six children in all: the lists have a second page.
+  for (const char* name : {"Ann", "Bo", "Cy", "WWWWWWWWWWWWWWWWWWWWWWWW"})
+    ud.createUserProfile(name, "Avatar01", 0, 0);
   ud.setActiveProfile(busy);
   for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
   const char* games[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
@@ -320,10 +326,16 @@ TEST_P(LayoutCheck, CornerPages) {
   look("Corner: a child with 200 plays");
   corner->showChild(busy, 1);
   look("Corner: a child with 200 plays, more games");
+  corner->showChild(busy, 0, true);
+  look("Corner: a child with 200 plays, as a table");
+  corner->showChildren(1);
+  look("Corner: children, second page");
   corner->showChild(fresh);
   look("Corner: a child with no plays");
   corner->showSettings();
   look("Corner: settings");
+  corner->showSettings(1);
+  look("Corner: settings, second page");
   corner->showChildSettings(busy);
   look("Corner: a child's settings");
   tapPath("page_mc/export_btn", 0.5);
@@ -343,7 +355,7 @@ TEST_P(LayoutCheck, CornerPages) {
     UserData::resetInstance();
     ::close(first);
   }
-  EXPECT_EQ(looked, 11);
+  EXPECT_EQ(looked, 14);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,

@@ -7,7 +7,9 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
+#include "brightleaf/clipcontrollers/corner/Export.hpp"
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -24,12 +26,16 @@ void route(const char* screen) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(screen);
 }
 
-// The extra games a grown-up may switch on for a child.
-struct Extra {
-  const char* id;
-  const char* title;
-};
-constexpr Extra kExtras[] = {{"game1", "Zazarir Uro"}, {"game2", "Vevi Dova Rez"}};
+// "1 play", "3 plays".
+std::string counted(long n, const char* one, const char* many) {
+  return fmt::format("{} {}", n, n == 1 ? one : many);
+}
+
+// A name on a button or a title: it may shrink to 12 points, then ends with "…" (keeping `keep`
+// bytes of what follows it).
+Fit nameFit(std::size_t keep = 0) {
+  return {NAME_MIN_TEXT, keep};
+}
 
 std::string minutesText(double minutes) {
   const long m = std::lround(minutes);
@@ -88,8 +94,6 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     frame->setScaleY(k);
     frame->setPosition((size.screenWidth - _w * k) / 2, 0);
     auto card = panel(8, 10, _w - 16, _h - 24, CREAM, 30);
-    // Inside its rounded corners the card hides the veil and the background: they need no drawing there.
-    card->setOpaqueArea({17, 19, _w - 34, _h - 42});
     frame->addChild(card);
     clip->addChild(frame);
     _body = std::make_shared<Container>();
@@ -134,7 +138,10 @@ const std::shared_ptr<platform::display::TextField>& CornerScreenController::tit
       }
       _titles.clear();
     }
-    auto t = label(title, 20, 16, _w - 40, 24, true);
+    // Titles often hold a child's name ("Delete Sam?"): a long one is cut before its last mark.
+    const bool question = !title.empty() && title.back() == '?';
+    auto t = label(title, 20, 16, _w - 40, 24, true, platform::text::Align::Center, NAVY,
+                   nameFit(question ? 1 : 0));
     t->setName("title_txt");
     it = _titles.emplace(title, std::move(t)).first;
   }
@@ -150,41 +157,50 @@ void CornerScreenController::addBack(const std::string& text, std::function<void
 void CornerScreenController::showChildren(int listPage) {
   begin(Page::Children, "Grown-ups' corner");
   _profileID.clear();
-  auto& profiles = UserData::instance().getUserProfiles();
   _body->addChild(label("Choose a child to see their progress.", 20, 60, _w - 40, 15));
-  const int count = static_cast<int>(profiles.size());
-  const int pages = std::max(1, (count + CHILDREN_PER_PAGE - 1) / CHILDREN_PER_PAGE);
-  listPage = std::clamp(listPage, 0, pages - 1);
-  double y = 92;
-  _listed.clear();
-  for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
-    const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
-    _listed.push_back(p.id);
-    auto b = pill(fmt::format("child{}_btn", i), fmt::format("{}  ·  {} brain points", p.displayName, p.xp),
-                  24, y, _w - 48, 52, i % 2 ? GREEN : YELLOW, 17);
-    _body->addChild(b);
-    const std::string id = p.id;
-    createButton(b, [this, id] { showChild(id); });
-    y += stepUnder(52);
-  }
-  if (count == 0) _body->addChild(label("No children yet.", 20, 110, _w - 40, 16));
   // Settings and Done stand at the bottom; the page arrows just above them.
   const double settingsY = _h - 76 - stepUnder(50);
-  if (pages > 1) {
-    y = settingsY - stepUnder(48);
-    auto prev = pill("prev_btn", "‹", 24, y, 64, 48, WHITE, 22);
-    auto next = pill("next_btn", "›", _w - 88, y, 64, 48, WHITE, 22);
-    _body->addChild(prev);
-    _body->addChild(next);
-    _body->addChild(label(fmt::format("{} of {}", listPage + 1, pages), 90, y + 12, _w - 180, 15));
-    createButton(prev, [this, listPage] { showChildren(listPage - 1); });
-    createButton(next, [this, listPage] { showChildren(listPage + 1); });
-  }
+  _listed.clear();
+  // The children listed have their first pages made ready while the list is up.
+  addChildButtons(
+      listPage, 92, settingsY - stepUnder(48), true, [this](const std::string& id) { showChild(id); },
+      [this](int page) { showChildren(page); });
   auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, settingsY, 180, 50, 0xFFB74D, 18);
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
   addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
   startPreparing();
+}
+
+void CornerScreenController::addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
+                                             const std::function<void(const std::string&)>& open,
+                                             const std::function<void(int)>& turn) {
+  auto& profiles = UserData::instance().getUserProfiles();
+  const int count = static_cast<int>(profiles.size());
+  const int pages = std::max(1, (count + CHILDREN_PER_PAGE - 1) / CHILDREN_PER_PAGE);
+  listPage = std::clamp(listPage, 0, pages - 1);
+  for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
+    const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
+    if (withPoints) _listed.push_back(p.id);
+    const std::string points =
+        withPoints ? fmt::format("  \u00b7  {}", counted(p.xp, "brain point", "brain points")) : "";
+    const std::uint32_t fill = i % 2 ? GREEN : (withPoints ? YELLOW : BLUE);
+    auto b = pill(fmt::format("child{}_btn", i), p.displayName + points, 24, y, _w - 48, 52, fill, 17,
+                  nameFit(points.size()));
+    _body->addChild(b);
+    createButton(b, [open, id = p.id] { open(id); });
+    y += stepUnder(52);
+  }
+  if (count == 0) _body->addChild(label("No children yet.", 20, y + 18, _w - 40, 16));
+  if (pages > 1) {
+    auto prev = pill("prev_btn", "\u2039", 24, arrowsY, 64, 48, WHITE, 22);
+    auto next = pill("next_btn", "\u203a", _w - 88, arrowsY, 64, 48, WHITE, 22);
+    _body->addChild(prev);
+    _body->addChild(next);
+    _body->addChild(label(fmt::format("{} of {}", listPage + 1, pages), 90, arrowsY + 12, _w - 180, 15));
+    createButton(prev, [turn, listPage] { turn(listPage - 1); });
+    createButton(next, [turn, listPage] { turn(listPage + 1); });
+  }
 }
 
 void CornerScreenController::startPreparing() {
@@ -215,7 +231,7 @@ void CornerScreenController::prepareNext() {
     const data::ProfileRecord* p = ud.getProfileByID(id);
     if (!p) continue;
     const data::ChildProgress progress = data::childProgress(*p, ud.history().plays(), now);
-    const PageKey key{id, 0};
+    const PageKey key{id, 0, false};
     auto it = _childPages.find(key);
     const bool built = it != _childPages.end() && it->second.progress == progress;
     if (built && it->second.ahead) continue;
@@ -241,14 +257,14 @@ CornerScreenController::BuiltPage& CornerScreenController::keptPage(const PageKe
   if (_childPages.size() >= KEPT_PAGES) {
     // A page of a child the list shows stays, so that the pages made ready do not push each other out.
     auto victim = std::find_if(_childPages.begin(), _childPages.end(), [this](const auto& kept) {
-      return std::find(_listed.begin(), _listed.end(), kept.first.first) == _listed.end() &&
+      return std::find(_listed.begin(), _listed.end(), kept.first.id) == _listed.end() &&
              !(_showingChild && kept.first == _shownKey);
     });
     if (victim == _childPages.end()) victim = _childPages.begin();
     release(victim->second);
     _childPages.erase(victim);
   }
-  return _childPages.emplace(key, buildChild(key.first, key.second, progress)).first->second;
+  return _childPages.emplace(key, buildChild(key, progress)).first->second;
 }
 
 void CornerScreenController::release(const BuiltPage& page) {
@@ -258,7 +274,7 @@ void CornerScreenController::release(const BuiltPage& page) {
   }
 }
 
-void CornerScreenController::showChild(const std::string& profileID, int gamePage) {
+void CornerScreenController::showChild(const std::string& profileID, int gamePage, bool asTable) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
   if (!p) {
@@ -271,7 +287,7 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
   gamePage = std::clamp(gamePage, 0, pages - 1);
-  const PageKey key{profileID, gamePage};
+  const PageKey key{profileID, gamePage, asTable};
   const BuiltPage& page = keptPage(key, _progress);
   begin(Page::Child, p->displayName);
   _profileID = profileID;
@@ -282,9 +298,10 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
 }
 
 // Builds a child's page (all but its title) showing `progress`.
-CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::string& profileID,
-                                                                     int gamePage,
+CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageKey& key,
                                                                      const data::ChildProgress& progress) {
+  const std::string& profileID = key.id;
+  const int gamePage = key.gamePage;
   BuiltPage built;
   built.progress = progress;
   // The page's parts go straight onto the page when shown (their names are the page's).
@@ -294,105 +311,141 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const std::
   };
   // The summary.
   add(panel(20, 56, _w - 40, 80, WHITE, 16));
-  auto points = label(fmt::format("{} brain points", progress.brainPoints), 24, 60, _w - 48, 17, true);
+  auto points =
+      label(counted(progress.brainPoints, "brain point", "brain points"), 24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   add(points);
   auto week =
       label(fmt::format("{} played this week", minutesText(progress.minutesThisWeek)), 24, 84, _w - 48, 15);
   week->setName("week_txt");
   add(week);
-  add(label(fmt::format("{} games played in all", progress.totalPlays), 24, 106, _w - 48, 14));
+  auto plays = label(fmt::format("{} in all", counted(progress.totalPlays, "game played", "games played")),
+                     24, 106, _w - 48, 14);
+  plays->setName("plays_txt");
+  add(plays);
 
   // Time played per day over the last week.
   add(label("Minutes played each day", 20, 140, _w - 40, 14, true));
-  std::vector<double> minutes;
-  std::vector<std::string> days;
   static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+  std::vector<double> minutes;
+  std::vector<std::string> days, shown;
   for (const data::DayTime& d : progress.days) {
     minutes.push_back(d.minutes);
     days.push_back(kDay[d.weekday % 7]);
+    shown.push_back(std::to_string(std::lround(d.minutes)));
   }
-  auto chart = barChart(minutes, days, _w - 60, 70, BLUE);
-  chart->setName("days_chart");
-  chart->setPosition(30, 161);
-  add(chart);
+  if (key.table) {
+    std::vector<std::vector<std::string>> rows{{"Day"}, {"Min."}};
+    rows[0].insert(rows[0].end(), days.begin(), days.end());
+    rows[1].insert(rows[1].end(), shown.begin(), shown.end());
+    std::vector<double> widths{(_w - 40) * 0.16};
+    widths.resize(days.size() + 1,
+                  (_w - 40) * 0.84 / static_cast<double>(std::max<std::size_t>(days.size(), 1)));
+    auto t = table(rows, widths, 22);
+    t->setName("days_table");
+    t->setPosition(20, 164);
+    add(t);
+  } else {
+    auto chart = barChart(minutes, shown, days, _w - 60, 80, BLUE);
+    chart->setName("days_chart");
+    chart->setPosition(30, 161);
+    add(chart);
+  }
 
   // Per game: its figures and its scores over the last plays.
   const int count = static_cast<int>(progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
-  double y = 236;
+  const int first = gamePage * GAMES_PER_PAGE, last = std::min(count, (gamePage + 1) * GAMES_PER_PAGE);
+  double y = key.table ? 224 : 245;
   if (count == 0) {
     auto none = label("No games played yet.", 20, y + 20, _w - 40, 16);
     none->setName("none_txt");
     add(none);
+  } else if (key.table) {
+    add(label("Each game", 20, y, _w - 40, 14, true));
+    std::vector<std::vector<std::string>> rows{{"Game", "Plays", "Best", "Last ten"}};
+    for (int i = first; i < last; ++i) {
+      const data::GameProgress& g = progress.games[static_cast<std::size_t>(i)];
+      std::string range = "-";
+      if (!g.recentScores.empty()) {
+        const auto [lo, hi] = std::minmax_element(g.recentScores.begin(), g.recentScores.end());
+        range = *lo == *hi ? std::to_string(*lo) : fmt::format("{}\u2013{}", *lo, *hi);
+      }
+      rows.push_back({g.title, std::to_string(g.plays), std::to_string(g.bestScore), range});
+    }
+    const double w = _w - 40;
+    auto t = table(rows, {w * 0.4, w * 0.16, w * 0.18, w * 0.26}, 22);
+    t->setName("games_table");
+    t->setPosition(20, y + 24);
+    add(t);
   }
-  for (int i = gamePage * GAMES_PER_PAGE; i < std::min(count, (gamePage + 1) * GAMES_PER_PAGE); ++i) {
+  for (int i = first; i < last && !key.table; ++i) {
     const data::GameProgress& g = progress.games[static_cast<std::size_t>(i)];
-    add(panel(20, y, _w - 40, 70, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
-    add(label(g.title, 30, y + 2, _w * 0.5, 16, true, platform::text::Align::Left));
-    add(label(fmt::format("{} plays · best {}", g.plays, g.bestScore), 30, y + 24, _w * 0.5, 14, false,
-              platform::text::Align::Left));
-    add(label(fmt::format("{} · level {}", medalText(g.medal), g.difficulty + 1), 30, y + 43, _w * 0.5, 14,
-              false, platform::text::Align::Left));
-    auto line = lineChart(g.recentScores, _w * 0.5 - 60, 54);
+    add(panel(20, y, _w - 40, 66, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
+    add(label(g.title, 30, y + 1, _w * 0.5 - 20, 16, true, platform::text::Align::Left));
+    add(label(fmt::format("{} \u00b7 best {}", counted(g.plays, "play", "plays"), g.bestScore), 30, y + 21,
+              _w * 0.5 - 20, 14, false, platform::text::Align::Left));
+    add(label(fmt::format("{} \u00b7 difficulty {}", medalText(g.medal), g.difficulty), 30, y + 40,
+              _w * 0.5 - 20, 14, false, platform::text::Align::Left));
+    auto line = lineChart(g.recentScores, _w * 0.5 - 38, 54);
     line->setName(g.gameID + "_chart");
-    line->setPosition(_w * 0.5 + 30, y + 8);
+    line->setPosition(_w * 0.5 + 10, y + 6);
     add(line);
-    y += 76;
+    y += 72;
   }
+  if (pages > 1)
+    add(label(fmt::format("Games {} to {} of {}", first + 1, last, count), 20, _h - 76 - 29, _w - 40, 14));
+  // The bottom row: Back and the other view of the same figures, between the page arrows.
   const double navY = _h - 76;
+  // Pills side by side stand 12 apart: their outlines leave 8 points between them.
+  const double inner = pages > 1 ? 82 : 40, bw = (_w - 2 * inner - 12) / 2;
   if (pages > 1) {
-    // The arrows share the bottom row with Back.
-    auto prev = pill("prev_btn", "‹", 22, navY, 56, 50, WHITE, 22);
-    auto next = pill("next_btn", "›", _w - 78, navY, 56, 50, WHITE, 22);
+    auto prev = pill("prev_btn", "\u2039", 22, navY, 48, 50, WHITE, 22);
+    auto next = pill("next_btn", "\u203a", _w - 70, navY, 48, 50, WHITE, 22);
     add(prev);
     add(next);
-    add(label(fmt::format("Games {} to {} of {}", gamePage * GAMES_PER_PAGE + 1,
-                          std::min(count, (gamePage + 1) * GAMES_PER_PAGE), count),
-              20, y, _w - 40, 14));
-    button(prev, [this, profileID, gamePage] { showChild(profileID, gamePage - 1); });
-    button(next, [this, profileID, gamePage] { showChild(profileID, gamePage + 1); });
+    button(prev, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage - 1, t); });
+    button(next, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage + 1, t); });
   }
-  auto back = pill("back_btn", "Back", (_w - 140) / 2, navY, 140, 50, BLUE, 18);
+  auto back = pill("back_btn", "Back", inner, navY, bw, 50, BLUE, 18);
   add(back);
   button(back, [this] { showChildren(); });
+  auto other = pill(key.table ? "charts_btn" : "table_btn", key.table ? "Charts" : "Table", inner + bw + 12,
+                    navY, bw, 50, YELLOW, 18);
+  add(other);
+  button(other, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage, !t); });
   return built;
 }
 
-void CornerScreenController::showSettings() {
+void CornerScreenController::showSettings(int listPage) {
   begin(Page::Settings, "Settings");
   _profileID.clear();
   UserData& ud = UserData::instance();
+  // The two switches side by side, so that four children fit under them.
+  const double half = (_w - 48 - 12) / 2;
   const bool sound = ud.getSoundEnabled();
   auto soundBtn =
-      pill("sound_btn", sound ? "Sound: on" : "Sound: off", 24, 62, _w - 48, 54, sound ? YELLOW : GREY);
+      pill("sound_btn", sound ? "Sound: on" : "Sound: off", 24, 62, half, 54, sound ? YELLOW : GREY, 17);
   _body->addChild(soundBtn);
-  createButton(soundBtn, [this] {
+  createButton(soundBtn, [this, listPage] {
     UserData& u = UserData::instance();
     u.setSoundEnabled(!u.getSoundEnabled());
-    showSettings();
+    showSettings(listPage);
   });
   const bool aloud = ud.getReadAloudEnabled();
-  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24, 62 + stepUnder(54),
-                       _w - 48, 54, aloud ? YELLOW : GREY);
+  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24 + half + 12, 62,
+                       half, 54, aloud ? YELLOW : GREY, 17);
   _body->addChild(aloudBtn);
-  createButton(aloudBtn, [this] {
+  createButton(aloudBtn, [this, listPage] {
     UserData& u = UserData::instance();
     u.setReadAloudEnabled(!u.getReadAloudEnabled());
-    showSettings();
+    showSettings(listPage);
   });
-  double y = 62 + 2 * stepUnder(54);
+  const double y = 62 + stepUnder(54);
   _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
-  y += 30;
-  auto& profiles = ud.getUserProfiles();
-  for (std::size_t i = 0; i < profiles.size() && i < 3; ++i) {
-    auto b = pill(fmt::format("child{}_btn", i), profiles[i].displayName, 24, y, _w - 48, 52,
-                  i % 2 ? GREEN : BLUE, 17);
-    _body->addChild(b);
-    const std::string id = profiles[i].id;
-    createButton(b, [this, id] { showChildSettings(id); });
-    y += stepUnder(52);
-  }
+  addChildButtons(
+      listPage, y + 28, _h - 76 - stepUnder(48), false,
+      [this](const std::string& id) { showChildSettings(id); }, [this](int page) { showSettings(page); });
   addBack("Back", [this] { showChildren(); });
 }
 
@@ -407,54 +460,53 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   _profileID = profileID;
   double y = 58;
   _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
-  y += 30;
-  for (const Extra& e : kExtras) {
-    const bool on = ud.extraGameEnabled(profileID, e.id);
-    auto b = pill(std::string(e.id) + "_btn", fmt::format("{}: {}", e.title, on ? "on" : "off"), 24, y,
-                  _w - 48, 52, on ? GREEN : GREY, 17);
+  y += 28;
+  // The extra games a grown-up may switch on for a child: those with a class but no place in the
+  // table (their titles and what they are come from their descriptors).
+  for (const games::GameDescriptor& e : games::registry().games()) {
+    if (e.tablePlace != games::GameDescriptor::NOT_LISTED || !games::findGameMaker(e.number)) continue;
+    const std::string& id = e.id;
+    const data::GameText* game = UserData::gameText(id);
+    if (!game) continue;
+    const bool on = ud.extraGameEnabled(profileID, id);
+    auto b = pill(id + "_btn", fmt::format("{}: {}", game->title, on ? "on" : "off"), 24, y, _w - 48, 50,
+                  on ? GREEN : GREY, 17);
     _body->addChild(b);
-    const std::string id = profileID, game = e.id;
-    createButton(b, [this, id, game] {
+    const std::string child = profileID, gameID = id;
+    createButton(b, [this, child, gameID] {
       UserData& u = UserData::instance();
-      u.setExtraGameEnabled(id, game, !u.extraGameEnabled(id, game));
-      showChildSettings(id);
+      u.setExtraGameEnabled(child, gameID, !u.extraGameEnabled(child, gameID));
+      showChildSettings(child);
     });
-    y += stepUnder(52);
+    // What the game is, for a parent who has not seen it.
+    auto what = paragraph(game->forGrownUps, 28, y + 54, _w - 56, 14);
+    what->setName(std::string(id) + "_txt");
+    _body->addChild(what);
+    y += 54 + what->height() + 8;
   }
+  // Export and delete share a row; what the export did is said under it.
+  const double half = (_w - 48 - 12) / 2;
   if (ud.store().lockedOut()) {
     // A copy that saves nothing writes no files at all: it offers no export, and says why.
-    auto note = label("Another copy of the app is open, so this one saves nothing and exports nothing.", 20,
-                      y, _w - 40, 14);
-    note->setName("export_txt");
-    note->setWordWrap(true);
-    note->setMultiline(true);
-    note->setHeight(52);
-    _body->addChild(note);
     _exportedPath.clear();
+    _exportedWords = "Another copy of the app is open, so this one saves nothing and exports nothing.";
   } else {
-    auto exportBtn = pill("export_btn", "Export history (CSV)", 24, y, _w - 48, 52, YELLOW, 17);
+    auto exportBtn = pill("export_btn", "Export (CSV)", 24, y, half, 50, YELLOW, 17);
     _body->addChild(exportBtn);
     createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
   }
-  y += 60;
-  if (!_exportedPath.empty()) {
-    auto where = label("Saved as " + _exportedPath, 20, y, _w - 40, 14);
-    where->setName("export_txt");
-    where->setWordWrap(true);
-    where->setMultiline(true);
-    where->setHeight(48);
-    where->setText("Saved as " + _exportedPath);
-    // A long path takes more lines: the box grows to hold them and what follows moves down.
-    where->setHeight(std::max(48.0, where->textHeight() + 2 * platform::display::TextField::kGutter));
-    _body->addChild(where);
-    y += std::max(0.0, where->height() - 48);
-  }
-  y += 54;
-  auto del = pill("delete_btn", "Delete " + p->displayName, 24, y, _w - 48, 52, PINK, 17);
+  auto del = pill("delete_btn", "Delete " + p->displayName, 24 + half + 12, y, half, 50, PINK, 17, nameFit());
   _body->addChild(del);
   createButton(del, [this, id = profileID] { confirmDelete(id); });
+  y += 58;
+  if (!_exportedWords.empty()) {
+    auto where = paragraph(_exportedWords, 20, y, _w - 40, 14);
+    where->setName("export_txt");
+    _body->addChild(where);
+  }
   addBack("Back", [this] {
     _exportedPath.clear();
+    _exportedWords.clear();
     showSettings();
   });
 }
@@ -463,10 +515,9 @@ void CornerScreenController::exportHistory(const std::string& profileID) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
   if (!p || ud.store().lockedOut()) return;
-  std::string dir = platform::Platform::current().dataDir();
-  if (dir.empty()) dir = ".";
-  _exportedPath = data::exportHistoryCsv(dir, *p, ud.history().plays());
-  if (_exportedPath.empty()) _exportedPath = "(the file could not be written)";
+  const ExportResult r = exportChild(*p, ud.history().plays());
+  _exportedPath = r.path;
+  _exportedWords = r.path.empty() ? "The file could not be saved." : r.words;
   showChildSettings(profileID);
 }
 
@@ -478,12 +529,8 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
   }
   begin(Page::ConfirmDelete, "Delete " + p->displayName + "?");
   _profileID = profileID;
-  auto q = label("All of this child's progress and history goes, for good.", 24, 70, _w - 48, 16);
-  q->setMultiline(true);
-  q->setWordWrap(true);
-  q->setHeight(60);
-  q->setText("All of this child's progress and history goes, for good.");
-  _body->addChild(q);
+  _body->addChild(
+      paragraph("All of this child's progress and history goes, for good.", 24, 70, _w - 48, 16, 60));
   auto yes = pill("confirm_btn", "Delete", 24, 150, _w - 48, 54, PINK, 18);
   auto no = pill("cancel_btn", "Keep", 24, 150 + stepUnder(54), _w - 48, 54, GREEN, 18);
   _body->addChild(yes);
@@ -495,9 +542,9 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
 void CornerScreenController::deleteChild(const std::string& profileID) {
   UserData& ud = UserData::instance();
   ud.deleteProfile(profileID);
-  if (_showingChild && _shownKey.first == profileID) _showingChild = false;
+  if (_showingChild && _shownKey.id == profileID) _showingChild = false;
   std::erase_if(_childPages, [this, &profileID](const auto& kept) {
-    if (kept.first.first != profileID) return false;
+    if (kept.first.id != profileID) return false;
     release(kept.second);
     return true;
   });

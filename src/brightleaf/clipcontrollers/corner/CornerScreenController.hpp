@@ -33,10 +33,11 @@ class CornerScreenController : public ScreenController {
   void destroy() override;
   std::string controllerName() const override { return "CornerScreenController"; }
 
-  // Shows a page (for the driver and tests as for the buttons).
+  // Shows a page (for the driver and tests as for the buttons). A child's page shows its figures
+  // as charts, or `asTable` as a table of the same figures.
   void showChildren(int listPage = 0);
-  void showChild(const std::string& profileID, int gamePage = 0);
-  void showSettings();
+  void showChild(const std::string& profileID, int gamePage = 0, bool asTable = false);
+  void showSettings(int listPage = 0);
   void showChildSettings(const std::string& profileID);
   void confirmDelete(const std::string& profileID);
 
@@ -44,7 +45,7 @@ class CornerScreenController : public ScreenController {
   const std::string& profileID() const { return _profileID; }
   // What the child's page shows (valid on the Child page).
   const data::ChildProgress& progress() const { return _progress; }
-  // Where the last export went ("" before any).
+  // Where the last export went ("" before any, or when it failed).
   const std::string& exportedPath() const { return _exportedPath; }
 
  private:
@@ -62,7 +63,12 @@ class CornerScreenController : public ScreenController {
     // Made ready while the list was shown: while not shown its parts wait, drawn, in `_ahead`.
     bool ahead = false;
   };
-  using PageKey = std::pair<std::string, int>;
+  struct PageKey {
+    std::string id;
+    int gamePage = 0;
+    bool table = false;
+    auto operator<=>(const PageKey&) const = default;
+  };
   static constexpr std::size_t KEPT_PAGES = 6;
   // How many of the listed children's pages are made ready while the list is up: each holds
   // about a screenful of rasters (3.3 MB on a phone, up to 14 MB on a large tablet).
@@ -70,7 +76,13 @@ class CornerScreenController : public ScreenController {
   std::map<PageKey, BuiltPage> _childPages;
   // The kept page for `key` showing `progress`, built when missing or out of date.
   BuiltPage& keptPage(const PageKey& key, const data::ChildProgress& progress);
-  BuiltPage buildChild(const std::string& profileID, int gamePage, const data::ChildProgress& progress);
+  BuiltPage buildChild(const PageKey& key, const data::ChildProgress& progress);
+  // The children on a page of the list or of the settings, four at a time from `y`, with the page
+  // arrows at `arrowsY` when there are more; `open` is what a child's button does, `turn` shows
+  // another page (out of range: the nearest).
+  void addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
+                       const std::function<void(const std::string&)>& open,
+                       const std::function<void(int)>& turn);
   // Takes a page's parts out of `_ahead` (the page is forgotten or made anew).
   void release(const BuiltPage& page);
   static constexpr std::size_t KEPT_TITLES = 16;
@@ -97,6 +109,7 @@ class CornerScreenController : public ScreenController {
   std::string _profileID;
   data::ChildProgress _progress;
   std::string _exportedPath;
+  std::string _exportedWords;  // what the page says of the last export
   std::shared_ptr<platform::display::Container> _body;
   double _w = 320;  // the page's width and height in base points
   double _h = 568;

@@ -23,23 +23,42 @@ inline constexpr std::uint32_t WHITE = 0xFFFFFF;
 inline constexpr std::uint32_t GREY = 0xDDE3EA;
 // The smallest text and tap target the corner uses.
 inline constexpr double MIN_TEXT = 14;
+// A child's name may shrink further before it ends with "…", as in the home header.
+inline constexpr double NAME_MIN_TEXT = 12;
 inline constexpr double MIN_TAP = 48;
 
 // A rounded panel with the house shadow.
 std::shared_ptr<platform::display::Shape> panel(double x, double y, double w, double h, std::uint32_t fill,
                                                 double radius = 22);
-// A text box; `align` centre by default, shrunk to fit its width.
+// How a text that does not fit its line at the smallest size is cut: its end goes, except the last
+// `keep` bytes (a name cut before " · 12 brain points"), and "…" marks the cut.
+struct Fit {
+  double minSize = MIN_TEXT;
+  std::size_t keep = 0;
+};
+// A text box on one line; `align` centre by default, shrunk to fit its width down to `fit.minSize`,
+// then cut short with "…".
 std::shared_ptr<platform::display::TextField> label(
     const std::string& text, double x, double y, double w, double size = 16, bool bold = false,
-    platform::text::Align align = platform::text::Align::Center, std::uint32_t color = NAVY);
+    platform::text::Align align = platform::text::Align::Center, std::uint32_t color = NAVY, Fit fit = {});
+// A text box of as many lines as `text` needs at `size`, its box grown to hold them.
+std::shared_ptr<platform::display::TextField> paragraph(const std::string& text, double x, double y, double w,
+                                                        double size = 14, double minHeight = 0);
 // A pill button clip (frames "up" and "down") named `name`, at least MIN_TAP tall.
 platform::display::ClipPtr pill(const std::string& name, const std::string& text, double x, double y,
-                                double w, double h, std::uint32_t fill, double textSize = 18);
-// A bar chart: one bar per value (labels under them), scaled to the largest value.
+                                double w, double h, std::uint32_t fill, double textSize = 18, Fit fit = {});
+// A bar chart: one bar per value with its value written over it (`values` as shown, "" for none),
+// labels under them, scaled to the largest value.
 std::shared_ptr<platform::display::Container> barChart(const std::vector<double>& values,
+                                                       const std::vector<std::string>& valueTexts,
                                                        const std::vector<std::string>& labels, double w,
                                                        double h, std::uint32_t fill);
-// A line of points (scores over the last plays), with a dot at each and the last one marked.
+// A line of points (scores over the last plays), with a dot at each and the last one marked, and
+// the highest and lowest score written at its side.
 std::shared_ptr<platform::display::Container> lineChart(const std::vector<int>& values, double w, double h);
+// A table: a bold header row, then the rows, in columns of the given widths (texts left-aligned in
+// the first column, centred in the others), on a white panel with every second row shaded.
+std::shared_ptr<platform::display::Container> table(const std::vector<std::vector<std::string>>& rows,
+                                                    const std::vector<double>& widths, double rowHeight);
 
 }  // namespace brightleaf::clipcontrollers::corner

@@ -40,6 +40,8 @@ struct GameDescriptor {
   std::string id;  // "game<number>"
   std::string title;
   std::string instructions;
+  // What the game is, in a line for a grown-up choosing it for a child (the extra games).
+  std::string forGrownUps;
   // Where the game stands in the default game table (lower first), and whether a
   // new profile starts with it unlocked or unlocks it at `unlockXP` brain points.
   int tablePlace = NOT_LISTED;

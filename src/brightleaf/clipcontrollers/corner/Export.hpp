@@ -1,0 +1,20 @@
+#pragma once
+// Handing a child's history to the grown-up: the one place that decides where the
+// export goes. The desktop writes a file into the user's documents folder; a
+// build that cannot (the browser) puts its own way in here.
+#include <string>
+#include <vector>
+
+#include "brightleaf/data/PlayHistory.hpp"
+#include "brightleaf/data/ProfileRecords.hpp"
+
+namespace brightleaf::clipcontrollers::corner {
+
+struct ExportResult {
+  std::string path;   // the file written, "" when it could not be
+  std::string words;  // where it went, as the screen says it to a parent
+};
+
+ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<data::PlayRecord>& plays);
+
+}  // namespace brightleaf::clipcontrollers::corner
