@@ -164,7 +164,7 @@ def open_child_settings(dr):
 
 
 def export_shown(dr):
-    return any("Saved as" in n.get("text", "") for n in shown_named(dr.tree(), "export_txt"))
+    return any(n.get("text", "").startswith("Saved") for n in shown_named(dr.tree(), "export_txt"))
 
 
 def seed_folder(binary, data_dir):
