@@ -176,9 +176,25 @@ json Driver::handle(const std::string& line) {
         _rt.stage().keyDown(Key::Backspace);
       } else if (key == "enter") {
         _rt.stage().keyDown(Key::Enter);
+      } else if (key == "escape") {
+        _rt.stage().keyDown(Key::Escape);
       } else {
         return error("unknown key " + key);
       }
+      return json{{"ok", true}};
+    }
+    if (name == "resize") {
+      const int w = cmd.value("width", 0), h = cmd.value("height", 0);
+      if (w < 1 || h < 1 || w > 8192 || h > 8192)
+        return error("resize needs width and height from 1 to 8192");
+      _rt.resize(w, h);
+      return json{{"ok", true}};
+    }
+    if (name == "wheel") {
+      const double x = cmd.value("x", 0.0), y = cmd.value("y", 0.0), dy = cmd.value("dy", 0.0);
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(dy))
+        return error("wheel needs x, y and dy");
+      _rt.stage().wheel(x, y, dy);
       return json{{"ok", true}};
     }
     if (name == "advance") {

@@ -32,6 +32,8 @@ class CornerScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "CornerScreenController"; }
+  // The wheel turns the pages of the list of children and of a child's games, a page a notch.
+  bool wheelScrolled(double scrollY) override;
 
   // Shows a page (for the driver and tests as for the buttons). A child's page shows its figures
   // as charts, or `asTable` as a table of the same figures.
@@ -105,6 +107,7 @@ class CornerScreenController : public ScreenController {
   bool _showingChild = false;
   std::shared_ptr<platform::display::TextField> _shownTitle;
 
+  double _wheel = 0;  // scrolled since the last page turned, in stage pixels
   Page _page = Page::Children;
   std::string _profileID;
   data::ChildProgress _progress;

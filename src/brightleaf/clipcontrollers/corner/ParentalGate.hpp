@@ -51,6 +51,12 @@ class ParentalGate : public ClipController {
   // and never `previousAnswer` (so never the same question twice running either).
   static std::pair<int, int> drawQuestion(platform::Random& random, int previousAnswer);
 
+  // A keyboard works as the pad does: digits are typed, Backspace erases, Enter answers.
+  // Each returns false while the gate is closed (the key is then not the gate's).
+  bool typeDigits(const std::string& text);
+  bool eraseKey();
+  bool enterKey();
+
   // The written name of 2..12.
   static std::string numberWord(int n);
 
