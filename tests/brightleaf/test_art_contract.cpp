@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "brightleaf/ArtContract.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"

@@ -4,8 +4,8 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/VoiceData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/Shape.hpp"

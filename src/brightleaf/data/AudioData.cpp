@@ -1,6 +1,6 @@
 #include "brightleaf/data/AudioData.hpp"
 
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::data {

@@ -1,8 +1,8 @@
 // The profile store's one instance, its opening, the settings it keeps and its resets.
 #include "brightleaf/data/UserData.hpp"
 
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserDataRecords.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
 

@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/data/GameDescriptor.hpp"
 #include "brightleaf/data/GameResultData.hpp"
 #include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 #include "brightleaf/data/StatRecord.hpp"
-#include "brightleaf/games/GameDescriptor.hpp"
 #include "platform/store/KeyValueStore.hpp"
 
 namespace brightleaf::data {

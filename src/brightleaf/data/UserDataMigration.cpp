@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <variant>
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/data/UserData.hpp"
@@ -65,14 +64,6 @@ int FieldReader::integer(const char* key, int def) const {
 
 namespace {
 
-// A stored field of a record: its key and the member it is read into and written from.
-template <class R>
-struct Field {
-  const char* key;
-  std::variant<std::string R::*, int R::*, bool R::*> member;
-  bool flagDefault = false;  // what a missing or damaged flag reads as
-};
-
 // The fields of each record, in the order they are read and written.
 const Field<GameState> kGameFields[] = {
     {"id", &GameState::id},
@@ -96,19 +87,6 @@ const Field<ActiveChallengeRecord> kChallengeFields[] = {
     {"id", &ActiveChallengeRecord::id},
     {"completed", &ActiveChallengeRecord::completed},
 };
-
-template <class R, std::size_t N>
-void readFields(const FieldReader& r, const Field<R> (&fields)[N], R& record) {
-  for (const Field<R>& f : fields) {
-    if (auto* text = std::get_if<std::string R::*>(&f.member)) {
-      record.*(*text) = r.text(f.key);
-    } else if (auto* number = std::get_if<int R::*>(&f.member)) {
-      record.*(*number) = r.integer(f.key);
-    } else {
-      record.*std::get<bool R::*>(f.member) = r.flag(f.key, f.flagDefault);
-    }
-  }
-}
 
 // The record's fields over the object it was read from, so unknown fields survive.
 template <class R, std::size_t N>

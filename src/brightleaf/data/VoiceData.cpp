@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "generated/build_config.hpp"
 #include "platform/art/ArtLibrary.hpp"

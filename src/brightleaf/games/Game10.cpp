@@ -8,7 +8,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"

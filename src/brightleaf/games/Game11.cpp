@@ -6,7 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/log/Log.hpp"
@@ -211,8 +211,6 @@ std::vector<int> Game11::choiceValuesFor(int start, int step, int choiceCount) {
 Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, int diff)
     : Game(screen, b, diff), _startDifficulty(diff) {
   createScene(game11Descriptor().sceneSymbol);
-  // The screen's own backdrop lies wholly under the playground: it need not be drawn.
-  if (auto back = backdrop()) back->setOpaqueArea(BACKDROP_OPAQUE);
   for (int i = 1; i <= 4; ++i) {
     const std::string name = "square_" + std::to_string(i);
     auto square = clipcontrollers::ClipController::childClip(clip.get(), name);
@@ -239,11 +237,6 @@ Game11::Game11(clipcontrollers::GameScreenController* screen, const Bounds& b, i
 }
 
 Game11::~Game11() = default;
-
-std::shared_ptr<platform::display::Shape> Game11::backdrop() const {
-  if (!clip || clip->children().empty()) return nullptr;
-  return std::dynamic_pointer_cast<platform::display::Shape>(clip->children().front());
-}
 
 Point Game11::standingPlace(int square) const {
   const auto& sq = _sequenceSquares[static_cast<std::size_t>(std::clamp(square, 0, 3))];

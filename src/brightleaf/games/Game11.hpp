@@ -32,8 +32,6 @@ class Game11 : public Game {
   static constexpr const char* TICK_LOOP = "KT_ShortFuse_SFX_CounterTicking_LOOP";
   // After a lost life, how long the right child is marked (from the moment the others fade).
   static constexpr double RIGHT_ANSWER_SHOWN = 1.8;
-  // The rectangle of the playground that its sky and grass paint fully opaque, in scene units.
-  static constexpr platform::display::Rect BACKDROP_OPAQUE{-300, -420, 600, 840};
 
   using Player = tunnelball::TunnelBallPlayer;
   using PlayerPtr = std::shared_ptr<Player>;
@@ -82,8 +80,6 @@ class Game11 : public Game {
   const std::vector<platform::display::ClipPtr>& sequenceSquares() const { return _sequenceSquares; }
   const platform::display::ClipPtr& charactersLayer() const { return _charactersLayer; }
   const platform::display::ClipPtr& ball() const { return _ball; }
-  // The playground's drawing, the scene's first child (null when the scene has none).
-  std::shared_ptr<platform::display::Shape> backdrop() const;
   // Where a child standing on square i (0 to 3) is placed in the children's layer.
   platform::display::Point standingPlace(int square) const;
 

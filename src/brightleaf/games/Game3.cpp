@@ -6,7 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
 

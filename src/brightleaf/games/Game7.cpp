@@ -4,7 +4,7 @@
 
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"

@@ -153,7 +153,7 @@ void FileLoader::compileDrawing(const pugi::xml_node& n, std::string_view ln, co
                                 const Style& st, double opacity, const std::string& name, Scope& scope,
                                 std::vector<Placed>& out, Run& run, std::map<std::string, int>& seen) {
   PathItem item;
-  shapeCommands(n, ln, item.cmds);
+  shapeCommands(n, ln, item.cmds, item.inside);
   if (item.cmds.empty()) return;
   const bool open = ln == "line" || ln == "polyline";
   item.fill = open ? Paint::none() : resolvePaint(st.fill, st.fillRef, item.cmds);

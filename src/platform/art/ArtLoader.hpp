@@ -202,8 +202,10 @@ class FileLoader {
   static bool isDrawing(std::string_view ln);
   static bool skipElement(std::string_view ln);
   static bool holdsObjects(const pugi::xml_node& n, int depth = 0);
-  static void shapeCommands(const pugi::xml_node& n, std::string_view ln,
-                            std::vector<display::PathCmd>& cmds);
+  // The basic shape's path, and the area its outline encloses entirely when it is known
+  // (a rectangle's, for the renderer's occlusion).
+  static void shapeCommands(const pugi::xml_node& n, std::string_view ln, std::vector<display::PathCmd>& cmds,
+                            display::Rect& inside);
 
   // Timeline building (ArtTimeline.cpp).
   std::shared_ptr<display::Timeline> buildTimeline(const pugi::xml_node& n, const Style& st,

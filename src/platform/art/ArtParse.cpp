@@ -312,7 +312,7 @@ bool FileLoader::holdsObjects(const pugi::xml_node& n, int depth) {
 
 // The basic shapes as path commands.
 void FileLoader::shapeCommands(const pugi::xml_node& n, std::string_view ln,
-                               std::vector<display::PathCmd>& cmds) {
+                               std::vector<display::PathCmd>& cmds, display::Rect& inside) {
   using display::PathCmd;
   if (ln == "path") {
     if (const char* d = attr(n, "d")) parsePathData(d, cmds);
@@ -323,6 +323,8 @@ void FileLoader::shapeCommands(const pugi::xml_node& n, std::string_view ln,
     if (rxs && !rys) ry = rx;
     if (rys && !rxs) rx = ry;
     rectPath(num(n, "x"), num(n, "y"), num(n, "width"), num(n, "height"), rx, ry, cmds);
+    if (!cmds.empty())
+      inside = display::insideOfRect(num(n, "x"), num(n, "y"), num(n, "width"), num(n, "height"), rx, ry);
   } else if (ln == "circle") {
     const double r = num(n, "r");
     ellipsePath(num(n, "cx"), num(n, "cy"), r, r, cmds);

@@ -22,6 +22,7 @@ double distToSegment(Point p, Point a, Point b) {
 void Graphics::touch() {
   _version = g_graphicsVersion++;
   _boundsValid = false;
+  _opaqueValid = false;
 }
 
 void Graphics::clear() {
@@ -50,6 +51,7 @@ PathItem& Graphics::current() {
     _open = true;
   }
   touch();
+  _items.back().inside = {};  // whatever is added, the path is no longer one rectangle
   return _items.back();
 }
 
@@ -91,7 +93,9 @@ void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, doub
 }
 
 void Graphics::drawRect(double x, double y, double w, double h) {
-  auto& c = current().cmds;
+  PathItem& it = current();
+  auto& c = it.cmds;
+  if (c.empty()) it.inside = insideOfRect(x, y, w, h, 0, 0);
   c.push_back({PathCmd::Op::Move, {x, y}});
   c.push_back({PathCmd::Op::Line, {x + w, y}});
   c.push_back({PathCmd::Op::Line, {x + w, y + h}});
@@ -103,7 +107,9 @@ void Graphics::drawRoundRect(double x, double y, double w, double h, double radi
   const double r = std::min({radius, w / 2, h / 2});
   if (r <= 0) return drawRect(x, y, w, h);
   const double k = r * (1 - kKappa);
-  auto& c = current().cmds;
+  PathItem& it = current();
+  auto& c = it.cmds;
+  if (c.empty()) it.inside = insideOfRect(x, y, w, h, r, r);
   c.push_back({PathCmd::Op::Move, {x + r, y}});
   c.push_back({PathCmd::Op::Line, {x + w - r, y}});
   c.push_back({PathCmd::Op::Cubic, {x + w - k, y, x + w, y + k, x + w, y + r}});
@@ -130,6 +136,74 @@ void Graphics::drawEllipse(double x, double y, double w, double h) {
 
 void Graphics::drawCircle(double cx, double cy, double r) {
   drawEllipse(cx - r, cy - r, 2 * r, 2 * r);
+}
+
+Rect insideOfRect(double x, double y, double w, double h, double rx, double ry) {
+  if (w <= 0 || h <= 0) return {};
+  // A quarter circle of radius r leaves the square's corner free up to r (1 - 1/sqrt 2) in;
+  // 0.3 r keeps a margin for the curve's approximation.
+  const double ix = 0.3 * std::clamp(rx, 0.0, w / 2), iy = 0.3 * std::clamp(ry, 0.0, h / 2);
+  return {x + ix, y + iy, w - 2 * ix, h - 2 * iy};
+}
+
+namespace {
+
+bool opaquePaint(const Paint& p) {
+  switch (p.type) {
+    case Paint::Type::Solid:
+      return p.alpha >= 1;
+    case Paint::Type::Linear:
+    case Paint::Type::Radial: {
+      const bool spread = p.type == Paint::Type::Linear ? (p.x1 != p.x2 || p.y1 != p.y2) : p.r > 0;
+      return spread && p.alpha >= 1 && !p.stops.empty() &&
+             std::all_of(p.stops.begin(), p.stops.end(), [](const GradientStop& s) { return s.alpha >= 1; });
+    }
+    default:
+      return false;
+  }
+}
+
+// Two rectangles of the same span along one side that overlap or touch along the other, as one.
+bool joinAlongSide(Rect& a, const Rect& b) {
+  if (a.x == b.x && a.width == b.width && b.y <= a.bottom() && a.y <= b.bottom()) {
+    const double y0 = std::min(a.y, b.y), y1 = std::max(a.bottom(), b.bottom());
+    a = {a.x, y0, a.width, y1 - y0};
+    return true;
+  }
+  if (a.y == b.y && a.height == b.height && b.x <= a.right() && a.x <= b.right()) {
+    const double x0 = std::min(a.x, b.x), x1 = std::max(a.right(), b.right());
+    a = {x0, a.y, x1 - x0, a.height};
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Rect Graphics::opaqueArea() const {
+  if (_opaqueValid) return _opaque;
+  std::vector<Rect> areas;
+  for (const PathItem& it : _items) {
+    if (it.inside.width <= 0 || it.inside.height <= 0 || it.opacity < 1 || !opaquePaint(it.fill)) continue;
+    if (it.transform.b != 0 || it.transform.c != 0) continue;
+    Rect r = it.transform.applyToRect(it.inside);
+    // Painted over anything opaque, a later path leaves it opaque: only joining can grow an area.
+    for (auto a = areas.begin(); a != areas.end();) {
+      if (joinAlongSide(r, *a)) {
+        areas.erase(a);
+        a = areas.begin();
+      } else {
+        ++a;
+      }
+    }
+    areas.push_back(r);
+  }
+  _opaque = {};
+  for (const Rect& r : areas) {
+    if (r.width * r.height > _opaque.width * _opaque.height) _opaque = r;
+  }
+  _opaqueValid = true;
+  return _opaque;
 }
 
 Rect Graphics::bounds() const {

@@ -58,7 +58,13 @@ struct PathItem {
   bool evenOdd = false;
   double opacity = 1;
   Matrix transform;  // applied to the path's points and its paints
+  // An area of the path's own space that its outline encloses entirely (a rectangle, or a
+  // rounded one's inside), noted by whoever made the path; empty when not known.
+  Rect inside;
 };
+
+// The axis-aligned rectangle a rectangle with corners rounded by (rx, ry) encloses entirely.
+Rect insideOfRect(double x, double y, double w, double h, double rx, double ry);
 
 class Graphics {
  public:
@@ -85,6 +91,10 @@ class Graphics {
   Rect bounds() const;
   // True when the point lies in a filled area or on a stroke.
   bool hits(Point p) const;
+  // The largest rectangle (shape space) that the drawing paints fully opaque: paths known to
+  // enclose it filled with an opaque paint, at full opacity and unturned, those that overlap
+  // along a side joined. Empty when there is none.
+  Rect opaqueArea() const;
 
   std::uint64_t version() const { return _version; }
 
@@ -100,6 +110,8 @@ class Graphics {
   std::uint64_t _version = 1;
   mutable bool _boundsValid = false;
   mutable Rect _bounds;
+  mutable bool _opaqueValid = false;
+  mutable Rect _opaque;
 };
 
 // Turns a path into polylines (one per subpath) with curves split into segments.

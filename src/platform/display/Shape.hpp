@@ -25,8 +25,9 @@ class Shape : public DisplayObject {
   bool hitsContent(Point local) const override { return _graphics->hits(local); }
 
   // A rectangle (own coordinates) every pixel of which the content paints fully opaque, so
-  // the renderer need not draw what lies under it there (a card over a backdrop). Empty: none.
-  const Rect& opaqueArea() const { return _opaqueArea; }
+  // the renderer need not draw what lies under it there: the one set for a drawing made in
+  // code, else what the drawing's own paths show (Graphics::opaqueArea). Empty: none.
+  Rect opaqueArea() const { return _opaqueArea.isEmpty() ? _graphics->opaqueArea() : _opaqueArea; }
   void setOpaqueArea(const Rect& r) { _opaqueArea = r; }
 
  private:

@@ -9,144 +9,23 @@
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
-#include "platform/text/PangoText.hpp"
+#include "platform/render/Painting.hpp"
+#include "platform/render/Regions.hpp"
 
 namespace platform::render {
 
 using namespace platform::display;
 
-namespace {
-
-void setRgb(cairo_t* cr, std::uint32_t rgb, double alpha) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                        alpha);
-}
-
-std::size_t bytesOf(cairo_surface_t* s) {
-  return static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
-         static_cast<std::size_t>(cairo_image_surface_get_height(s));
-}
-
-cairo_matrix_t toCairo(const Matrix& m) {
-  cairo_matrix_t cm;
-  cairo_matrix_init(&cm, m.a, m.b, m.c, m.d, m.tx, m.ty);
-  return cm;
-}
-
-void buildPath(cairo_t* cr, const std::vector<PathCmd>& cmds) {
-  cairo_new_path(cr);
-  double lx = 0, ly = 0;
-  for (const PathCmd& c : cmds) {
-    switch (c.op) {
-      case PathCmd::Op::Move:
-        cairo_move_to(cr, c.p[0], c.p[1]);
-        lx = c.p[0];
-        ly = c.p[1];
-        break;
-      case PathCmd::Op::Line:
-        cairo_line_to(cr, c.p[0], c.p[1]);
-        lx = c.p[0];
-        ly = c.p[1];
-        break;
-      case PathCmd::Op::Quad: {
-        // Quadratic to cubic.
-        const double c1x = lx + 2.0 / 3.0 * (c.p[0] - lx), c1y = ly + 2.0 / 3.0 * (c.p[1] - ly);
-        const double c2x = c.p[2] + 2.0 / 3.0 * (c.p[0] - c.p[2]),
-                     c2y = c.p[3] + 2.0 / 3.0 * (c.p[1] - c.p[3]);
-        cairo_curve_to(cr, c1x, c1y, c2x, c2y, c.p[2], c.p[3]);
-        lx = c.p[2];
-        ly = c.p[3];
-        break;
-      }
-      case PathCmd::Op::Cubic:
-        cairo_curve_to(cr, c.p[0], c.p[1], c.p[2], c.p[3], c.p[4], c.p[5]);
-        lx = c.p[4];
-        ly = c.p[5];
-        break;
-      case PathCmd::Op::Close:
-        cairo_close_path(cr);
-        break;
-    }
-  }
-}
-
-void setPaint(cairo_t* cr, const Paint& p, double opacity) {
-  if (p.type == Paint::Type::Solid) {
-    setRgb(cr, p.rgb, p.alpha * opacity);
-    return;
-  }
-  cairo_pattern_t* pat = p.type == Paint::Type::Linear
-                             ? cairo_pattern_create_linear(p.x1, p.y1, p.x2, p.y2)
-                             : cairo_pattern_create_radial(p.fx, p.fy, 0, p.cx, p.cy, p.r);
-  for (const GradientStop& s : p.stops) {
-    cairo_pattern_add_color_stop_rgba(pat, s.offset, ((s.rgb >> 16) & 0xFF) / 255.0,
-                                      ((s.rgb >> 8) & 0xFF) / 255.0, (s.rgb & 0xFF) / 255.0,
-                                      s.alpha * p.alpha * opacity);
-  }
-  cairo_matrix_t gm = toCairo(p.gradientTransform);
-  if (cairo_matrix_invert(&gm) == CAIRO_STATUS_SUCCESS) cairo_pattern_set_matrix(pat, &gm);
-  cairo_pattern_set_extend(pat, p.spread == Paint::Spread::Reflect  ? CAIRO_EXTEND_REFLECT
-                                : p.spread == Paint::Spread::Repeat ? CAIRO_EXTEND_REPEAT
-                                                                    : CAIRO_EXTEND_PAD);
-  cairo_set_source(cr, pat);
-  cairo_pattern_destroy(pat);
-}
-
-}  // namespace
-
-void paintGraphics(cairo_t* cr, const Graphics& g) {
-  for (const PathItem& it : g.items()) {
-    if (!it.fill.visible() && !it.stroke.visible()) continue;
-    cairo_save(cr);
-    cairo_matrix_t m = toCairo(it.transform);
-    cairo_transform(cr, &m);
-    buildPath(cr, it.cmds);
-    if (it.fill.visible()) {
-      cairo_set_fill_rule(cr, it.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-      setPaint(cr, it.fill, it.opacity);
-      if (it.stroke.visible()) {
-        cairo_fill_preserve(cr);
-      } else {
-        cairo_fill(cr);
-      }
-    }
-    if (it.stroke.visible()) {
-      cairo_set_line_width(cr, it.strokeWidth);
-      cairo_set_line_cap(cr, it.cap == PathItem::Cap::Round    ? CAIRO_LINE_CAP_ROUND
-                             : it.cap == PathItem::Cap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                               : CAIRO_LINE_CAP_BUTT);
-      cairo_set_line_join(cr, it.join == PathItem::Join::Round   ? CAIRO_LINE_JOIN_ROUND
-                              : it.join == PathItem::Join::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                 : CAIRO_LINE_JOIN_MITER);
-      cairo_set_miter_limit(cr, it.miterLimit);
-      setPaint(cr, it.stroke, it.opacity);
-      cairo_stroke(cr);
-    }
-    cairo_new_path(cr);
-    cairo_restore(cr);
-  }
-}
-
 Renderer::Renderer(int width, int height)
     : _width(std::max(1, width)),
       _height(std::max(1, height)),
-      _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)) {
+      _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)),
+      _cache(_width, _height) {
   _extentW = _width;
   _extentH = _height;
 }
 
 Renderer::~Renderer() {
-  for (auto& [k, e] : _cache) {
-    cairo_surface_destroy(e.surface);
-    for (Pose& p : e.poses) cairo_surface_destroy(p.surface);
-  }
-  for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
-  for (auto& [k, e] : _kept) {
-    if (e.surface) cairo_surface_destroy(e.surface);
-  }
-  for (auto& [k, e] : _shared) {
-    if (e.surface) cairo_surface_destroy(e.surface);
-  }
   cairo_surface_destroy(_surface);
 }
 
@@ -162,38 +41,6 @@ namespace {
 
 bool sameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
-}
-
-Rect unite(const Rect& a, const Rect& b) {
-  if (a.width <= 0 || a.height <= 0) return b;
-  if (b.width <= 0 || b.height <= 0) return a;
-  BoundsBuilder bb;
-  bb.add(a);
-  bb.add(b);
-  return bb.rect();
-}
-
-// Many small regions cost a test per drawn object each: beyond `most`, the two that waste
-// the least area when joined become one.
-void reduceRegions(std::vector<Rect>& regions, std::size_t most) {
-  while (regions.size() > most) {
-    std::size_t bi = 0, bj = 1;
-    double best = 1e300;
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-      for (std::size_t j = i + 1; j < regions.size(); ++j) {
-        const Rect u = unite(regions[i], regions[j]);
-        const double waste =
-            u.width * u.height - regions[i].width * regions[i].height - regions[j].width * regions[j].height;
-        if (waste < best) {
-          best = waste;
-          bi = i;
-          bj = j;
-        }
-      }
-    }
-    regions[bi] = unite(regions[bi], regions[bj]);
-    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(bj));
-  }
 }
 
 // What a leaf draws: its content identity and its bounds in its own space. False for containers.
@@ -253,10 +100,29 @@ void signContent(DisplayObject& obj, const Matrix& parent, double alpha, std::ui
   if (local.width > 0 || local.height > 0) bb.add(m.applyToRect(local));
 }
 
+void paintRaster(cairo_t* cr, const Raster& r, double alpha) {
+  cairo_save(cr);
+  if (r.resampled) {
+    cairo_matrix_t cm = toCairo(r.map);
+    cairo_set_matrix(cr, &cm);
+    cairo_set_source_surface(cr, r.surface, r.x, r.y);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+  } else {
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, r.surface, r.x, r.y);
+    if (alpha < 1) {
+      cairo_paint_with_alpha(cr, alpha);
+    } else {
+      cairo_paint(cr);
+    }
+  }
+  cairo_restore(cr);
+}
+
 }  // namespace
 
-void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha,
-                             std::vector<std::pair<const void*, LeafState>>& out) {
+void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha, Leaves& out) {
   if (!obj.visible() && obj.drawnAhead() && obj.alpha() > 0 && _caching &&
       (obj.kind() == DisplayObject::Kind::Container || obj.kind() == DisplayObject::Kind::Clip)) {
     _ahead.emplace_back(static_cast<Container*>(&obj), parent * obj.matrix());
@@ -273,28 +139,18 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
       return;
     }
     // A container kept as one raster counts as one leaf: anything changing inside redraws it whole.
-    KeptRaster& k = _kept[&obj];
     std::uint64_t h = 1469598103934665603ULL;
     BoundsBuilder bb;
     for (const auto& kid : static_cast<Container&>(obj).children()) signContent(*kid, Matrix{}, 1.0, h, bb);
-    k.content = h;
-    k.local = bb.rect();
-    k.frame = _frame;
+    _keptNotes[&obj] = {h, bb.rect()};
+    _cache.touch(&obj);
     // Faded, it looks different drawn as one or part by part.
     content = h ^ (obj.drawAsLayer() ? 1 : 0);
-    local = k.local;
+    local = bb.rect();
     if (local.isEmpty()) return;
   }
-  if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0 &&
-      !static_cast<Shape&>(obj).graphics().empty()) {
-    const Rect& o = static_cast<Shape&>(obj).opaqueArea();
-    if (o.width > 0 && o.height > 0) {
-      // Shrunk to the whole pixels it covers entirely.
-      const Rect d = m.applyToRect(o);
-      const double x0 = std::ceil(d.x), y0 = std::ceil(d.y);
-      const double x1 = std::floor(d.right()), y1 = std::floor(d.bottom());
-      if (x1 > x0 && y1 > y0) _occluders.push_back({&obj, Rect{x0, y0, x1 - x0, y1 - y0}});
-    }
+  if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0) {
+    noteOccluder(static_cast<Shape&>(obj), m);
   }
   LeafState st;
   const Rect dev = m.applyToRect(local);
@@ -312,102 +168,98 @@ void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double al
   out.emplace_back(&obj, st);
 }
 
+void Renderer::noteOccluder(Shape& s, const Matrix& m) {
+  const Graphics& g = s.graphics();
+  if (g.empty()) return;
+  const Rect o = s.opaqueArea();
+  if (o.isEmpty()) return;
+  // Where its raster's pixels lie (within half a pixel of its place, or, resampled from
+  // another pose, not exactly anywhere: no occluder then).
+  Matrix drawnAs = m;
+  if (_caching && !_cache.placement(&s, g.version(), true, m, drawnAs)) return;
+  _cache.touch(&s);  // used this frame: the last to be given up for room
+  // Shrunk to the whole pixels it covers entirely.
+  const Rect d = drawnAs.applyToRect(o);
+  const double x0 = std::ceil(d.x), y0 = std::ceil(d.y);
+  const double x1 = std::floor(d.right()), y1 = std::floor(d.bottom());
+  if (x1 > x0 && y1 > y0) _occluders.push_back({&s, Rect{x0, y0, x1 - x0, y1 - y0}});
+}
+
 bool Renderer::renderStage(Stage& stage, bool force) {
   if (!force && _lastStamp == changeStamp()) return false;
   _lastStamp = changeStamp();
-  ++_frame;
+  _cache.beginFrame();
 
-  // Find what changed since the last frame: leaves that moved, changed, appeared, left or changed depth.
-  std::vector<std::pair<const void*, LeafState>> leaves;
+  Leaves leaves;
   leaves.reserve(_leaves.size() + 16);
   _occluders.clear();
   _ahead.clear();
+  _keptNotes.clear();
   collectLeaves(stage, Matrix{}, 1.0, leaves);
   prepareAhead();
-  const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
-  // Changed areas far apart (a HUD bar at the top, a button at the bottom, cells of a grid
-  // that fade while their neighbours stay) stay separate regions, so the still picture
-  // between them is not drawn again. All regions are drawn in one pass under one clip.
+  const std::vector<Rect> regions = findDamage(leaves, force || !_partial || _leaves.empty());
+  Rect damage;
+  for (const Rect& d : regions) damage = unite(damage, d);
+  _lastDamage = damage;
+  _lastRegions = regions;
+  if (regions.empty()) {
+    _cache.endFrame();
+    return false;
+  }
+  cairo_t* cr = cairo_create(_surface);
+  _inStage = true;
+  paintRegions(cr, stage, regions);
+  _inStage = false;
+  _cull = Rect{-1e9, -1e9, 2e9, 2e9};
+  _cullRects.clear();
+  cairo_destroy(cr);
+  cairo_surface_flush(_surface);
+  _cache.endFrame();
+  return true;
+}
+
+std::vector<Rect> Renderer::findDamage(Leaves& leaves, bool whole) {
+  // What changed since the last frame: leaves that moved, changed, appeared, left or changed depth.
+  const std::uint64_t frame = _cache.frame();
   std::vector<Rect> regions;
-  constexpr std::size_t kMaxRegions = 24;
-  const auto addDamage = [&regions](Rect r) {
-    if (r.width <= 0 || r.height <= 0) return;
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (std::size_t i = 0; i < regions.size(); ++i) {
-        const Rect u = unite(regions[i], r);
-        if (u.width * u.height <= 1.25 * (regions[i].width * regions[i].height + r.width * r.height)) {
-          r = u;
-          regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(i));
-          merged = true;
-          break;
-        }
-      }
-    }
-    regions.push_back(r);
-    if (regions.size() > 2 * kMaxRegions) reduceRegions(regions, kMaxRegions);
-  };
-  const bool whole = force || !_partial || _leaves.empty();
   std::vector<const void*> resampled;
   resampled.swap(_resampled);
   std::sort(resampled.begin(), resampled.end());
   std::unordered_map<const void*, LeafState> next;
   next.reserve(leaves.size());
   for (auto& [key, st] : leaves) {
-    st.frame = _frame;
+    st.frame = frame;
     auto it = whole && resampled.empty() ? _leaves.end() : _leaves.find(key);
     if (it != _leaves.end()) {
       LeafState& old = it->second;
-      old.frame = _frame;
+      old.frame = frame;
       // A leaf shown resampled last frame (from a raster made at a pose near its own) whose
       // scale and rotation have stopped changing is drawn afresh at its pose, so it is not
       // resampled every frame from then on.
-      bool settle = false;
-      if (!resampled.empty() && old.a == st.a && old.b == st.b && old.c == st.c && old.d == st.d &&
-          std::binary_search(resampled.begin(), resampled.end(), key)) {
-        if (auto ce = _cache.find(key); ce != _cache.end() && ce->second.content == st.content) {
-          settle = ce->second.settle = true;
-        }
-      }
+      const bool settle = !resampled.empty() && old.a == st.a && old.b == st.b && old.c == st.c &&
+                          old.d == st.d && std::binary_search(resampled.begin(), resampled.end(), key) &&
+                          _cache.settle(key, st.content);
       if (!whole && (settle || !sameRect(old.exact, st.exact) || old.content != st.content ||
                      old.alpha != st.alpha || old.below != st.below)) {
-        addDamage(unite(old.device, st.device));
+        addDamage(regions, unite(old.device, st.device));
       }
     } else if (!whole) {
-      addDamage(st.device);
+      addDamage(regions, st.device);
     }
     next.emplace(key, st);
   }
   if (!whole) {
     for (const auto& [key, old] : _leaves) {
-      if (old.frame != _frame) addDamage(old.device);  // gone or hidden
+      if (old.frame != frame) addDamage(regions, old.device);  // gone or hidden
     }
   }
   _leaves = std::move(next);
+  const Rect screen{0, 0, static_cast<double>(_width), static_cast<double>(_height)};
+  if (whole) return {screen};
+  return clampRegions(regions, screen);
+}
 
-  if (whole) {
-    regions.assign(1, screen);
-  } else {
-    // Clamp to the image.
-    std::vector<Rect> clamped;
-    for (const Rect& d : regions) {
-      const double x0 = std::max(0.0, d.x), y0 = std::max(0.0, d.y);
-      const double x1 = std::min(screen.right(), d.right()), y1 = std::min(screen.bottom(), d.bottom());
-      if (x1 > x0 && y1 > y0) clamped.push_back(Rect{x0, y0, x1 - x0, y1 - y0});
-    }
-    regions = std::move(clamped);
-    reduceRegions(regions, kMaxRegions);
-  }
-  Rect damage;
-  for (const Rect& d : regions) damage = unite(damage, d);
-  _lastDamage = damage;
-  _lastRegions = regions;
-  if (regions.empty()) {
-    evict();
-    return false;
-  }
-
-  cairo_t* cr = cairo_create(_surface);
+void Renderer::paintRegions(cairo_t* cr, Stage& stage, const std::vector<Rect>& regions) {
   // The topmost opaque leaf over most of a region: there, nothing under it is drawn, and
   // the rest of that region (up to four strips around it) is drawn whole. Without one the
   // regions are drawn in one pass under one clip.
@@ -430,10 +282,13 @@ bool Renderer::renderStage(Stage& stage, bool force) {
       }
     }
   }
-  _inStage = true;
   if (!anyCover) {
     // The regions are whole pixels, so the clip stays a pixel region (the fast path).
-    for (const Rect& d : regions) cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+    Rect damage;
+    for (const Rect& d : regions) {
+      cairo_rectangle(cr, d.x, d.y, d.width, d.height);
+      damage = unite(damage, d);
+    }
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     setRgb(cr, _background, 1);
@@ -442,35 +297,28 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     _cull = damage;
     _cullRects = regions;
     draw(cr, stage, Matrix{}, 1.0);
-  } else {
-    for (std::size_t i = 0; i < regions.size(); ++i) {
-      const Rect& d = regions[i];
-      if (!covers[i].top) {
-        drawRegion(cr, stage, d);
-        continue;
-      }
-      const Rect inside = covers[i].inside;
-      _drawFrom = covers[i].top->key;
-      drawRegion(cr, stage, inside);
-      _drawFrom = nullptr;
-      const Rect strips[] = {
-          {d.x, d.y, d.width, inside.y - d.y},
-          {d.x, inside.bottom(), d.width, d.bottom() - inside.bottom()},
-          {d.x, inside.y, inside.x - d.x, inside.height},
-          {inside.right(), inside.y, d.right() - inside.right(), inside.height},
-      };
-      for (const Rect& st : strips) {
-        if (st.width > 0 && st.height > 0) drawRegion(cr, stage, st);
-      }
+    return;
+  }
+  for (std::size_t i = 0; i < regions.size(); ++i) {
+    const Rect& d = regions[i];
+    if (!covers[i].top) {
+      drawRegion(cr, stage, d);
+      continue;
+    }
+    const Rect inside = covers[i].inside;
+    _drawFrom = covers[i].top->key;
+    drawRegion(cr, stage, inside);
+    _drawFrom = nullptr;
+    const Rect strips[] = {
+        {d.x, d.y, d.width, inside.y - d.y},
+        {d.x, inside.bottom(), d.width, d.bottom() - inside.bottom()},
+        {d.x, inside.y, inside.x - d.x, inside.height},
+        {inside.right(), inside.y, d.right() - inside.right(), inside.height},
+    };
+    for (const Rect& st : strips) {
+      if (st.width > 0 && st.height > 0) drawRegion(cr, stage, st);
     }
   }
-  _inStage = false;
-  _cull = Rect{-1e9, -1e9, 2e9, 2e9};
-  _cullRects.clear();
-  cairo_destroy(cr);
-  cairo_surface_flush(_surface);
-  evict();
-  return true;
 }
 
 bool Renderer::inDamage(const Rect& dev) const {
@@ -544,7 +392,7 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
       obj.kind() != DisplayObject::Kind::Stage) {
     // Hidden under the opaque leaf still to come: only keep its raster alive.
     if (&obj != _drawFrom) {
-      if (auto it = _cache.find(&obj); it != _cache.end()) it->second.lastUsed = _frame;
+      _cache.touch(&obj);
       return;
     }
     _drawFrom = nullptr;
@@ -566,12 +414,9 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
   auto& c = static_cast<Container&>(obj);
   if (obj.keptAsRaster() && _caching && _inStage) {
     const double a = alpha * obj.alpha();
-    auto it = _kept.find(&obj);
+    auto it = _keptNotes.find(&obj);
     // Faded without being drawn as one, its parts are faded one by one: no single raster for that.
-    if (it != _kept.end() && it->second.frame == _frame && (a >= 1 || obj.drawAsLayer())) {
-      drawKept(cr, it->second, c, m, a);
-      return;
-    }
+    if (it != _keptNotes.end() && (a >= 1 || obj.drawAsLayer()) && drawKept(cr, it->second, c, m, a)) return;
   }
   if (obj.drawAsLayer() && obj.alpha() < 1) {
     // The group is drawn opaque, then faded as one.
@@ -584,210 +429,45 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
   for (const auto& k : c.children()) draw(cr, *k, m, alpha * obj.alpha());
 }
 
-template <class DrawFn>
-void Renderer::drawCached(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
-                          const Rect& localBounds, const Matrix& m, double alpha, DrawFn&& drawContent) {
+void Renderer::drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
+                        const Rect& localBounds, const Matrix& m, double alpha, PaintFn paint) {
   if (localBounds.width <= 0 && localBounds.height <= 0) return;
   const Rect dev = m.applyToRect(localBounds);
   // Skip what lies entirely outside the image or the area being redrawn (its raster stays cached).
   if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _extentW || dev.y > _extentH || !inDamage(dev)) {
-    if (auto it = _cache.find(key); it != _cache.end()) it->second.lastUsed = _frame;
+    _cache.touch(key);
     return;
   }
-  const double area = dev.width * dev.height;
-  const bool tooBig = dev.width > 4096 || dev.height > 4096 || area > 4.0 * _width * _height;
-  if (!_caching || tooBig) {
-    if (_preparing) return;  // drawn straight onto the image when shown: nothing to make ahead
-    cairo_save(cr);
-    cairo_matrix_t cm = toCairo(m);
-    cairo_set_matrix(cr, &cm);
-    if (alpha < 1) cairo_push_group(cr);
-    drawContent(cr);
-    if (alpha < 1) {
-      cairo_pop_group_to_source(cr);
-      cairo_identity_matrix(cr);
-      cairo_paint_with_alpha(cr, alpha);
-    }
-    cairo_restore(cr);
+  const Raster r = _caching ? _cache.leaf(key, content, shared, dev, m, paint) : Raster{};
+  if (_preparing) return;  // made ahead, painted when shown; or drawn straight then
+  if (r.surface) {
+    if (r.resampled) _resampled.push_back(key);
+    paintRaster(cr, r, alpha);
     return;
   }
-  CacheEntry& e = _cache[key];
-  bool sameLinear = e.a == m.a && e.b == m.b && e.c == m.c && e.d == m.d;
-  if ((!sameLinear || e.content != content) && !e.poses.empty()) {
-    // Back at a pose shown before: its raster, placed as a moved one is.
-    for (auto p = e.poses.begin(); p != e.poses.end(); ++p) {
-      if (p->content == content && p->a == m.a && p->b == m.b && p->c == m.c && p->d == m.d) {
-        Pose back = *p;
-        _poseBytes -= bytesOf(back.surface);
-        e.poses.erase(p);
-        retire(e, e.content == content);
-        static_cast<Pose&>(e) = back;
-        e.settle = false;
-        sameLinear = true;
-        break;
-      }
-    }
-  }
-  // A raster made at nearly the same scale and rotation (within 2 %) is reused, resampled:
-  // an object that grows a little every frame is not redrawn every frame.
-  const double size = std::max(std::abs(e.a) + std::abs(e.b), std::abs(e.c) + std::abs(e.d));
-  const double tol = 0.02 * size;
-  const bool nearLinear = !sameLinear && size > 0 && std::abs(e.a - m.a) <= tol &&
-                          std::abs(e.b - m.b) <= tol && std::abs(e.c - m.c) <= tol &&
-                          std::abs(e.d - m.d) <= tol;
-  bool valid = e.surface && e.content == content && (sameLinear || (nearLinear && !e.settle));
-  SharedRaster* pooled = nullptr;
-  if (!valid && shared) {
-    auto [it, fresh] = _shared.try_emplace(sharedKey(content, m));
-    pooled = &it->second;
-    pooled->lastUsed = _frame;
-    if (pooled->surface) {
-      // The same drawing at the same scale and phase: its raster, placed for this object.
-      retire(e, e.content == content);
-      e.surface = cairo_surface_reference(pooled->surface);
-      e.settle = false;
-      e.madeAt(content, m, std::round(m.tx + pooled->dx), std::round(m.ty + pooled->dy));
-      valid = true;
-      pooled = nullptr;
-    }
-  }
-  if (!valid) {
-    const bool sameDrawing = e.content == content;
-    if (sameDrawing && e.surface && !e.returns) {
-      // Noted by its scale and rotation: an object coming back to a pose keeps its poses.
-      const auto pose = [](double a, double b, double c, double d) {
-        std::uint64_t h = 1469598103934665603ULL;
-        for (double v : {a, b, c, d}) mix(h, v);
-        return h;
-      };
-      const std::uint64_t now = pose(m.a, m.b, m.c, m.d);
-      e.returns = std::find(e.shown.begin(), e.shown.end(), now) != e.shown.end();
-      if (e.returns) {
-        e.shown.clear();
-        e.shown.shrink_to_fit();
-      } else {
-        if (e.shown.size() >= kMaxPoses) e.shown.erase(e.shown.begin());
-        e.shown.push_back(pose(e.a, e.b, e.c, e.d));
-      }
-    }
-    retire(e, sameDrawing);
-    ++_rasterCount;
-    const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
-    const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
-    const int h = static_cast<int>(std::ceil(dev.bottom()) - oy) + 1;
-    e.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
-    cairo_t* sc = cairo_create(e.surface);
-    const Matrix local = Matrix::translation(-ox, -oy) * m;
-    cairo_matrix_t cm = toCairo(local);
-    cairo_set_matrix(sc, &cm);
-    drawContent(sc);
-    cairo_destroy(sc);
-    e.settle = false;
-    e.madeAt(content, m, ox, oy);
-    if (pooled) {
-      pooled->surface = cairo_surface_reference(e.surface);
-      pooled->dx = ox - m.tx;
-      pooled->dy = oy - m.ty;
-    }
-  }
-  e.lastUsed = _frame;
-  if (_preparing) return;  // made ahead, painted when shown
-  if (valid && nearLinear) {
-    _resampled.push_back(key);
-    // Map the raster from where it was made to where the object is now.
-    const Matrix t = m * Matrix{e.a, e.b, e.c, e.d, e.tx, e.ty}.inverted();
-    cairo_save(cr);
-    cairo_matrix_t cm = toCairo(t);
-    cairo_set_matrix(cr, &cm);
-    cairo_set_source_surface(cr, e.surface, e.ox, e.oy);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
-    return;
-  }
-  // Translation alone reuses the raster, shifted.
-  // The shift is rounded to whole pixels: a resampled copy costs several times a plain
-  // copy and blurs the raster, and the error stays under half a pixel.
-  const double px = e.ox + std::round(m.tx - e.tx), py = e.oy + std::round(m.ty - e.ty);
   cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, e.surface, px, py);
+  cairo_matrix_t cm = toCairo(m);
+  cairo_set_matrix(cr, &cm);
+  if (alpha < 1) cairo_push_group(cr);
+  paint(cr);
   if (alpha < 1) {
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
     cairo_paint_with_alpha(cr, alpha);
-  } else {
-    cairo_paint(cr);
   }
   cairo_restore(cr);
 }
 
-void Renderer::retire(CacheEntry& e, bool sameDrawing) {
-  if (!sameDrawing) {
-    // Poses of a drawing since changed are not shown again.
-    for (Pose& p : e.poses) {
-      _poseBytes -= bytesOf(p.surface);
-      cairo_surface_destroy(p.surface);
-    }
-    e.poses.clear();
-    e.shown.clear();
-    e.returns = false;
-  }
-  if (!e.surface) return;
-  const std::size_t bytes = bytesOf(e.surface);
-  const bool keep =
-      sameDrawing && e.returns &&
-      cairo_image_surface_get_width(e.surface) * cairo_image_surface_get_height(e.surface) <= kMaxPoseArea;
-  if (keep && e.poses.size() >= kMaxPoses) {
-    auto oldest = std::min_element(e.poses.begin(), e.poses.end(),
-                                   [](const Pose& x, const Pose& y) { return x.lastUsed < y.lastUsed; });
-    _poseBytes -= bytesOf(oldest->surface);
-    cairo_surface_destroy(oldest->surface);
-    e.poses.erase(oldest);
-  }
-  if (keep && _poseBytes + bytes <= kMaxPoseBytes) {
-    e.poses.push_back(static_cast<const Pose&>(e));
-    e.poses.back().lastUsed = _frame;
-    _poseBytes += bytes;
-  } else {
-    cairo_surface_destroy(e.surface);
-  }
-  e.surface = nullptr;
-}
-
-std::uint64_t Renderer::sharedKey(std::uint64_t content, const Matrix& m) {
-  std::uint64_t h = 1469598103934665603ULL;
-  mix(h, content);
-  for (double v : {m.a, m.b, m.c, m.d}) mix(h, v);
-  // The position within a pixel, to a 64th: a copy placed at a rounded position looks as a
-  // raster made there would (things in a grid share with those at the same places before).
-  const auto phase = [](double t) {
-    return static_cast<std::uint64_t>(std::lround((t - std::floor(t)) * 64) % 64);
-  };
-  mix(h, phase(m.tx) * 64 + phase(m.ty));
-  return h;
-}
-
-void Renderer::drawKept(cairo_t* cr, KeptRaster& k, Container& c, const Matrix& m, double alpha) {
-  k.lastUsed = _frame;
+bool Renderer::drawKept(cairo_t* cr, const KeptNote& k, Container& c, const Matrix& m, double alpha) {
   const Rect dev = m.applyToRect(k.local);
   // Only the part on the image is kept (a backdrop is often larger than the screen).
   const double x0 = std::max(0.0, std::floor(dev.x) - 2), y0 = std::max(0.0, std::floor(dev.y) - 2);
   const double x1 = std::min(_extentW, std::ceil(dev.right()) + 2);
   const double y1 = std::min(_extentH, std::ceil(dev.bottom()) + 2);
-  if (x1 <= x0 || y1 <= y0) return;
+  if (x1 <= x0 || y1 <= y0) return true;
   const Rect vis{x0, y0, x1 - x0, y1 - y0};
-  if (!inDamage(vis)) return;
-  // Moved by whole pixels (rounded, as for shapes), the raster is reused while it holds all
-  // that is now on the image.
-  double sx = std::round(m.tx - k.tx), sy = std::round(m.ty - k.ty);
-  const bool sameLinear = k.a == m.a && k.b == m.b && k.c == m.c && k.d == m.d;
-  const bool covers = k.covered.x + sx <= vis.x && k.covered.y + sy <= vis.y &&
-                      k.covered.right() + sx >= vis.right() && k.covered.bottom() + sy >= vis.bottom();
-  if (!k.surface || k.rasterContent != k.content || !sameLinear || !covers) {
-    if (k.surface) cairo_surface_destroy(k.surface);
-    ++_rasterCount;
-    const int w = static_cast<int>(vis.width), h = static_cast<int>(vis.height);
-    k.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* sc = cairo_create(k.surface);
+  if (!inDamage(vis)) return true;
+  const auto paint = [&](cairo_t* sc) {
     // The content is drawn straight into the raster: its parts need no rasters of their own.
     const bool caching = _caching;
     const Rect cull = _cull;
@@ -796,8 +476,8 @@ void Renderer::drawKept(cairo_t* cr, KeptRaster& k, Container& c, const Matrix& 
     const double ew = _extentW, eh = _extentH;
     _caching = false;
     _cull = Rect{-1e9, -1e9, 2e9, 2e9};
-    _extentW = w;
-    _extentH = h;
+    _extentW = vis.width;
+    _extentH = vis.height;
     const Matrix local = Matrix::translation(-vis.x, -vis.y) * m;
     for (const auto& kid : c.children()) draw(sc, *kid, local, 1.0);
     _caching = caching;
@@ -805,151 +485,42 @@ void Renderer::drawKept(cairo_t* cr, KeptRaster& k, Container& c, const Matrix& 
     _cullRects.swap(cullRects);
     _extentW = ew;
     _extentH = eh;
-    cairo_destroy(sc);
-    cairo_surface_flush(k.surface);
-    k.rasterContent = k.content;
-    k.a = m.a;
-    k.b = m.b;
-    k.c = m.c;
-    k.d = m.d;
-    k.tx = m.tx;
-    k.ty = m.ty;
-    k.covered = vis;
-    sx = sy = 0;
-  }
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, k.surface, k.covered.x + sx, k.covered.y + sy);
-  if (alpha < 1) {
-    cairo_paint_with_alpha(cr, alpha);
-  } else {
-    cairo_paint(cr);
-  }
-  cairo_restore(cr);
+  };
+  const Raster r = _cache.kept(&c, k.content, vis, m, paint);
+  if (!r.surface) return false;
+  paintRaster(cr, r, alpha);
+  return true;
 }
 
 void Renderer::drawShape(cairo_t* cr, Shape& s, const Matrix& m, double alpha) {
   const Graphics& g = s.graphics();
   if (g.empty()) return;
-  drawCached(cr, &s, g.version(), true, g.bounds(), m, alpha, [&g](cairo_t* c) { paintGraphics(c, g); });
+  const auto paint = [&g](cairo_t* c) { paintGraphics(c, g); };
+  drawLeaf(cr, &s, g.version(), true, g.bounds(), m, alpha, paint);
 }
 
 void Renderer::drawBitmap(cairo_t* cr, Bitmap& b, const Matrix& m, double alpha) {
   const auto& data = b.data();
   if (!data || data->width == 0 || data->height == 0) return;
-  auto& slot = _bitmaps[data.get()];
-  if (!slot.second || slot.first != data->version) {
-    if (slot.second) cairo_surface_destroy(slot.second);
-    slot.second = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, data->width, data->height);
-    cairo_surface_flush(slot.second);
-    unsigned char* dst = cairo_image_surface_get_data(slot.second);
-    const int stride = cairo_image_surface_get_stride(slot.second);
-    for (int y = 0; y < data->height; ++y) {
-      std::copy_n(data->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(data->width),
-                  data->width,
-                  reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(y) * stride));
-    }
-    cairo_surface_mark_dirty(slot.second);
-    slot.first = data->version;
-  }
+  cairo_surface_t* pixels = _cache.bitmap(*data);
   cairo_save(cr);
   cairo_matrix_t cm = toCairo(m);
   cairo_set_matrix(cr, &cm);
-  cairo_set_source_surface(cr, slot.second, 0, 0);
+  cairo_set_source_surface(cr, pixels, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), b.smoothing() ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
   cairo_rectangle(cr, 0, 0, data->width, data->height);
   cairo_clip(cr);
   cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+  cairo_surface_destroy(pixels);
 }
 
 void Renderer::drawText(cairo_t* cr, TextField& t, const Matrix& m, double alpha) {
   const bool caret = t.isInput() && t.hasFocus();
   const std::uint64_t content = t.contentVersion() * 2 + (caret ? 1 : 0);
   const Rect box{0, 0, t.boxWidth(), t.boxHeight()};
-  drawCached(cr, &t, content, false, box, m, alpha, [&t, caret, box](cairo_t* c) {
-    if (t.hasBackground()) {
-      cairo_rectangle(c, 0, 0, box.width, box.height);
-      setRgb(c, t.backgroundColor(), 1);
-      cairo_fill(c);
-    }
-    cairo_save(c);
-    cairo_rectangle(c, 0, 0, box.width, box.height);
-    cairo_clip(c);
-    const double inner = box.width - 2 * TextField::kGutter;
-    const auto& f = t.defaultTextFormat();
-    text::PangoTextEngine& eng = text::pangoEngine();
-    PangoLayout* layout = eng.makeLayout(t.text(), f, t.wordWrap() ? inner : 0, t.multiline());
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
-    double dx = TextField::kGutter;
-    if (!t.wordWrap()) {
-      if (f.align == text::Align::Center) dx += (inner - lw) / 2;
-      if (f.align == text::Align::Right) dx += inner - lw;
-    }
-    cairo_move_to(c, dx, TextField::kGutter);
-    setRgb(c, f.color, 1);
-    pango_cairo_update_context(c, pango_layout_get_context(layout));
-    pango_layout_context_changed(layout);
-    pango_cairo_show_layout(c, layout);
-    g_object_unref(layout);
-    if (caret) {
-      double cx, cy, ch;
-      eng.caretAt(t.text(), f, t.wordWrap() ? inner : 0, t.multiline(), t.text().size(), cx, cy, ch);
-      cairo_rectangle(c, dx + cx, TextField::kGutter + cy, std::max(1.0, f.size / 14), ch);
-      setRgb(c, f.color, 1);
-      cairo_fill(c);
-    }
-    cairo_restore(c);
-  });
-}
-
-void Renderer::evict() {
-  // Rasters not drawn for a while belong to objects gone or hidden; free them.
-  for (auto it = _cache.begin(); it != _cache.end();) {
-    auto& poses = it->second.poses;
-    if (_frame - it->second.lastUsed > 90) {
-      cairo_surface_destroy(it->second.surface);
-      for (Pose& p : poses) {
-        _poseBytes -= bytesOf(p.surface);
-        cairo_surface_destroy(p.surface);
-      }
-      it = _cache.erase(it);
-      continue;
-    }
-    // Poses not come back to for as long are given up.
-    std::erase_if(poses, [this](const Pose& p) {
-      if (_frame - p.lastUsed <= 90) return false;
-      _poseBytes -= bytesOf(p.surface);
-      cairo_surface_destroy(p.surface);
-      return true;
-    });
-    ++it;
-  }
-  for (auto it = _shared.begin(); it != _shared.end();) {
-    // Kept while an object still shows it, then as long as any other raster.
-    if (it->second.surface && cairo_surface_get_reference_count(it->second.surface) > 1)
-      it->second.lastUsed = _frame;
-    if (_frame - it->second.lastUsed > 90) {
-      if (it->second.surface) cairo_surface_destroy(it->second.surface);
-      it = _shared.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = _kept.begin(); it != _kept.end();) {
-    if (_frame - std::max(it->second.lastUsed, it->second.frame) > 90) {
-      if (it->second.surface) cairo_surface_destroy(it->second.surface);
-      it = _kept.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  if (_bitmaps.size() > 256) {
-    for (auto& [k, b] : _bitmaps) cairo_surface_destroy(b.second);
-    _bitmaps.clear();
-  }
+  const auto paint = [&t, caret](cairo_t* c) { paintText(c, t, caret); };
+  drawLeaf(cr, &t, content, false, box, m, alpha, paint);
 }
 
 bool Renderer::writePng(const std::string& path) const {

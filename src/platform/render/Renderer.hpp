@@ -1,7 +1,8 @@
 #pragma once
-// Draws the display tree with cairo into an ARGB32 image. Vector shapes and
-// text are rasterised once and reused until their content or their scale and
-// rotation change; a frame in which nothing changed is not drawn again.
+// Draws the display tree with cairo into an ARGB32 image: the traversal, the
+// frames skipped because nothing changed, the regions redrawn because something
+// did, and what opaque leaves hide. Rasters of shapes and text come from the
+// RasterCache.
 #include <cairo.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "platform/display/DisplayObject.hpp"
 #include "platform/display/Graphics.hpp"
+#include "platform/render/RasterCache.hpp"
 
 namespace platform::display {
 class Stage;
@@ -41,10 +43,13 @@ class Renderer {
 
   void setBackground(std::uint32_t rgb) { _background = rgb; }
   bool writePng(const std::string& path) const;
-  std::size_t cacheEntries() const { return _cache.size(); }
-  std::size_t sharedEntries() const { return _shared.size(); }
+  // Every raster drawn from, with its byte budget.
+  RasterCache& cache() { return _cache; }
+  const RasterCache& cache() const { return _cache; }
+  std::size_t cacheEntries() const { return _cache.entries(); }
+  std::size_t sharedEntries() const { return _cache.sharedEntries(); }
   // How many times vector or text content was rasterised into the cache (for tests and benchmarks).
-  std::uint64_t rasterCount() const { return _rasterCount; }
+  std::uint64_t rasterCount() const { return _cache.rasterCount(); }
   void setCaching(bool on) { _caching = on; }
   // Off: every frame is drawn whole (for comparisons and debugging).
   void setPartialRedraw(bool on) { _partial = on; }
@@ -54,56 +59,13 @@ class Renderer {
   const std::vector<display::Rect>& lastRegions() const { return _lastRegions; }
 
  private:
-  // One raster of an object's drawing at one scale and rotation.
-  struct Pose {
-    std::uint64_t content = 0;
-    double a = 0, b = 0, c = 0, d = 0;
-    double tx = 0, ty = 0;  // device translation the raster was made for
-    double ox = 0, oy = 0;  // where the raster's origin lies in device space
-    cairo_surface_t* surface = nullptr;
-    std::uint64_t lastUsed = 0;
-    // Notes what the raster holds: `content` drawn under `m`, its origin at (ox, oy).
-    void madeAt(std::uint64_t drawn, const display::Matrix& m, double originX, double originY) {
-      content = drawn;
-      a = m.a;
-      b = m.b;
-      c = m.c;
-      d = m.d;
-      tx = m.tx;
-      ty = m.ty;
-      ox = originX;
-      oy = originY;
-    }
-  };
-  struct CacheEntry : Pose {
-    bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
-    // Its rasters at poses shown before (small drawings only): an animation that comes back to
-    // a pose shows it from its raster again. Kept once it has come back to one (`returns`):
-    // until then only which poses it showed (`shown`) is noted.
-    std::vector<Pose> poses;
-    std::vector<std::uint64_t> shown;
-    bool returns = false;
-  };
-  static constexpr std::size_t kMaxPoses = 24;
-  static constexpr int kMaxPoseArea = 160 * 160;
-  static constexpr std::size_t kMaxPoseBytes = 16u << 20;  // all objects' kept poses together
-  std::size_t _poseBytes = 0;
-  // Keeps the entry's present raster among its poses (or frees it: a drawing since changed, a
-  // large raster, or no room) before it takes another.
-  void retire(CacheEntry& e, bool sameDrawing);
-
   void draw(cairo_t* cr, display::DisplayObject& obj, const display::Matrix& parent, double alpha);
   void drawShape(cairo_t* cr, display::Shape& s, const display::Matrix& m, double alpha);
   void drawBitmap(cairo_t* cr, display::Bitmap& b, const display::Matrix& m, double alpha);
   void drawText(cairo_t* cr, display::TextField& t, const display::Matrix& m, double alpha);
-  // Paints the object's cached raster, making it first when missing or stale.
-  // `shared`: the content number names the same drawing wherever it is used (a shape's
-  // graphics), so objects showing it at the same scale share one raster.
-  template <class DrawFn>
-  void drawCached(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
-                  const display::Rect& localBounds, const display::Matrix& m, double alpha,
-                  DrawFn&& drawContent);
-  void evict();
+  // Paints a leaf from its raster (made or reused by the cache), or straight when it has none.
+  void drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
+                const display::Rect& localBounds, const display::Matrix& m, double alpha, PaintFn paint);
   // Containers drawn ahead (hidden) found by the last collectLeaves, with their device matrices;
   // their leaves get their rasters made (or kept) without being painted.
   std::vector<std::pair<display::Container*, display::Matrix>> _ahead;
@@ -111,22 +73,17 @@ class Renderer {
   void prepareAhead();
   void prepareLeaves(display::DisplayObject& obj, const display::Matrix& parent);
 
-  // A container kept as one raster (`keptAsRaster`): what its drawing is made of this frame
-  // and the raster made of it, which holds only the part of it on the image.
-  struct KeptRaster {
-    std::uint64_t content = 0;  // signature of the drawing inside, in the container's own space
-    display::Rect local;        // bounds of that drawing in the container's space
-    std::uint64_t frame = 0;    // the frame content and local were found for
-    cairo_surface_t* surface = nullptr;
-    std::uint64_t rasterContent = 0;
-    double a = 0, b = 0, c = 0, d = 0;
-    double tx = 0, ty = 0;  // device translation the raster was made for
-    display::Rect covered;  // device area the raster holds
-    std::uint64_t lastUsed = 0;
+  // A container kept as one raster (`keptAsRaster`) as found this frame: what its drawing is
+  // made of (a signature, in the container's own space) and the bounds of that drawing there.
+  struct KeptNote {
+    std::uint64_t content = 0;
+    display::Rect local;
   };
-  void drawKept(cairo_t* cr, KeptRaster& k, display::Container& c, const display::Matrix& m, double alpha);
-  std::unordered_map<const void*, KeptRaster> _kept;
-  bool _inStage = false;  // drawing a frame of renderStage (kept rasters are current)
+  std::unordered_map<const void*, KeptNote> _keptNotes;
+  // False when the container could not be kept as a raster (it is then drawn part by part).
+  bool drawKept(cairo_t* cr, const KeptNote& k, display::Container& c, const display::Matrix& m,
+                double alpha);
+  bool _inStage = false;  // drawing a frame of renderStage (the kept notes are current)
   // The size of the image being drawn into: the frame, or a kept raster being made.
   double _extentW = 0, _extentH = 0;
 
@@ -140,8 +97,12 @@ class Renderer {
     const void* below = nullptr;        // the leaf drawn just before it
     std::uint64_t frame = 0;
   };
-  void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha,
-                     std::vector<std::pair<const void*, LeafState>>& out);
+  using Leaves = std::vector<std::pair<const void*, LeafState>>;
+  void collectLeaves(display::DisplayObject& obj, const display::Matrix& parent, double alpha, Leaves& out);
+  void noteOccluder(display::Shape& s, const display::Matrix& m);
+  // The device regions that changed since the last frame (the whole image when `whole`).
+  std::vector<display::Rect> findDamage(Leaves& leaves, bool whole);
+  void paintRegions(cairo_t* cr, display::Stage& stage, const std::vector<display::Rect>& regions);
   // A leaf that paints a device rectangle (whole pixels) fully opaque.
   struct Occluder {
     const void* key = nullptr;
@@ -160,28 +121,16 @@ class Renderer {
   bool _partial = true;
   display::Rect _lastDamage;
   std::vector<display::Rect> _lastRegions;
+  // The leaves shown from a raster resampled to their pose since the last renderStage.
+  std::vector<const void*> _resampled;
 
   int _width;
   int _height;
   cairo_surface_t* _surface;
   std::uint32_t _background = 0xFFFFFF;
   std::uint64_t _lastStamp = 0;
-  std::uint64_t _frame = 0;
-  std::uint64_t _rasterCount = 0;
   bool _caching = true;
-  std::unordered_map<const void*, CacheEntry> _cache;
-  // The objects shown from a raster resampled to their pose since the last renderStage.
-  std::vector<const void*> _resampled;
-  // Rasters of shared drawings by content, scale and rotation and place within a pixel: a
-  // new instance of artwork already drawn there (the cells of a new grid) takes a copy.
-  struct SharedRaster {
-    cairo_surface_t* surface = nullptr;
-    double dx = 0, dy = 0;  // the raster's origin less the translation it was made for
-    std::uint64_t lastUsed = 0;
-  };
-  std::unordered_map<std::uint64_t, SharedRaster> _shared;
-  static std::uint64_t sharedKey(std::uint64_t content, const display::Matrix& m);
-  std::unordered_map<const void*, std::pair<std::uint64_t, cairo_surface_t*>> _bitmaps;
+  RasterCache _cache;
 };
 
 // Renders an object (or a whole stage) to a PNG of the given device size. The
@@ -189,8 +138,5 @@ class Renderer {
 // otherwise with its local bounds fitted into the image.
 bool renderToPng(display::DisplayObject& obj, int width, int height, const std::string& path,
                  std::uint32_t background = 0xFFFFFF, bool useStageTransform = true);
-
-// Paints a path list into a cairo context (shared by the renderer and tools).
-void paintGraphics(cairo_t* cr, const display::Graphics& g);
 
 }  // namespace platform::render

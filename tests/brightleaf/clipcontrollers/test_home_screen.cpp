@@ -85,6 +85,7 @@ TEST_F(HomeScreen, ANewProfileSeesNoPanelsAndTheGamesWithTheirLockStates) {
   const std::vector<std::string> subtitles{
       "New!", "New!", "30 points to unlock", "Locked", "Locked", "Locked", "Locked", "Locked", "Locked"};
   const auto views = store().getGames();
+  ASSERT_EQ(views.size(), games.size()) << "a row for every game of the table";
   for (std::size_t i = 0; i < games.size(); ++i) {
     SCOPED_TRACE(views[i].id);
     EXPECT_EQ(games[i]->symbol(), i % 2 == 0 ? "GameListItemOdd" : "GameListItemEven");
@@ -161,6 +162,7 @@ TEST_F(HomeScreen, APlayerWithPointsSeesTheNextUnlockTheChallengeAndTheirBest) {
   EXPECT_EQ(field(panel.get(), "content_mc/points_value_txt")->text(), "+30");
 
   const auto games = items();
+  ASSERT_GE(games.size(), 4u);
   EXPECT_EQ(subtitle(games[0]), "Best: 980");
   EXPECT_EQ(subtitle(games[1]), "Best: 1200");
   EXPECT_EQ(subtitle(games[2]), "New!") << "Vuviro Varu is open now";
@@ -182,6 +184,7 @@ TEST_F(HomeScreen, APlayerWithPointsSeesTheNextUnlockTheChallengeAndTheirBest) {
     const double fullWidth = pp.clip->width() / pp.clip->scaleX();
     EXPECT_NEAR(t->beginProp("x"), t->beginProp("x") + t->changeProp("x") + fullWidth * 0.25, 1e-9);
   }
+  for (std::size_t i : {0u, 1u}) ASSERT_NE(onlyTween(games[i]), nullptr) << "row " << i << " slides in";
   EXPECT_NEAR(onlyTween(games[0])->delay, 0.6, 1e-9);
   EXPECT_NEAR(onlyTween(games[1])->delay, 0.8, 1e-9);
   rt->advance(0.25);

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/VoiceData.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
 

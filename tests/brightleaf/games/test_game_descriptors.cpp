@@ -11,8 +11,8 @@
 #include "brightleaf/ArtContract.hpp"
 #include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/games/GameFixture.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
 
 namespace {
 

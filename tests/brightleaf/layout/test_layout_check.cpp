@@ -21,7 +21,7 @@
 #include "brightleaf/clipcontrollers/ResultScreenController.hpp"
 #include "brightleaf/clipcontrollers/corner/CornerScreenController.hpp"
 #include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
 
 namespace bltest {

@@ -9,6 +9,7 @@
 #include "brightleaf/analytics/Analytics.hpp"
 #include "brightleaf/clipcontrollers/corner/Export.hpp"
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -24,10 +25,6 @@ namespace {
 void route(const char* screen) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(screen);
 }
-
-// The extra games a grown-up may switch on for a child (their titles and what they are come from
-// their descriptors).
-constexpr const char* kExtras[] = {"game1", "game2"};
 
 // "1 play", "3 plays".
 std::string counted(long n, const char* one, const char* many) {
@@ -97,8 +94,6 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     frame->setScaleY(k);
     frame->setPosition((size.screenWidth - _w * k) / 2, 0);
     auto card = panel(8, 10, _w - 16, _h - 24, CREAM, 30);
-    // Inside its rounded corners the card hides the veil and the background: they need no drawing there.
-    card->setOpaqueArea({17, 19, _w - 34, _h - 42});
     frame->addChild(card);
     clip->addChild(frame);
     _body = std::make_shared<Container>();
@@ -466,12 +461,16 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   double y = 58;
   _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
   y += 28;
-  for (const char* id : kExtras) {
+  // The extra games a grown-up may switch on for a child: those with a class but no place in the
+  // table (their titles and what they are come from their descriptors).
+  for (const games::GameDescriptor& e : games::registry().games()) {
+    if (e.tablePlace != games::GameDescriptor::NOT_LISTED || !games::findGameMaker(e.number)) continue;
+    const std::string& id = e.id;
     const data::GameText* game = UserData::gameText(id);
     if (!game) continue;
     const bool on = ud.extraGameEnabled(profileID, id);
-    auto b = pill(std::string(id) + "_btn", fmt::format("{}: {}", game->title, on ? "on" : "off"), 24, y,
-                  _w - 48, 50, on ? GREEN : GREY, 17);
+    auto b = pill(id + "_btn", fmt::format("{}: {}", game->title, on ? "on" : "off"), 24, y, _w - 48, 50,
+                  on ? GREEN : GREY, 17);
     _body->addChild(b);
     const std::string child = profileID, gameID = id;
     createButton(b, [this, child, gameID] {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "brightleaf/data/ChallengeData.hpp"
+#include "brightleaf/data/GameDescriptor.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
-#include "brightleaf/games/GameDescriptor.hpp"
 
 namespace brightleaf::games {
 

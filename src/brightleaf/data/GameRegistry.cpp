@@ -1,4 +1,4 @@
-#include "brightleaf/games/GameRegistry.hpp"
+#include "brightleaf/data/GameRegistry.hpp"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
