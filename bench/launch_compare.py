@@ -1,21 +1,28 @@
 #!/usr/bin/env python3
-"""Launch time, memory and idle CPU of Brightleaf, side by side with TuxMath when it is installed.
+"""Launch time, memory and idle CPU of Brightleaf, side by side with the floor and TuxMath.
 
-Both run alternately in one virtual X display (Xvfb), sound off, each on a fresh data folder:
-  launch -> first frame: Brightleaf's own "first frame presented" log line (it carries the monotonic
-      clock), TuxMath's first mapped top-level window (seen as X MapNotify); Brightleaf's window map
-      is shown too;
+The floor is bench/launch_floor.cpp, built here: a bare SDL program that opens a window surface and
+presents one filled frame, the least any SDL app can do. All run alternately in one virtual X display
+(Xvfb), sound off:
+  launch -> first frame: Brightleaf's own "first frame presented" log line and the floor's line of
+      the same words (both carry the monotonic clock), TuxMath's first mapped top-level window (seen
+      as X MapNotify); Brightleaf's window map is shown too;
   resident memory after start: VmRSS 2 s after the first frame;
-  idle CPU: utime + stime over the next 10 s, in % of one core (Brightleaf on its start screen);
+  idle CPU: utime + stime over the next 10 s, in % of one core;
+  Brightleaf runs twice in each round: on a fresh data folder (the start screen) and on a store whose
+      child has 600 brain points and a game played (the home screen);
   resident memory in play (Brightleaf only, once): a stored profile, Radiridir opened and started
       by clicks placed from the automation driver, VmRSS after 8 s of play.
-Prints each run, then medians, min-max and the ratios Brightleaf / TuxMath.
+Run as root, every program runs as the user "nobody" (with a home folder of its own), as an app is
+run on a family's device: libX11 keeps no compose cache for root.
+Prints each run, then medians, min-max and the ratios Brightleaf / floor and Brightleaf / TuxMath.
 
 usage: bench/launch_compare.py [--binary build/release/src/brightleaf] [--runs 7] [--renderer gl]
-                               [--idle-seconds 10] [--no-play]
+                               [--idle-seconds 10] [--no-play] [--size 720x1280]
 """
 import argparse
 import ctypes
+import json
 import os
 import re
 import shutil
@@ -123,10 +130,37 @@ def stop(proc):
             proc.wait()
 
 
-def run_ours(args, env, watcher, tmp, data=None, after=None):
+AS_USER = []  # the command prefix that runs a program as another user
+
+
+def as_user(tmp):
+    """Run as root: the programs run as "nobody", owning the work folder and a home folder in it."""
+    if os.geteuid() != 0 or not shutil.which("setpriv"):
+        return None
+    AS_USER[:] = ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+    home = os.path.join(tmp, "home")
+    os.makedirs(home, exist_ok=True)
+    give(tmp)
+    return home
+
+
+def give(path):
+    if not AS_USER:
+        return
+    os.chown(path, 65534, 65534)
+    for top, dirs, files in os.walk(path):
+        for name in dirs + files:
+            os.chown(os.path.join(top, name), 65534, 65534)
+
+
+def run_ours(args, env, watcher, tmp, data=None, after=None, seeded=None):
     log = os.path.join(tmp, f"bl{time.monotonic_ns()}.log")
+    if seeded:
+        data = tempfile.mkdtemp(dir=tmp)
+        shutil.copytree(seeded, data, dirs_exist_ok=True)
     data = data or tempfile.mkdtemp(dir=tmp)
-    cmd = [args.binary, "--window", f"{W}x{H}", "--data-dir", data, "--log-file", log, "--renderer", args.renderer]
+    give(data)
+    cmd = AS_USER + [args.binary, "--window", f"{W}x{H}", "--data-dir", data, "--log-file", log, "--renderer", args.renderer]
     t0 = time.monotonic()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -149,8 +183,9 @@ def run_ours(args, env, watcher, tmp, data=None, after=None):
 
 def run_tuxmath(args, env, watcher, tmp):
     home = tempfile.mkdtemp(dir=tmp)
+    give(home)
     t0 = time.monotonic()
-    proc = subprocess.Popen([TUXMATH, "--windowed", "--nosound", "--homedir", home], env=dict(env, HOME=home),
+    proc = subprocess.Popen(AS_USER + [TUXMATH, "--windowed", "--nosound", "--homedir", home], env=dict(env, HOME=home),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         mapped = watcher.first_after(t0, 30)
@@ -163,6 +198,59 @@ def run_tuxmath(args, env, watcher, tmp):
         return out
     finally:
         stop(proc)
+
+
+def build_floor(tmp):
+    exe = os.path.join(tmp, "launch_floor")
+    flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True, text=True,
+                           check=True).stdout.split()
+    subprocess.run([os.environ.get("CXX", "c++"), "-O2", "-std=c++20", os.path.join(HERE, "launch_floor.cpp"),
+                    "-o", exe, *flags], check=True)
+    return exe
+
+
+def run_floor(exe, env):
+    t0 = time.monotonic()
+    proc = subprocess.Popen(AS_USER + [exe, str(W), str(H)], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True)
+    try:
+        m = re.search(r"monotonic clock ([0-9.]+) s", proc.stdout.readline())
+        if not m:
+            raise RuntimeError("the floor presented no frame")
+        return {"first": (float(m.group(1)) - t0) * 1000}
+    finally:
+        stop(proc)
+
+
+def seed_store(binary, tmp):
+    """A data folder whose one child has 600 brain points (the games up to that unlocked) and one game
+    played, as the app writes it after a play."""
+    sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+    from driver import Driver  # noqa: E402
+
+    data = tempfile.mkdtemp(dir=tmp)
+    saved = os.dup(2)
+    os.dup2(os.open(os.devnull, os.O_WRONLY), 2)
+    try:
+        with Driver(binary, data, screen=(W, H)) as dr:
+            dr.advance(0.3)
+    finally:
+        os.dup2(saved, 2)
+    path = os.path.join(data, "BrightleafProfilesData.json")
+    with open(path, encoding="utf-8") as f:
+        store = json.load(f)
+    xp = 600
+    table = [("game8", 8, 0), ("game5", 5, 0), ("game7", 7, 30), ("game4", 4, 120), ("game3", 3, 250),
+             ("game6", 6, 450), ("game9", 9, 650), ("game10", 10, 850), ("game11", 11, 1050)]
+    games = [{"id": i, "enabled": True, "number": n, "unlocked": cost <= xp, "unlockXP": cost, "plays": 0,
+              "bestScore": 0, "difficulty": 0, "medal": ""} for i, n, cost in table]
+    games[0].update(plays=1, bestScore=14)
+    store["userProfiles"] = [{"id": "user_1", "displayName": "Ada", "avatar": "Avatar06", "grade": 2, "xp": xp,
+                              "xpLastUnlock": 450, "score": 14, "games": games}]
+    store["activeUserProfileID"] = "user_1"
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(store, f)
+    return data
 
 
 def play_plan(binary, tmp):
@@ -228,33 +316,47 @@ def summary(values):
 
 
 def main():
+    global W, H
     ap = argparse.ArgumentParser()
     ap.add_argument("--binary", default=os.path.join(ROOT, "build", "release", "src", "brightleaf"))
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--renderer", choices=("surface", "gl"), default="surface")
     ap.add_argument("--idle-seconds", type=float, default=10)
     ap.add_argument("--no-play", action="store_true")
+    ap.add_argument("--size", default=f"{W}x{H}", help="the window's size, WIDTHxHEIGHT")
     args = ap.parse_args()
+    W, H = (int(v) for v in args.size.split("x"))
     if not shutil.which("Xvfb"):
         sys.exit("Xvfb is needed")
     tmp = tempfile.mkdtemp(prefix="bl_launch_")
     rfd, wfd = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", f"{max(1024, W + 64)}x{max(768, H + 64)}x24", "-nolisten", "tcp"],
                             pass_fds=(wfd,), stderr=subprocess.DEVNULL)
     os.close(wfd)
     display = ":" + os.read(rfd, 16).decode().strip()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    home = as_user(tmp)
+    if home:
+        env = dict(env, HOME=home)
+        env.pop("XDG_CACHE_HOME", None)
     try:
         watcher = MapWatcher(display)
-        ours, tux = [], []
-        print(f"Brightleaf ({args.binary}, --renderer {args.renderer})"
+        floor_exe = build_floor(tmp)
+        seeded = seed_store(args.binary, tmp)
+        ours, seeded_runs, floor, tux = [], [], [], []
+        print(f"Brightleaf ({args.binary}, --renderer {args.renderer}), the floor"
               + (f" and TuxMath ({TUXMATH})" if TUXMATH else "; TuxMath is not installed") +
-              f", {args.runs} runs each, alternately, on Xvfb {display}")
+              f", {args.runs} runs each, alternately, {W}x{H}, on Xvfb {display}")
         for i in range(args.runs):
             o = run_ours(args, env, watcher, tmp)
             ours.append(o)
+            f = run_floor(floor_exe, env)
+            floor.append(f)
+            s = run_ours(args, env, watcher, tmp, seeded=seeded)
+            seeded_runs.append(s)
             line = (f"run {i + 1}: Brightleaf first frame {o['first']:6.1f} ms (window mapped {o['map']:6.1f} ms), "
-                    f"{o['rss']:5.1f} MB, idle {o['cpu']:.2f} %")
+                    f"{o['rss']:5.1f} MB, idle {o['cpu']:.2f} % | floor {f['first']:6.1f} ms | "
+                    f"child with 600 points {s['first']:6.1f} ms, {s['rss']:5.1f} MB, idle {s['cpu']:.2f} %")
             if TUXMATH:
                 t = run_tuxmath(args, env, watcher, tmp)
                 tux.append(t)
@@ -263,23 +365,28 @@ def main():
         play = None if args.no_play else measure_play(args, env, watcher, tmp)
 
         print()
-        print(f"{'':34}{'median':>9}{'min':>9}{'max':>9}")
+        print(f"{'':44}{'median':>9}{'min':>9}{'max':>9}")
         rows = [("launch -> first frame (ms)", "first"), ("window mapped (ms)", "map"),
                 ("resident after start (MB)", "rss"), ("idle CPU (% of a core)", "cpu")]
         med = {}
-        for who, runs in (("Brightleaf", ours), ("TuxMath", tux)):
+        for who, runs in (("Brightleaf", ours), ("Brightleaf, child", seeded_runs), ("floor", floor),
+                          ("TuxMath", tux)):
             if not runs:
                 continue
             for title, key in rows:
-                if who == "TuxMath" and key == "map":
+                if key not in runs[0] or (who == "TuxMath" and key == "map"):
                     continue
                 m, lo, hi = summary([r[key] for r in runs])
                 med[(who, key)] = m
-                print(f"{who + ' ' + title:34}{m:9.2f}{lo:9.2f}{hi:9.2f}")
+                print(f"{who + ' ' + title:44}{m:9.2f}{lo:9.2f}{hi:9.2f}")
         if play:
-            print(f"{'Brightleaf resident in play (MB)':34}{play['play_rss']:9.2f}")
+            print(f"{'Brightleaf resident in play (MB)':44}{play['play_rss']:9.2f}")
+        print()
+        pairs = [o["first"] / f["first"] for o, f in zip(ours, floor)]
+        m, lo, hi = summary(pairs)
+        print(f"ratio Brightleaf / floor, launch -> first frame: {med[('Brightleaf', 'first')] / med[('floor', 'first')]:.2f}"
+              f" (run by run: median {m:.2f}, {lo:.2f}-{hi:.2f})")
         if tux:
-            print()
             for title, key in (("launch -> first frame", "first"), ("resident after start", "rss"),
                                ("idle CPU", "cpu")):
                 t = med[("TuxMath", key)]

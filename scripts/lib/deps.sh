@@ -31,6 +31,7 @@ BL_PACKAGES=(
   xvfb
   xdotool
   x11-utils
+  openbox
   x11-apps
   librsvg2-bin
 )

@@ -35,6 +35,17 @@ class DriverDevice : public platform::Device {
 
 }  // namespace
 
+platform::automation::DriverHooks appDriverHooks(const std::shared_ptr<BrightleafApp>& app) {
+  platform::automation::DriverHooks hooks;
+  hooks.screen = [app] {
+    return nlohmann::json{{"type", app->shownScreenType()},
+                          {"controller", app->lastRoutedController()},
+                          {"alert", app->activeAlertController != nullptr}};
+  };
+  hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
+  return hooks;
+}
+
 int runDriver(const DriveOptions& o) {
   // As the window does: a data folder that is not there yet is made; one that cannot be
   // made stops the run at once, since nothing played would be saved.
@@ -76,13 +87,7 @@ int runDriver(const DriveOptions& o) {
   auto app = createApp();
   rt.stage().addChild(app);
 
-  platform::automation::DriverHooks hooks;
-  hooks.screen = [app] {
-    return nlohmann::json{{"type", app->shownScreenType()},
-                          {"controller", app->lastRoutedController()},
-                          {"alert", app->activeAlertController != nullptr}};
-  };
-  hooks.events = [] { return nlohmann::json::parse(platform::services::recordedAnalyticsEvents().dump()); };
+  platform::automation::DriverHooks hooks = appDriverHooks(app);
   // Recorded sounds play out on the driver's manual clock, so they end when a real one would; each
   // read hands out only what started since the last one.
   auto lastMs = std::make_shared<double>(rt.clock().millis());

@@ -7,11 +7,16 @@
 #include <vector>
 
 #include "brightleaf/BrightleafApp.hpp"
+#include "platform/automation/Driver.hpp"
 
 namespace brightleaf {
 
 // Makes the root with every screen of this build registered.
 std::shared_ptr<BrightleafApp> createApp();
+
+// The driver's answers about the app (its screen and analytics events); the sound hooks
+// are the runtime's.
+platform::automation::DriverHooks appDriverHooks(const std::shared_ptr<BrightleafApp>& app);
 
 struct DriveOptions {
   std::string dataDir = ".";

@@ -1,5 +1,7 @@
 #include "brightleaf/BrightleafApp.hpp"
 
+#include <algorithm>
+
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/Routes.hpp"
 #include "brightleaf/analytics/Analytics.hpp"
@@ -74,6 +76,7 @@ void BrightleafApp::initialise() {
   if (st) {
     st->addEventListener(EventType::Activate, [this](Event&) { onActivate(); });
     st->addEventListener(EventType::Deactivate, [this](Event&) { onDeactivate(); });
+    st->addEventListener(EventType::Resize, [this](Event&) { fitToStage(); });
     st->addEventListener(EventType::BackKey, [](Event& e) {
       // The back key is consumed and does nothing.
       e.preventDefault();
@@ -84,6 +87,12 @@ void BrightleafApp::initialise() {
       if (!shown) return;
       if (e.key == platform::display::Key::Escape) shown->escapePressed();
       if (e.key == platform::display::Key::Enter) shown->enterPressed();
+      if (e.key == platform::display::Key::Backspace && e.target.get() == e.currentTarget)
+        shown->backspacePressed();
+    });
+    st->addEventListener(EventType::Wheel, [this](Event& e) {
+      std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
+      if (shown) shown->wheelScrolled(e.scrollY);
     });
     st->addEventListener(EventType::UnclaimedText, [this](Event& e) {
       std::shared_ptr<clipcontrollers::ScreenController> shown = activeScreenController;
@@ -105,6 +114,13 @@ void BrightleafApp::initialise() {
     _secondCopyNote->setScaleY(size.scale);
     _secondCopyNote->setX(size.screenWidth / 2.0);
     st->addChild(_secondCopyNote);
+    // It lies over the top of every screen (the player, the score, the pause button): read once, it
+    // goes, so that it hides nothing a child needs. The log keeps saying why nothing is saved.
+    _noteTweens.tweenTo(_secondCopyNote, SECOND_COPY_NOTE_FADE,
+                        quokka::animation::TweenVars{}
+                            .to("alpha", 0)
+                            .withDelay(SECOND_COPY_NOTE_SECONDS)
+                            .withOnComplete([note = _secondCopyNote] { note->setVisible(false); }));
   }
   // 6. Default button sounds.
   quokka::ui::Button::setDownSound("KT_UI_SFX_Button_Opt2PushDown");
@@ -150,6 +166,39 @@ BrightleafApp::ScreenPtr BrightleafApp::buildController(const std::string& contr
   return it->second(data);
 }
 
+void BrightleafApp::fitToStage() {
+  const platform::display::Stage* st = stage();
+  if (!st) return;
+  const double w = st->stageWidth(), h = st->stageHeight();
+  // What is shown stays as it was laid out, enlarged or shrunk evenly to fit: never stretched.
+  // The free space lies beside it (centred) or below it, as the layout leaves it.
+  const double k = std::min(w / size.screenWidth, h / size.screenHeight);
+  setScaleX(k);
+  setScaleY(k);
+  setPosition((w - size.screenWidth * k) / 2, 0);
+  if (_secondCopyNote) _secondCopyNote->setX(w / 2.0);
+  platform::log::info("window {}x{}: the shown screen is fitted at {:.3f}; the next is laid out anew", w, h,
+                      k);
+}
+
+void BrightleafApp::layoutForStage() {
+  const platform::display::Stage* st = stage();
+  if (!st || (st->stageWidth() == size.screenWidth && st->stageHeight() == size.screenHeight)) return;
+  size = makeSizeRecord(st->stageWidth(), st->stageHeight());
+  setScaleX(1);
+  setScaleY(1);
+  setPosition(0, 0);
+  platform::log::info("screen {}x{}, scale {}", size.screenWidth, size.screenHeight, size.scale);
+  // The background is laid out once, so it is made again for the new size.
+  if (_background) {
+    _background->destroy();
+    releaseLater(_background);
+  }
+  _background = std::make_shared<BackgroundScreenController>();
+  if (_background->clip) addChildAt(_background->clip, 0);
+  _background->display();
+}
+
 void BrightleafApp::displayScreen(const std::string& screenType, const ScreenData& screenData) {
   platform::log::debug("{}", screenType);
   if (activeScreenController) {
@@ -159,6 +208,8 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
     // The old screen may be the caller; it is freed next frame.
     releaseLater(old);
   }
+  // A window that took a new size meanwhile: the new screen is laid out for it.
+  layoutForStage();
   _shownType.clear();
   ScreenPtr next;
   if (const ScreenRoute* route = findRoute(screenType)) {

@@ -11,6 +11,7 @@
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "brightleaf/clipcontrollers/ScreenLayout.hpp"
 #include "platform/display/DisplayObject.hpp"
+#include "quokka/animation/TweenManager.hpp"
 
 namespace brightleaf {
 
@@ -27,6 +28,9 @@ class BrightleafApp : public platform::display::Container {
   static constexpr const char* GAME_SCREEN = "Game Screen";
   static constexpr const char* GAME_UNLOCKED_SCREEN = "Game Unlocked Screen";
   static constexpr const char* CORNER_SCREEN = "Grown-ups Corner Screen";
+  // How long the second copy's note stays before it fades (seconds), and its fade.
+  static constexpr double SECOND_COPY_NOTE_SECONDS = 8;
+  static constexpr double SECOND_COPY_NOTE_FADE = 0.6;
 
   using ScreenPtr = std::shared_ptr<clipcontrollers::ScreenController>;
   using ScreenFactory = std::function<ScreenPtr(const clipcontrollers::ScreenData&)>;
@@ -67,10 +71,15 @@ class BrightleafApp : public platform::display::Container {
   void initialise();
   void onActivate();
   void onDeactivate();
+  // The stage took a new size: the shown screen is fitted to it, evenly scaled.
+  void fitToStage();
+  // Before a screen is built: the size record, the scale and the background follow the stage.
+  void layoutForStage();
 
   std::map<std::string, ScreenFactory> _factories;
   std::shared_ptr<clipcontrollers::BackgroundScreenController> _background;
   platform::display::ClipPtr _secondCopyNote;  // shown while another copy of the app holds the profiles
+  quokka::animation::TweenManager _noteTweens;
   std::string _shownType;
   std::string _lastRouted;
   bool _initialised = false;

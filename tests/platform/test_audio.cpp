@@ -110,6 +110,27 @@ TEST(SoundAssets, AMissingOrInvalidFileOrNameGivesNoSound) {
   platform::log::setStderr(true);
 }
 
+TEST(SoundAssets, AnInstalledLoaderMakesTheSoundsInsteadOfTheFilesUntilRemoved) {
+  platform::log::setStderr(false);
+  std::vector<std::string> asked;
+  setSoundFileLoader([&asked](const std::string& name, const std::string& path) {
+    asked.push_back(path);
+    return std::make_shared<Sound>(name, PcmData{});
+  });
+  // No file is read: the sounds exist although their files do not.
+  auto asset = loadSoundAsset("absent");
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->name(), "absent");
+  EXPECT_NE(loadSoundFile("voice.key", "/nowhere/voice/voice.key.wav"), nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{soundAssetPath("absent"), "/nowhere/voice/voice.key.wav"}));
+  // Names that could leave the sound folder are still refused before any loader.
+  EXPECT_EQ(loadSoundAsset("../broken"), nullptr);
+  EXPECT_EQ(asked.size(), 2u);
+  setSoundFileLoader(nullptr);
+  EXPECT_EQ(loadSoundAsset("absent"), nullptr);
+  platform::log::setStderr(true);
+}
+
 TEST(RecordingBackend, KeepsWhatStartedAndEndsSoundsOnlyWhenAdvanced) {
   auto sound = std::make_shared<Sound>("beep", ramp(1, 8000));  // one second
   RecordingBackend rec;

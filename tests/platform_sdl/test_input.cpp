@@ -2,6 +2,7 @@
 
 #include "platform/sdl/Input.hpp"
 #include "platform/sdl/SdlDevice.hpp"
+#include "platform_sdl/WindowEvent.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -28,13 +29,6 @@ TEST(Keys, NamedKeysOnly) {
   EXPECT_EQ(keyFor(SDLK_BACKSPACE), display::Key::Backspace);
   EXPECT_EQ(keyFor(SDLK_RETURN), display::Key::Enter);
   EXPECT_FALSE(keyFor(SDLK_a).has_value());
-}
-
-SDL_Event windowEvent(Uint8 what) {
-  SDL_Event e{};
-  e.type = SDL_WINDOWEVENT;
-  e.window.event = what;
-  return e;
 }
 
 TEST(Activity, OneChangePerTransition) {

@@ -10,6 +10,7 @@
 #include "platform/display/Shape.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/sdl/SdlRuntime.hpp"
+#include "platform_sdl/WindowEvent.hpp"
 
 namespace platform::sdl {
 namespace {
@@ -275,6 +276,50 @@ TEST_F(SdlRuntimeTest, APartialUpdatePresentsExactlyTheChangedArea) {
   ASSERT_EQ(rt->lastPresentedRects().size(), 1u);
   EXPECT_EQ(rt->lastPresentedRects()[0].w * rt->lastPresentedRects()[0].h, 200 * 400);
   EXPECT_EQ(pixel(5, 5), 0x336699u);
+}
+
+// Whatever the window manager does to the window (shows, uncovers or moves it, puts it on another
+// output, resizes it), the next frame is presented whole; a new size is the stage's, never stretched.
+TEST_F(SdlRuntimeTest, EveryWindowChangePresentsTheWholeWindowAtItsSize) {
+  auto dot = std::make_shared<display::Shape>();
+  dot->editGraphics().beginFill(0xFF0000);
+  dot->editGraphics().drawRect(0, 0, 10, 10);
+  dot->setPosition(50, 60);
+  int resized = 0;
+  rt->start([&](display::Stage& s) {
+    s.addChild(dot);
+    s.addEventListener(EventType::Resize, [&](Event&) { ++resized; });
+  });
+  rt->frame();
+  auto wholeWindow = [this](int w, int h) {
+    return rt->lastPresentedRects().size() == 1u && rt->lastPresentedRects()[0].w == w &&
+           rt->lastPresentedRects()[0].h == h;
+  };
+  for (Uint8 what : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_MOVED,
+                     SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
+    SCOPED_TRACE(static_cast<int>(what));
+    dot->setX(dot->x() + 1);  // a small change of its own would be sent alone
+    rt->handleEvent(windowEvent(what));
+    rt->frame();
+    EXPECT_TRUE(wholeWindow(200, 400));
+  }
+  EXPECT_EQ(resized, 0);
+
+  SDL_SetWindowSize(rt->window(), 300, 250);
+  rt->handleEvent(windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+  rt->frame();
+  EXPECT_EQ(resized, 1);
+  EXPECT_EQ(rt->stage().stageWidth(), 300);
+  EXPECT_EQ(rt->stage().stageHeight(), 250);
+  EXPECT_TRUE(wholeWindow(300, 250));
+  SDL_Surface* win = SDL_GetWindowSurface(rt->window());
+  ASSERT_TRUE(win && win->w == 300 && win->h == 250);
+  Uint8 red = 0, green = 0, blue = 0;
+  const auto* row = static_cast<const Uint8*>(win->pixels) + 65 * win->pitch;
+  SDL_GetRGB(*reinterpret_cast<const Uint32*>(row + (static_cast<int>(dot->x()) + 5) * 4), win->format, &red,
+             &green, &blue);
+  EXPECT_EQ(red, 0xFF) << "the dot stays where it is, at its size";
+  EXPECT_EQ(green, 0);
 }
 
 // A clip of ten empty frames at 30 frames per second, stopped on its first.

@@ -22,6 +22,8 @@ class GameUnlockedScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "GameUnlockedScreenController"; }
+  // Escape goes home as the home button does, once it shows.
+  bool escapePressed() override { return pressFirstShown({"home_btn"}); }
 
   std::size_t index() const { return _index; }
   const data::GameView* gameData() const { return _index < _games.size() ? &_games[_index] : nullptr; }

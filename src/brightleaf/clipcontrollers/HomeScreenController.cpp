@@ -161,6 +161,21 @@ void HomeListClipController::showChallengePanel(const ClipPtr& panel, ListState&
   }
 }
 
+// The lock of a locked game shakes, with its sound, when the game is tapped.
+void HomeListClipController::shakeLock(const ClipPtr& lock, double x) {
+  cobalt::utils::Sounds::sharedInstance().play(LOCKED_SOUND);
+  if (!lock) return;
+  // A tap while it shakes starts the shake again from where the lock rests.
+  _tweens.killTweensOf(lock);
+  lock->setX(x);
+  double at = 0;
+  for (const double dx : {LOCK_SHAKE, -LOCK_SHAKE, LOCK_SHAKE * 0.6, -LOCK_SHAKE * 0.6, 0.0}) {
+    _tweens.tweenTo(lock, LOCK_SHAKE_STEP,
+                    TweenVars{}.to("x", x + dx).withDelay(at).withEase(&Ease::sineInOut));
+    at += LOCK_SHAKE_STEP;
+  }
+}
+
 // One item per game, odd and even ones coming in from opposite sides.
 void HomeListClipController::addGameItems(ListState& s) {
   const double screenWidth = BrightleafApp::instance() ? BrightleafApp::instance()->size.screenWidth : 320;
@@ -187,17 +202,19 @@ void HomeListClipController::addGameItems(ListState& s) {
       titles.push_back({t, game.title});
     if (game.id == _targetGameID) _target = item;
     const data::GameView view = game;
-    auto button = createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
-    if (button) button->setEnabled(game.unlocked);
-
     std::string subtitle = "Locked";
     auto locked = childClip(content.get(), "locked_mc");
     if (locked) locked->stop();
     if (game.unlocked) {
+      createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
       if (locked) locked->setVisible(false);
       subtitle = game.plays == 0 ? "New!" : fmt::format("Best: {}", game.bestScore);
-    } else if (s.next && s.next->id == game.id) {
-      subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
+    } else {
+      // A locked game answers a tap with its lock, not with a button's sound.
+      auto shake = [this, locked, x = locked ? locked->x() : 0] { shakeLock(locked, x); };
+      if (auto button = createButton(item, shake)) button->setPlayDefaultSound(false);
+      if (s.next && s.next->id == game.id)
+        subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
     }
     fitText(content.get(), "subtitleField", subtitle, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 

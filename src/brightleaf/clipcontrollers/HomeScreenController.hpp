@@ -23,6 +23,10 @@ class HomeListClipController : public ScrollingListClipController {
   static constexpr double PANEL_START_SCALE = 0.5;
   static constexpr const char* UNLOCK_SOUND = "KT_UI_SFX_Global_Unlock";
   static constexpr double UNLOCK_SOUND_VOLUME = 0.7;
+  // A tap on a locked game: its lock shakes sideways (base points, seconds a swing), with this sound.
+  static constexpr const char* LOCKED_SOUND = "KT_UI_SFX_GeneralFailOpt1";
+  static constexpr double LOCK_SHAKE = 6;
+  static constexpr double LOCK_SHAKE_STEP = 0.06;
 
   HomeListClipController(platform::display::ClipPtr clip, ScreenController* parent, std::string targetGameID,
                          bool animateIn, bool showTargetGameUnlock);
@@ -41,6 +45,7 @@ class HomeListClipController : public ScrollingListClipController {
   };
 
   void build();
+  void shakeLock(const platform::display::ClipPtr& lock, double restX);
   void showProfile(const ListState& s);
   void showUnlockPanel(const platform::display::ClipPtr& panel, ListState& s);
   void showChallengePanel(const platform::display::ClipPtr& panel, ListState& s);

@@ -156,6 +156,18 @@ bool MainMenuScreenController::escapePressed() {
   return ScreenController::escapePressed();
 }
 
+bool MainMenuScreenController::typedWithoutFocus(const std::string& text) {
+  return _gate && _gate->typeDigits(text);
+}
+
+bool MainMenuScreenController::backspacePressed() {
+  return _gate && _gate->eraseKey();
+}
+
+bool MainMenuScreenController::enterPressed() {
+  return _gate && _gate->enterKey();
+}
+
 void MainMenuScreenController::behindGate(std::function<void()> then) {
   _afterGate = std::move(then);
   if (!_gate) {

@@ -37,6 +37,10 @@ class MainMenuScreenController : public ScreenController {
   std::string controllerName() const override { return "MainMenuScreenController"; }
   // Escape over the parental gate is the gate's Back; else the menu's own buttons.
   bool escapePressed() override;
+  // The keyboard answers an open gate as its pad does.
+  bool typedWithoutFocus(const std::string& text) override;
+  bool backspacePressed() override;
+  bool enterPressed() override;
 
   // The promotion server's base address (scheme and host); empty: no banner.
   // Defaults to the build setting; tests point it at a local server.

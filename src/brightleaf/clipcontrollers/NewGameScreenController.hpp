@@ -21,6 +21,8 @@ class NewGameScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "NewGameScreenController"; }
+  // Escape goes on as the OK button does.
+  bool escapePressed() override { return pressFirstShown({"ok_btn"}); }
 
   quokka::animation::TweenManager& tweens() { return _tweens; }
 

@@ -34,6 +34,8 @@ class ResultScreenController : public ScreenController {
   void hide();
   void destroy() override;
   std::string controllerName() const override { return "ResultScreenController"; }
+  // Escape leaves as the exit button does once it shows; before that it goes on as "continue" does.
+  bool escapePressed() override { return pressFirstShown({"exit_btn", "continue_btn"}); }
 
   void continueSelected();
   void replaySelected();

@@ -35,9 +35,10 @@ bool ScreenController::pressFirstShown(std::initializer_list<const char*> names)
   for (const char* name : names) {
     for (const ButtonPtr& b : _buttons) {
       if (!b || !b->enabled() || !b->clip() || b->clip()->name() != name || !shown(b->clip().get())) continue;
-      ButtonPtr keep = b;  // the press may end this screen
-      if (keep->onDown) keep->onDown();
-      if (keep->onUp) keep->onUp();
+      // Copies: the press may end this screen, or rebuild its buttons (and their callbacks) as it runs.
+      const quokka::ui::Callback down = b->onDown, up = b->onUp;
+      if (down) down();
+      if (up) up();
       return true;
     }
   }

@@ -43,6 +43,10 @@ class ScreenController : public ClipController {
   // does (the same as tapping it), and nothing where there is none, as the back key.
   virtual bool escapePressed();
   virtual bool enterPressed() { return false; }
+  // Backspace while no field has the focus.
+  virtual bool backspacePressed() { return false; }
+  // A mouse wheel or touchpad scroll that no list took (stage pixels; positive: content down).
+  virtual bool wheelScrolled(double /*scrollY*/) { return false; }
   // Text typed while no field has the focus.
   virtual bool typedWithoutFocus(const std::string& /*text*/) { return false; }
 

@@ -278,7 +278,7 @@ void Game6::revealClues() {
   const int r = MathUtils::randomInt(0, n - 1);
   const int c = MathUtils::randomInt(0, n - 1);
   const bool isRow = MathUtils::randomInt(0, 1) == 1;
-  const auto at = [this, n](int row, int column) { return static_cast<std::size_t>(row * n + column); };
+  const auto at = [n](int row, int column) { return static_cast<std::size_t>(row * n + column); };
 
   std::vector<std::size_t> clues;
   for (int k = 0; k < n; ++k) clues.push_back(isRow ? at(r, k) : at(k, c));

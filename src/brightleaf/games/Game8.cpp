@@ -169,7 +169,7 @@ void Game8::makeAttacker() {
   _attackers.push_back(a);
   _attackerLayer->addChild(a->clip);
   std::weak_ptr<Attacker> weak = a;
-  delayedCall(_attackerFrequency / 2, [this, weak] {
+  delayedCall(_attackerFrequency / 2, [weak] {
     auto at = weak.lock();
     if (!at || at->isWalking) return;
     at->isWalking = true;

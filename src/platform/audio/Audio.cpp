@@ -26,6 +26,14 @@ std::string& dirSetting() {
   return platform::Platform::current().state<Slot>().value;
 }
 
+SoundFileLoader& loaderSetting() {
+  // Kept by the app context, fresh for each run and test.
+  struct Slot {
+    SoundFileLoader value;
+  };
+  return platform::Platform::current().state<Slot>().value;
+}
+
 class SilentPlayback : public Playback {
  public:
   explicit SilentPlayback(double volume) : _volume(std::clamp(volume, 0.0, 1.0)) {}
@@ -72,7 +80,12 @@ std::string soundAssetPath(const std::string& name) {
   return dirSetting() + "/" + name + ".wav";
 }
 
+void setSoundFileLoader(SoundFileLoader loader) {
+  loaderSetting() = std::move(loader);
+}
+
 SoundPtr loadSoundFile(const std::string& name, const std::string& path) {
+  if (const SoundFileLoader& loader = loaderSetting()) return loader(name, path);
   std::string why;
   auto pcm = readWavFile(path, &why);
   if (!pcm) {

@@ -4,6 +4,7 @@
 // them. The app installs one backend (SDL mixer on a device; the recording
 // backend in headless runs and tests); until then a silent backend is used.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,11 @@ std::string soundAssetPath(const std::string& name);
 SoundPtr loadSoundFile(const std::string& name, const std::string& path);
 // Makes a new instance of the embedded sound asset of that name (`soundDir()/<name>.wav`).
 SoundPtr loadSoundAsset(const std::string& name);
+
+// What loadSoundFile does instead of reading the file: the page's backend fetches a sound when it
+// is first played, so its sounds are made without samples. Null puts the file reading back.
+using SoundFileLoader = std::function<SoundPtr(const std::string& name, const std::string& path)>;
+void setSoundFileLoader(SoundFileLoader loader);
 
 // A backend that plays nothing but hands out working handles.
 class SilentBackend : public Backend {

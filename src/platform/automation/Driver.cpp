@@ -66,10 +66,26 @@ bool readPoint(const json& v, double& x, double& y) {
   return std::isfinite(x) && std::isfinite(y);
 }
 
+class HeadlessTarget final : public Target {
+ public:
+  explicit HeadlessTarget(headless::HeadlessRuntime& rt) : _rt(rt) {}
+  Platform& platform() override { return _rt.platform(); }
+  const std::shared_ptr<Stage>& stagePtr() const override { return _rt.stagePtr(); }
+  void frame() override { _rt.frame(); }
+  void advance(double seconds) override { _rt.advance(seconds); }
+  double millis() override { return _rt.clock().millis(); }
+  bool screenshot(const std::string& path) override { return _rt.screenshot(path); }
+
+ private:
+  headless::HeadlessRuntime& _rt;
+};
+
 }  // namespace
 
 Driver::Driver(headless::HeadlessRuntime& runtime, DriverHooks hooks)
-    : _rt(runtime), _hooks(std::move(hooks)) {}
+    : _own(std::make_unique<HeadlessTarget>(runtime)), _rt(*_own), _hooks(std::move(hooks)) {}
+
+Driver::Driver(Target& target, DriverHooks hooks) : _rt(target), _hooks(std::move(hooks)) {}
 
 json Driver::describe(const DisplayObject& obj) {
   json j;
@@ -176,16 +192,32 @@ json Driver::handle(const std::string& line) {
         _rt.stage().keyDown(Key::Backspace);
       } else if (key == "enter") {
         _rt.stage().keyDown(Key::Enter);
+      } else if (key == "escape") {
+        _rt.stage().keyDown(Key::Escape);
       } else {
         return error("unknown key " + key);
       }
+      return json{{"ok", true}};
+    }
+    if (name == "resize") {
+      const int w = cmd.value("width", 0), h = cmd.value("height", 0);
+      if (w < 1 || h < 1 || w > 8192 || h > 8192)
+        return error("resize needs width and height from 1 to 8192");
+      _rt.resize(w, h);
+      return json{{"ok", true}};
+    }
+    if (name == "wheel") {
+      const double x = cmd.value("x", 0.0), y = cmd.value("y", 0.0), dy = cmd.value("dy", 0.0);
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(dy))
+        return error("wheel needs x, y and dy");
+      _rt.stage().wheel(x, y, dy);
       return json{{"ok", true}};
     }
     if (name == "advance") {
       const double s = cmd.value("seconds", 0.0);
       if (!std::isfinite(s) || s < 0 || s > 3600) return error("seconds must be between 0 and 3600");
       _rt.advance(s);
-      return json{{"ok", true}, {"ms", _rt.clock().millis()}};
+      return json{{"ok", true}, {"ms", _rt.millis()}};
     }
     if (name == "screenshot") {
       if (!cmd.contains("path") || !cmd["path"].is_string()) return error("screenshot needs a path");

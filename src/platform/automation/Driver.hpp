@@ -3,6 +3,7 @@
 // from JSON commands, one per line, answering one JSON line each.
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -18,9 +19,26 @@ struct DriverHooks {
   std::function<nlohmann::json()> playing;  // sounds playing now, whenever they started
 };
 
+// What the driver plays on: the headless runtime with its manual clock, or the
+// page's runtime in the browser, whose frames run on the browser's own clock.
+class Target {
+ public:
+  virtual ~Target() = default;
+  virtual Platform& platform() = 0;
+  virtual const std::shared_ptr<display::Stage>& stagePtr() const = 0;
+  // Runs one frame.
+  virtual void frame() = 0;
+  // Lets `seconds` of app time pass (the browser's clock runs by itself: nothing to do there).
+  virtual void advance(double seconds) = 0;
+  virtual double millis() = 0;
+  virtual bool screenshot(const std::string& path) = 0;
+  display::Stage& stage() { return *stagePtr(); }
+};
+
 class Driver {
  public:
   Driver(headless::HeadlessRuntime& runtime, DriverHooks hooks);
+  Driver(Target& target, DriverHooks hooks);
 
   // Handles one command line; returns the answer (always with "ok").
   nlohmann::json handle(const std::string& line);
@@ -38,7 +56,8 @@ class Driver {
   nlohmann::json drag(const nlohmann::json& cmd);
   static bool touchInput(const nlohmann::json& cmd);
 
-  headless::HeadlessRuntime& _rt;
+  std::unique_ptr<Target> _own;  // the adapter over a headless runtime
+  Target& _rt;
   DriverHooks _hooks;
   bool _quit = false;
   int _nextTouchId = 1;

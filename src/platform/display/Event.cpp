@@ -52,6 +52,10 @@ const char* eventTypeName(EventType type) {
       return "addedToStage";
     case EventType::RemovedFromStage:
       return "removedFromStage";
+    case EventType::Resize:
+      return "resize";
+    case EventType::Wheel:
+      return "wheel";
   }
   return "?";
 }

@@ -34,6 +34,8 @@ enum class EventType {
   BackKey,
   AddedToStage,
   RemovedFromStage,
+  Resize,  // the stage took a new size (to the stage only)
+  Wheel,   // a mouse wheel or touchpad scroll over an object (bubbles)
 };
 
 const char* eventTypeName(EventType type);
@@ -53,6 +55,8 @@ struct Event {
   // Pointer events
   std::int32_t inputId = kMouseInputId;
   double stageX = 0, stageY = 0;
+  // Wheel events: stage pixels to scroll the content by (positive: the content moves down).
+  double scrollY = 0;
   double localX = 0, localY = 0;  // in currentTarget's space
   // Text and key events
   std::string text;

@@ -192,6 +192,23 @@ void Stage::keyDown(Key key) {
   dispatch(e, f ? f : shared_from_this());
 }
 
+void Stage::setSize(double width, double height) {
+  if (width == _width && height == _height) return;
+  _width = width;
+  _height = height;
+  Event e{EventType::Resize};
+  dispatch(e, shared_from_this());
+}
+
+void Stage::wheel(double x, double y, double scrollY) {
+  Event e{EventType::Wheel};
+  e.bubbles = true;
+  e.stageX = x;
+  e.stageY = y;
+  e.scrollY = scrollY;
+  dispatch(e, hitTarget({x, y}));
+}
+
 bool Stage::backKey() {
   Event e{EventType::BackKey};
   dispatch(e, shared_from_this());

@@ -22,6 +22,8 @@ class Stage : public Container {
 
   double stageWidth() const { return _width; }
   double stageHeight() const { return _height; }
+  // The window took a new size: the stage takes it and tells its listeners (Resize).
+  void setSize(double width, double height);
 
   // The object under a stage point that input would target (front to back,
   // respecting visible, mouse-enabled and mouse-children); the stage itself when nothing is hit.
@@ -31,6 +33,8 @@ class Stage : public Container {
   void pointerDown(std::int32_t inputId, double x, double y, bool touch);
   void pointerMove(std::int32_t inputId, double x, double y, bool touch);
   void pointerUp(std::int32_t inputId, double x, double y, bool touch);
+  // A wheel or touchpad scroll at a stage point, `scrollY` stage pixels (positive: content down).
+  void wheel(double x, double y, double scrollY);
 
   // Keyboard: text goes to the focused input field; keys go to the focus (or the stage).
   void textInput(const std::string& utf8);

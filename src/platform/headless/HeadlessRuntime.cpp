@@ -49,4 +49,9 @@ bool HeadlessRuntime::screenshot(const std::string& path) {
   return renderer().writePng(path);
 }
 
+void HeadlessRuntime::resize(int width, int height) {
+  _renderer.reset();  // made again at the new size when next needed
+  _stage->setSize(width, height);
+}
+
 }  // namespace platform::headless

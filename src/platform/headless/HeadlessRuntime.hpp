@@ -41,6 +41,8 @@ class HeadlessRuntime {
   // Runs frames at the present frame rate covering `seconds`.
   void advance(double seconds);
   bool screenshot(const std::string& path);
+  // As a window taking a new size: the stage and the image follow it.
+  void resize(int width, int height);
 
  private:
   Platform _platform;

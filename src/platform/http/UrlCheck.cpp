@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
-#include "platform/http/CurlApi.hpp"
+#include "platform/http/UrlParse.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::http {
@@ -49,18 +48,6 @@ bool plausibleHost(std::string_view host) {
   return labels >= 2;
 }
 
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curlApi()->url_cleanup(u); }
-};
-
-std::string part(CURLU* u, CURLUPart which) {
-  char* value = nullptr;
-  if (curlApi()->url_get(u, which, &value, 0) != CURLUE_OK || value == nullptr) return {};
-  std::string out(value);
-  curlApi()->free(value);
-  return out;
-}
-
 }  // namespace
 
 std::string withHttpPrefix(std::string_view text) {
@@ -90,19 +77,13 @@ LinkCheck checkLink(std::string_view url) {
   if (authority.empty()) return refuse("the address has no host");
   if (authority.find('@') != std::string_view::npos) return refuse("the address carries user information");
 
-  if (!curlApi()) return refuse("no address parser (libcurl is missing)");
-  std::unique_ptr<CURLU, UrlDeleter> u(curlApi()->url());
-  if (!u) return refuse("out of memory");
-  const std::string text(url);
-  if (CURLUcode rc = curlApi()->url_set(u.get(), CURLUPART_URL, text.c_str(), 0); rc != CURLUE_OK)
-    return refuse(fmt::format("the address does not parse ({})", curlApi()->url_strerror(rc)));
-  if (!part(u.get(), CURLUPART_USER).empty() || !part(u.get(), CURLUPART_PASSWORD).empty() ||
-      !part(u.get(), CURLUPART_OPTIONS).empty())
-    return refuse("the address carries user information");
-  const std::string host = part(u.get(), CURLUPART_HOST);
+  UrlParts parsed = parseUrl(std::string(url));
+  if (!parsed.error.empty()) return refuse(std::move(parsed.error));
+  if (parsed.credentials) return refuse("the address carries user information");
+  const std::string& host = parsed.host;
   if (host.empty()) return refuse("the address has no host");
   if (!plausibleHost(host)) return refuse(fmt::format("host \"{}\" is not a usable host name", host));
-  std::string normalised = part(u.get(), CURLUPART_URL);
+  std::string normalised = std::move(parsed.url);
   if (normalised.empty()) return refuse("the address does not parse");
   // The address that will be opened is checked again: the parser may have read more leniently than we did.
   const std::size_t start = normalised.find("://");

@@ -161,12 +161,18 @@ struct AsyncDecode::State {
 AsyncDecode::AsyncDecode(std::string bytes, std::function<void(DecodeResult)> onDone, int maxWidth,
                          int maxHeight)
     : _state(std::make_shared<State>()), _onDone(std::move(onDone)) {
-  std::thread([state = _state, bytes = std::move(bytes), maxWidth, maxHeight] {
+  auto work = [state = _state, bytes = std::move(bytes), maxWidth, maxHeight] {
     DecodeResult r = decode(bytes, maxWidth, maxHeight);
     std::lock_guard<std::mutex> lock(state->mutex);
     state->result = std::move(r);
     state->done = true;
-  }).detach();
+  };
+#ifdef __EMSCRIPTEN__
+  // The page has no threads: the picture decodes here, and its result still comes from the next tick.
+  work();
+#else
+  std::thread(std::move(work)).detach();
+#endif
   _ticker = &Platform::current().ticker();
   _tick = _ticker->add([this](double) { poll(); });
 }

@@ -2,12 +2,50 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/text/PangoText.hpp"
 
 namespace platform::sdl {
+
+std::string composeCacheFolder(const char* composeCache, const char* xdgCache, const char* home,
+                               const std::string& appName) {
+  if (composeCache) return {};
+  std::filesystem::path base;
+  if (xdgCache && *xdgCache == '/')
+    base = xdgCache;
+  else if (home && *home == '/')
+    base = std::filesystem::path(home) / ".cache";
+  else
+    return {};
+  return (base / appName / "compose").string();
+}
+
+namespace {
+
+// Opening an X display parses the locale's whole compose table, character by character (about
+// 16 ms); given a folder, libX11 keeps it compiled there and later starts read that. Dead keys and
+// compose sequences work as before. Set before SDL opens the display.
+void useComposeCache(const std::string& appName) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  const std::string folder = composeCacheFolder(std::getenv("XCOMPOSECACHE"), std::getenv("XDG_CACHE_HOME"),
+                                                std::getenv("HOME"), appName);
+  if (folder.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    log::debug("no compose cache folder {}: {}", folder, ec.message());
+    return;
+  }
+  setenv("XCOMPOSECACHE", folder.c_str(), 0);
+#else
+  (void)appName;
+#endif
+}
+
+}  // namespace
 
 int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart) {
   headless::HeadlessOptions ho;
@@ -37,12 +75,11 @@ int runMain(const RunOptions& o, const StartFn& onStart) {
   struct Joined {
     ~Joined() { text::awaitWarmUp(); }
   } joined;
+  useComposeCache(o.appName);
   SdlRuntime runtime(o);
   // Without a display there is nothing to play on: say so and stop, unless a run without a
   // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const bool onPurpose = (driver && *driver) || o.frames > 0 || o.quitAfterMs >= 0;
-  if (!runtime.hasWindow() && !onPurpose) {
+  if (!runtime.hasWindow() && !SdlRuntime::windowlessAsked(o)) {
     std::fprintf(stderr,
                  "%s: no display to show the game on. Start it from a desktop session, or use --drive or "
                  "--headless-png FILE to run it without a window.\n",

@@ -1,6 +1,8 @@
 #pragma once
 // The executable's start in a window: sets up the debug log and runs the app in
 // a window (or draws its first screen offscreen when a PNG is asked for).
+#include <string>
+
 #include "platform/sdl/Options.hpp"
 #include "platform/sdl/SdlRuntime.hpp"
 
@@ -8,6 +10,11 @@ namespace platform::sdl {
 
 // The options' `appName` names the window and the per-user data folder.
 int runMain(const RunOptions& options, const StartFn& onStart);
+
+// The folder for libX11's compiled compose table under the user's cache folder (XDG_CACHE_HOME, else
+// HOME/.cache), or "" when the user chose one (XCOMPOSECACHE set) or there is no cache folder.
+std::string composeCacheFolder(const char* composeCache, const char* xdgCache, const char* home,
+                               const std::string& appName);
 
 // Draws the first screen without a window and writes it as a PNG. Returns the exit code.
 int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart);

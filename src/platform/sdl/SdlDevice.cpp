@@ -85,7 +85,7 @@ void SdlDevice::requestSoftKeyboard(bool show) {
 double SdlDevice::displayDpi(int displayIndex) {
   float ddpi = 0, hdpi = 0, vdpi = 0;
   if (SDL_GetDisplayDPI(displayIndex, &ddpi, &hdpi, &vdpi) == 0 && std::isfinite(ddpi) && ddpi > 0)
-    return ddpi;
+    return static_cast<double>(ddpi);
   return 160;
 }
 

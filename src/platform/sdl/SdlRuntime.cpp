@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/log/Log.hpp"
+#include "platform/sdl/DataFolder.hpp"
 #include "platform/store/UserDirs.hpp"
 
 namespace platform::sdl {
@@ -46,25 +47,25 @@ const char* whyFor(const SDL_Event& e) {
   return "event";
 }
 
+// The folder asked for, else the per-user one; made if it is not there yet.
 std::string resolveDataDir(const std::string& chosen, const std::string& appName) {
-  namespace fs = std::filesystem;
-  if (!chosen.empty()) {
-    std::error_code ec;
-    fs::create_directories(chosen, ec);
-    if (ec) log::error("cannot create the data directory {}: {}", chosen, ec.message());
-    return chosen;
+  std::string dir = chosen.empty() ? userDataFolder(appName) : chosen;
+  if (dir.empty()) {
+    log::warn("no per-user data folder (neither XDG_DATA_HOME nor HOME names one); using the current folder");
+    return ".";
   }
-  if (char* pref = SDL_GetPrefPath(appName.c_str(), appName.c_str())) {
-    std::string dir = pref;
-    SDL_free(pref);
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-  }
-  log::warn("no per-user data directory ({}); using the current directory", SDL_GetError());
-  return ".";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) log::error("cannot create the data directory {}: {}", dir, ec.message());
+  return dir;
 }
 
 }  // namespace
+
+bool SdlRuntime::windowlessAsked(const RunOptions& o) {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  return (driver && *driver) || o.frames > 0 || o.quitAfterMs >= 0;
+}
 
 double millisSinceProcessStart() {
 #ifdef __linux__
@@ -113,18 +114,18 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
     if (invisible && !(chosen && *chosen)) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       _sdlVideo = false;
-      log::error("no display found (only SDL's {} video driver is available); running without a window",
-                 driver);
+      log::info("no display found (only SDL's {} video driver is available); running without a window",
+                driver);
     } else if (!openWindow(options, width, height)) {
       closeWindow();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       _sdlVideo = false;
-      log::error("no window could be opened; running without a window");
+      log::warn("no window could be opened; running without a window");
     }
     // Closing video closes SDL's events too; they still bring the quit signals.
     if (!_sdlVideo) _sdlEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   } else {
-    log::error("no display ({}); running without a window", SDL_GetError());
+    log::info("no display ({}); running without a window", SDL_GetError());
     _sdlEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   }
 
@@ -142,7 +143,9 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   _platform.setDevice(_device);
   _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ SDL_GetPerformanceCounter());
   _platform.setAppName(options.appName);
-  _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
+  // Without a display, and none asked for, nothing will run: no data folder is made for it.
+  if (_window || windowlessAsked(options))
+    _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
   _platform.setDocumentsDir(store::documentsDir());
   _platform.setStage(_stage.get());
   _scope = std::make_unique<ScopedPlatform>(_platform);
@@ -162,7 +165,8 @@ SdlRuntime::~SdlRuntime() {
 }
 
 bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
-  Uint32 flags = SDL_WINDOW_SHOWN;
+  // Resizable as a desktop program is: a new size is laid out anew (the app fits it, never stretched).
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   _window = SDL_CreateWindow(o.appName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                              o.height, flags);
@@ -170,6 +174,7 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
     log::error("cannot create the window: {}", SDL_GetError());
     return false;
   }
+  if (!o.fullscreen) fitWindowToScreen();
   _presenter = o.presenter;
   if (_presenter == Presenter::Surface) {
     // The window's own pixels: no GPU context is made, and only changed areas are sent.
@@ -191,6 +196,34 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   return openGlRenderer(width, height);
 }
 
+void SdlRuntime::fitWindowToScreen() {
+  constexpr int kFrameGuess = 64;  // more than any title bar and frame
+  // A window taller or wider than the screen's free area (without its panels) would put the app's
+  // buttons out of reach: it is made smaller, keeping its shape, frame and title bar included.
+  SDL_Rect area{};
+  if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(_window)), &area) != 0) return;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(_window, &w, &h);
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (w > area.w || h > area.h || w + kFrameGuess > area.w || h + kFrameGuess > area.h) {
+    // Its frame comes from the window manager a moment after it opens; waited for only here.
+    for (int i = 0; i < 25; ++i) {
+      if (SDL_GetWindowBordersSize(_window, &top, &left, &bottom, &right) == 0 &&
+          top + left + bottom + right > 0)
+        break;
+      SDL_PumpEvents();
+      SDL_Delay(10);
+    }
+  }
+  const int freeW = area.w - left - right, freeH = area.h - top - bottom;
+  if (w <= 0 || h <= 0 || freeW <= 0 || freeH <= 0 || (w <= freeW && h <= freeH)) return;
+  const double k = std::min(static_cast<double>(freeW) / w, static_cast<double>(freeH) / h);
+  const int fw = std::max(1, static_cast<int>(w * k)), fh = std::max(1, static_cast<int>(h * k));
+  SDL_SetWindowSize(_window, fw, fh);
+  SDL_SetWindowPosition(_window, area.x + left + (freeW - fw) / 2, area.y + top + (freeH - fh) / 2);
+  log::info("window {}x{} does not fit the screen's free area {}x{}: made {}x{}", w, h, freeW, freeH, fw, fh);
+}
+
 bool SdlRuntime::openGlRenderer(int& width, int& height) {
   _sdlRenderer = SDL_CreateRenderer(_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   if (!_sdlRenderer) {
@@ -203,7 +236,7 @@ bool SdlRuntime::openGlRenderer(int& width, int& height) {
   }
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(_sdlRenderer, &info) == 0) _vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-  // The stage has the window's pixel size, fixed from here on.
+  // The stage has the window's pixel size (and follows it when the window is resized).
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(_sdlRenderer, &w, &h) != 0 || w <= 0 || h <= 0)
     SDL_GetWindowSize(_window, &w, &h);
@@ -245,6 +278,8 @@ void SdlRuntime::start(const StartFn& onStart) {
       if (!Activity::frontFor(e)) handleEvent(e);
     }
   }
+  // A window manager that fitted the window as it opened: the first screen is laid out for that size.
+  if (_window && _sizeChanged) followWindowSize();
   if (onStart) onStart(*_stage);
   log::debug("first screen built {:.1f} ms after the runtime started", _clock->millis() - _startMs);
   // The app starts in front.
@@ -323,8 +358,17 @@ void SdlRuntime::frame() {
 bool SdlRuntime::present() {
   // Nothing to show while the window is away; the image is brought up to date on return.
   if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
-  const bool drawn = _renderer->renderStage(*_stage);
-  if (!drawn && !_exposed && !_surfaceStale) return false;
+  if (_sizeChanged) followWindowSize();
+  bool drawn = _renderer->renderStage(*_stage);
+  if (const cairo_status_t status = cairo_surface_status(_renderer->surface());
+      status != CAIRO_STATUS_SUCCESS) {
+    // An image that failed once draws nothing more: the window would show the same picture while the
+    // game goes on. A new one is made and drawn whole.
+    log::error("the frame image failed ({}); it is made anew", cairo_status_to_string(status));
+    makeImage(_renderer->width(), _renderer->height());
+    drawn = _renderer->renderStage(*_stage, true);
+  }
+  if (!drawn && !_exposed) return false;
   const bool shown =
       _presenter == Presenter::Surface ? presentToSurface(drawn) : presentThroughRenderer(drawn);
   if (!shown) return drawn;
@@ -341,17 +385,49 @@ bool SdlRuntime::present() {
   return true;
 }
 
+void SdlRuntime::windowPixelSize(int& w, int& h) const {
+  w = h = 0;
+  if (_sdlRenderer) SDL_GetRendererOutputSize(_sdlRenderer, &w, &h);
+  if (w <= 0 || h <= 0) SDL_GetWindowSizeInPixels(_window, &w, &h);
+}
+
+void SdlRuntime::followWindowSize() {
+  _sizeChanged = false;
+  int w = 0, h = 0;
+  windowPixelSize(w, h);
+  if (w <= 0 || h <= 0 || (w == _renderer->width() && h == _renderer->height())) return;
+  // The image is made anew at the window's size, and the stage takes it: the app lays its screen out
+  // for it. Everything is drawn and presented again.
+  makeImage(w, h);
+  log::info("window {}x{}", w, h);
+  _stage->setSize(w, h);
+}
+
+void SdlRuntime::makeImage(int w, int h) {
+  if (_frameImage) SDL_FreeSurface(_frameImage);
+  _frameImage = nullptr;
+  _renderer = std::make_unique<render::Renderer>(w, h);
+  if (_texture) {
+    SDL_DestroyTexture(_texture);
+    _texture = SDL_CreateTexture(_sdlRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    if (!_texture) log::error("cannot create the frame texture: {}", SDL_GetError());
+  }
+  _exposed = true;
+}
+
 bool SdlRuntime::presentToSurface(bool drawn) {
   bool whole = _exposed || !drawn;
-  if (_surfaceStale || !_windowSurface) {
-    // A size change frees the old surface; SDL makes a new one on request.
-    _windowSurface = SDL_GetWindowSurface(_window);
-    _surfaceStale = false;
+  // The window's surface goes with any size change, and a window manager may give the window a new
+  // one when it moves or fits it; SDL hands out the present one (cheaply when unchanged).
+  SDL_Surface* current = SDL_GetWindowSurface(_window);
+  if (!current) {
+    log::error("cannot get the window surface: {}", SDL_GetError());
+    _windowSurface = nullptr;
+    return false;
+  }
+  if (current != _windowSurface) {
+    _windowSurface = current;
     whole = true;
-    if (!_windowSurface) {
-      log::error("cannot get the window surface: {}", SDL_GetError());
-      return false;
-    }
   }
   cairo_surface_t* s = _renderer->surface();
   cairo_surface_flush(s);
@@ -368,9 +444,13 @@ bool SdlRuntime::presentToSurface(bool drawn) {
   }
   _presentedRects.clear();
   if (_windowSurface->w != _frameImage->w || _windowSurface->h != _frameImage->h) {
-    // The window was resized under us: the image fills it, stretched.
-    if (SDL_BlitScaled(_frameImage, nullptr, _windowSurface, nullptr) != 0) {
-      log::error("cannot stretch the frame into the window: {}", SDL_GetError());
+    // The window changed size since this frame was laid out: the image goes in as it is, never
+    // stretched, and the next frame is made at the new size.
+    _sizeChanged = true;
+    SDL_FillRect(_windowSurface, nullptr, 0);
+    SDL_Rect to{0, 0, _frameImage->w, _frameImage->h};
+    if (SDL_BlitSurface(_frameImage, nullptr, _windowSurface, &to) != 0) {
+      log::error("cannot copy the frame into the window: {}", SDL_GetError());
       return false;
     }
     _presentedRects.push_back(SDL_Rect{0, 0, _windowSurface->w, _windowSurface->h});
@@ -395,8 +475,8 @@ bool SdlRuntime::presentToSurface(bool drawn) {
   if (SDL_UpdateWindowSurfaceRects(_window, _presentedRects.data(),
                                    static_cast<int>(_presentedRects.size())) != 0) {
     log::error("cannot update the window: {}", SDL_GetError());
-    // The surface may have gone with a size change; the next present takes a new one.
-    _surfaceStale = true;
+    // The surface may have gone with a size change; the next present sends the whole image again.
+    _exposed = true;
     return false;
   }
   return true;
@@ -474,10 +554,46 @@ void SdlRuntime::handleEvent(const SDL_Event& e) {
       _quit = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED) _exposed = true;
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) _surfaceStale = true;
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) _quit = true;
+      log::debug("window event {} ({}, {})", static_cast<int>(e.window.event), e.window.data1,
+                 e.window.data2);
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          _sizeChanged = true;
+          _exposed = true;
+          break;
+        // The window manager showed, uncovered or moved the window (perhaps to another output):
+        // what it shows may be gone, so the whole image is sent again.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+          _exposed = true;
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          _quit = true;
+          break;
+        default:
+          break;
+      }
       break;
+    case SDL_MOUSEWHEEL: {
+      // Positive is away from the user: the content moves down, as a finger pushing it would.
+      float dy = e.wheel.preciseY;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+      if (dy == 0) break;
+      int mx = 0, my = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      mx = e.wheel.mouseX;
+      my = e.wheel.mouseY;
+#else
+      SDL_GetMouseState(&mx, &my);
+#endif
+      double x = 0, y = 0;
+      windowToStage(mx, my, x, y);
+      _stage->wheel(x, y, static_cast<double>(dy) * kWheelStepInches * _device->dpi());
+      break;
+    }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       if (e.button.button != SDL_BUTTON_LEFT) break;

@@ -42,6 +42,9 @@ class SdlRuntime {
   void frame();
 
   bool hasWindow() const { return _window != nullptr; }
+  // Whether a run without a window was asked for (a video driver named in SDL_VIDEODRIVER, or a run
+  // of a set length): then it runs windowless; otherwise no display means nothing to play on.
+  static bool windowlessAsked(const RunOptions& o);
   SDL_Window* window() const { return _window; }
   Platform& platform() { return _platform; }
   display::Stage& stage() { return *_stage; }
@@ -61,7 +64,13 @@ class SdlRuntime {
  private:
   bool openWindow(const RunOptions& o, int& width, int& height);
   bool openGlRenderer(int& width, int& height);
+  void fitWindowToScreen();
   bool presentToSurface(bool drawn);
+  // The window's size in pixels, and the stage and image made to follow it.
+  void windowPixelSize(int& w, int& h) const;
+  void followWindowSize();
+  // A new frame image (and texture) of that size, presented whole next.
+  void makeImage(int w, int h);
   bool presentThroughRenderer(bool drawn);
   void closeWindow();
   void setFront(bool front, const char* why);
@@ -78,9 +87,9 @@ class SdlRuntime {
   SDL_Renderer* _sdlRenderer = nullptr;
   SDL_Texture* _texture = nullptr;
   Presenter _presenter = Presenter::Surface;
-  SDL_Surface* _windowSurface = nullptr;  // owned by the window; stale after a size change
+  SDL_Surface* _windowSurface = nullptr;  // owned by the window; the one the last present used
   SDL_Surface* _frameImage = nullptr;     // the renderer's image seen as an SDL surface
-  bool _surfaceStale = false;
+  bool _sizeChanged = false;              // the window reported a new size; the stage follows it
   std::vector<SDL_Rect> _presentedRects;
   bool _vsync = false;
   Platform _platform;
@@ -105,6 +114,8 @@ class SdlRuntime {
 
 // While idle the loop still runs a frame this often (in case time-based work was missed).
 constexpr double kIdleWakeMs = 1000;
+// One notch of a mouse wheel scrolls this far (touchpads send fractions of a notch).
+constexpr double kWheelStepInches = 0.35;
 
 // Milliseconds since the process was started (from the kernel's start time, 10 ms
 // resolution), or a negative number where that is not known.

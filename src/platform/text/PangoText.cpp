@@ -1,6 +1,7 @@
 #include "platform/text/PangoText.hpp"
 
 #include <fontconfig/fontconfig.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <thread>
@@ -21,6 +22,20 @@ void awaitWarmUp() {
 
 namespace {
 
+// The text is drawn into rasters that move, scale and turn, on screens held either way: grey
+// antialiasing without hinting whatever the desktop's font settings say (a system configuration
+// asking for sub-pixel colour fringes or hinting would otherwise win over the context's options).
+void renderingSettings(FcPattern* pattern, gpointer) {
+  FcPatternDel(pattern, FC_RGBA);
+  FcPatternAddInteger(pattern, FC_RGBA, FC_RGBA_NONE);
+  FcPatternDel(pattern, FC_ANTIALIAS);
+  FcPatternAddBool(pattern, FC_ANTIALIAS, FcTrue);
+  FcPatternDel(pattern, FC_HINTING);
+  FcPatternAddBool(pattern, FC_HINTING, FcFalse);
+  FcPatternDel(pattern, FC_HINT_STYLE);
+  FcPatternAddInteger(pattern, FC_HINT_STYLE, FC_HINT_NONE);
+}
+
 std::string singleLine(const std::string& s) {
   std::string out = s;
   std::replace(out.begin(), out.end(), '\n', ' ');
@@ -31,6 +46,9 @@ std::string singleLine(const std::string& s) {
 
 PangoTextEngine::PangoTextEngine() {
   _fontMap = pango_cairo_font_map_new();
+  if (PANGO_IS_FC_FONT_MAP(_fontMap))
+    pango_fc_font_map_set_default_substitute(PANGO_FC_FONT_MAP(_fontMap), renderingSettings, nullptr,
+                                             nullptr);
   _context = pango_font_map_create_context(_fontMap);
   cairo_font_options_t* opts = cairo_font_options_create();
   cairo_font_options_set_hint_style(opts, CAIRO_HINT_STYLE_NONE);

@@ -181,6 +181,39 @@ void Scroller::destroy() {
   DragAndDrop::destroy();
 }
 
+VerticalScroller::VerticalScroller(platform::display::DisplayObjectPtr obj, std::optional<Rect> area)
+    : Scroller(std::move(obj), area, false) {
+  if (object)
+    _wheelListener = object->addEventListener(platform::display::EventType::Wheel,
+                                              [this](platform::display::Event& e) { wheel(e); });
+}
+
+VerticalScroller::~VerticalScroller() {
+  stopWheel();
+}
+
+void VerticalScroller::destroy() {
+  stopWheel();
+  Scroller::destroy();
+}
+
+void VerticalScroller::stopWheel() {
+  if (object && _wheelListener) object->removeEventListener(_wheelListener);
+  _wheelListener = 0;
+}
+
+void VerticalScroller::wheel(platform::display::Event& e) {
+  if (!_enabled || !object || !verticalAllowed || e.scrollY == 0) return;
+  e.stopPropagation();
+  // The wheel moves the list at once: a glide under way ends.
+  stopAnimation();
+  double dy = e.scrollY;
+  if (auto* p = object->parent()) dy = p->globalToLocal({0, e.scrollY}).y - p->globalToLocal({0, 0}).y;
+  object->setY(object->y() + dy);
+  clampObjectToBounds();
+  animationUpdated();
+}
+
 bool VerticalScroller::shouldLoseStronHoldOnInput(std::int32_t id) {
   return !_hasFullControl && strongHoldsInput(id) &&
          std::abs(_currentDragStageX - _startDragStageX) / dpi() > 0.4999;

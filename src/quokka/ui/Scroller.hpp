@@ -54,10 +54,12 @@ class Scroller : public DragAndDrop {
   double _snapTargetX = 0, _snapTargetY = 0;
   int _snapTargetDirectionX = 0, _snapTargetDirectionY = 0;
 
+  // Ends a glide or snap under way (the object stays where it is).
+  void stopAnimation();
+
  private:
   enum class Mode { None, Fling, Snap };
   void start(Mode mode);
-  void stopAnimation();
   void endDragEnded();
   void flingFrame(std::int64_t dt);
   void snapFrame(std::int64_t dt);
@@ -72,8 +74,10 @@ class Scroller : public DragAndDrop {
 // half an inch sideways before it has gone 0.05 inch vertically.
 class VerticalScroller : public Scroller {
  public:
-  explicit VerticalScroller(platform::display::DisplayObjectPtr obj, std::optional<Rect> area = std::nullopt)
-      : Scroller(std::move(obj), area, false) {}
+  // The mouse wheel and touchpad scrolling over the list move it too, within its bounds.
+  explicit VerticalScroller(platform::display::DisplayObjectPtr obj, std::optional<Rect> area = std::nullopt);
+  ~VerticalScroller() override;
+  void destroy() override;
 
   bool hasFullControl() const { return _hasFullControl; }
 
@@ -85,6 +89,11 @@ class VerticalScroller : public Scroller {
   double _startDragStageX = 0, _startDragStageY = 0;
   double _currentDragStageX = 0;
   bool _hasFullControl = false;
+
+ private:
+  void wheel(platform::display::Event& e);
+  void stopWheel();
+  platform::display::ListenerId _wheelListener = 0;
 };
 
 }  // namespace quokka::ui

@@ -95,7 +95,7 @@ TEST_F(HomeScreen, ANewProfileSeesNoPanelsAndTheGamesWithTheirLockStates) {
                   ->currentLabel(),
               views[i].id);
     EXPECT_EQ(games[i]->childByPath("content_mc/locked_mc")->visible(), !views[i].unlocked);
-    EXPECT_EQ(HomeListClipController::buttonOf(games[i].get())->enabled(), views[i].unlocked);
+    EXPECT_TRUE(HomeListClipController::buttonOf(games[i].get())->enabled()) << "a locked game answers too";
     EXPECT_TRUE(games[i]->drawAsLayer());
     // Slides in one after another from alternate sides, the first from the left, starting after 0.4 seconds.
     const auto* t = onlyTween(games[i]);
@@ -199,15 +199,51 @@ TEST_F(HomeScreen, APlayerWithPointsSeesTheNextUnlockTheChallengeAndTheirBest) {
   EXPECT_EQ(openedGame, challenge->gameID()) << "the challenge panel opens its game";
 }
 
-TEST_F(HomeScreen, UnlockedGamesOpenTheGameScreenAndLockedOnesDoNothing) {
+TEST_F(HomeScreen, UnlockedGamesOpenTheGameScreenAndLockedOnesShakeTheirLock) {
   startWithProfile(0);
   openHome();
   rt->advance(3);
+  auto lock = items()[2]->childByPath("content_mc/locked_mc");
+  const double rest = lock->x();
+  recorder->clear();
   tap(*items()[2]);
+  rt->advance(0.05);
+  EXPECT_NE(lock->x(), rest) << "the lock shakes";
+  tap(*items()[2]);  // again while it shakes
+  rt->advance(1.0);
+  EXPECT_EQ(lock->x(), rest) << "and comes back to rest";
+  int lockSounds = 0, buttonSounds = 0;
+  for (const auto& r : recorder->started()) {
+    lockSounds += r.name == HomeListClipController::LOCKED_SOUND;
+    buttonSounds += r.name.rfind("KT_UI_SFX_Button", 0) == 0;
+  }
+  EXPECT_EQ(lockSounds, 2) << "one sound a tap";
+  EXPECT_EQ(buttonSounds, 0);
   EXPECT_EQ(openedGame, "");
   EXPECT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
   tap(*items()[1]);
   EXPECT_EQ(openedGame, store().getGames()[1].id);
+}
+
+// The mouse wheel and a touchpad move the list as a finger does, and stop at its ends.
+TEST_F(HomeScreen, TheWheelScrollsTheListWithinItsEnds) {
+  startWithProfile(0);
+  HomeScreenController* s = openHome();
+  rt->advance(3);
+  auto content = screenChild("content_mc");
+  const double top = content->y(), lowest = s->list()->scroller()->bounds->y;
+  const auto b = items()[0]->getBounds(&rt->stage());
+  const double x = b.x + b.width / 2, y = b.y + b.height / 2;
+  rt->stage().wheel(x, y, -100);  // towards the user: the list moves up
+  EXPECT_NEAR(content->y(), top - 100, 1e-6);
+  rt->stage().wheel(x, y, 30);
+  EXPECT_NEAR(content->y(), top - 70, 1e-6);
+  rt->stage().wheel(x, y, -100000);
+  EXPECT_NEAR(content->y(), lowest, 1e-6) << "the list's bottom stops at the screen's";
+  rt->stage().wheel(x, y, 100000);
+  EXPECT_NEAR(content->y(), top, 1e-6);
+  rt->advance(1);
+  EXPECT_EQ(openedGame, "") << "scrolling opens no game";
 }
 
 TEST_F(HomeScreen, ADragThatScrollsTheListOpensNoGame) {

@@ -90,7 +90,13 @@ class LayoutAudit {
   LayoutAudit(platform::headless::HeadlessRuntime& rt, double scale) : _rt(rt), _k(scale) {
     _w = rt.stage().stageWidth() / scale;
     _h = rt.stage().stageHeight() / scale;
+    _area = {0, 0, _w, _h};
   }
+
+  // The part of the stage the app's picture fills, in points (all of it unless a resized window
+  // shows the screen evenly fitted, with free space beside or below): tap targets must lie inside
+  // it, and a drawing over all of it covers what lies beneath.
+  void setScreenArea(const Rect& points) { _area = points; }
 
   // Objects under these are scrolled lists: parts below or above the screen are allowed.
   std::vector<const DisplayObject*> scrollRoots;
@@ -118,7 +124,7 @@ class LayoutAudit {
     return false;
   }
   bool offScreenWholly(const Rect& r) const {
-    return r.right() <= 0 || r.bottom() <= 0 || r.x >= _w || r.y >= _h;
+    return r.right() <= _area.x || r.bottom() <= _area.y || r.x >= _area.right() || r.y >= _area.bottom();
   }
 
   void add(std::string check, std::string objects, std::string detail) {
@@ -139,7 +145,7 @@ class LayoutAudit {
       // A drawing over the whole screen (an overlay's dimmer, a card's backdrop): what lies
       // beneath is covered and not to be read or tapped now.
       const Rect r = boundsPt(o);
-      if (r.x <= 0 && r.y <= 0 && r.right() >= _w && r.bottom() >= _h) {
+      if (r.x <= _area.x && r.y <= _area.y && r.right() >= _area.right() && r.bottom() >= _area.bottom()) {
         _targets.clear();
         _texts.clear();
       }
@@ -147,7 +153,7 @@ class LayoutAudit {
     if (auto b = brightleaf::clipcontrollers::ClipController::buttonOf(o); b && b->enabled()) {
       const Rect r = boundsPt(o);
       // A backdrop that closes the screen when tapped anywhere is no target among others.
-      const bool backdrop = r.width >= _w * 0.95 && r.height >= _h * 0.95;
+      const bool backdrop = r.width >= _area.width * 0.95 && r.height >= _area.height * 0.95;
       if (!backdrop && !(scrolled(o) && offScreenWholly(r))) _targets.push_back({o, r});
     }
     if (const auto* t = dynamic_cast<const TextField*>(o)) {
@@ -187,7 +193,8 @@ class LayoutAudit {
     for (const auto& [o, r] : _targets) {
       if (r.width < kMinTarget - kEps || r.height < kMinTarget - kEps)
         add("target-size", pathOf(o), "tap target " + fmt(r) + " is under 48 x 48");
-      const bool out = r.x < -kEps || r.y < -kEps || r.right() > _w + kEps || r.bottom() > _h + kEps;
+      const bool out = r.x < _area.x - kEps || r.y < _area.y - kEps || r.right() > _area.right() + kEps ||
+                       r.bottom() > _area.bottom() + kEps;
       if (out && !scrolled(o))
         add("off-screen", pathOf(o), "tap target " + fmt(r) + " is not wholly on screen");
     }
@@ -390,6 +397,7 @@ class LayoutAudit {
   platform::headless::HeadlessRuntime& _rt;
   double _k;
   double _w = 0, _h = 0;
+  Rect _area;
   std::vector<std::pair<const DisplayObject*, Rect>> _targets;
   std::vector<std::pair<const TextField*, Rect>> _texts;
   std::vector<Fault> _faults;

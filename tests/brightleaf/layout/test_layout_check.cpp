@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
     return w / h < 320.0 / 568.0 ? w / 320.0 : h / 568.0;
   }
   std::string sizeName() const {
-    return std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    return std::to_string(static_cast<int>(rt->stage().stageWidth())) + "x" +
+           std::to_string(static_cast<int>(rt->stage().stageHeight()));
   }
 
   void start() {
@@ -120,7 +122,15 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
   // Audits what the stage shows now, as the screen `screen`.
   void look(const std::string& screen, std::vector<const platform::display::DisplayObject*> scroll = {}) {
     rt->frame();
-    layout::LayoutAudit audit(*rt, scale());
+    // After a resize the shown screen is fitted evenly: its points are the app's scale times that fit.
+    const double k = app && app->initialised() ? app->size.scale * app->scaleX() : scale();
+    layout::LayoutAudit audit(*rt, k);
+    if (app) {
+      EXPECT_EQ(app->scaleX(), app->scaleY()) << screen << ": never stretched";
+    }
+    if (app && app->scaleX() != 1)
+      audit.setScreenArea({app->x() / k, app->y() / k, app->size.screenWidth * app->scaleX() / k,
+                           app->size.screenHeight * app->scaleX() / k});
     audit.scrollRoots = std::move(scroll);
     ++looked;
     // BL_LAYOUT_SHOTS=DIR keeps a picture of every screen looked at, for review.
@@ -330,6 +340,51 @@ TEST_P(LayoutCheck, CornerPages) {
   corner->confirmDelete(busy);
   look("Corner: delete confirmation");
   EXPECT_EQ(looked, 12);
+}
+
+// The window resized during a game and on its result, to a landscape and to a narrower size: the shown
+// screen keeps its layout, evenly fitted, and the next screen is laid out for the new size.
+TEST_P(LayoutCheck, ResizedInPlayAndOnTheResult) {
+  start();
+  UserData::instance().createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 2, 0);
+  const ScreenSize to[] = {{GetParam().height, GetParam().width},
+                           {GetParam().width * 3 / 4, GetParam().height}};
+  for (const ScreenSize& size : to) {
+    std::optional<brightleaf::data::GameView> view;
+    for (int n = 1; n <= 11 && !view; ++n) {
+      auto v = UserData::instance().getGame("game" + std::to_string(n));
+      if (v && v->title == "Vuzeva Dezi") view = v;
+    }
+    ASSERT_TRUE(view);
+    view->skipInstructions = true;
+    app->displayScreen(BrightleafApp::GAME_SCREEN, *view);
+    rt->advance(2.0);
+    auto* gs =
+        dynamic_cast<brightleaf::clipcontrollers::GameScreenController*>(app->activeScreenController.get());
+    ASSERT_TRUE(gs);
+    rt->resize(size.width, size.height);
+    rt->advance(1.0);
+    look("Vuzeva Dezi: play, resized");
+    gs->pauseGame();
+    rt->advance(0.6);
+    look("Vuzeva Dezi: pause menu, resized");
+    gs->resumeGame();
+    if (gs->game) gs->game->end();
+    rt->advance(3.5);
+    ASSERT_TRUE(gs->resultShown());
+    rt->resize(size.height, size.width);  // and again on the result
+    rt->advance(0.5);
+    look("Vuzeva Dezi: result, resized");
+    tap(gs->resultController()->clip->childByPath("continue_btn").get(), "continue_btn");
+    rt->advance(6.0);
+    look("Vuzeva Dezi: result, brain points, resized");
+    tap(gs->resultController()->clip->childByPath("exit_btn").get(), "exit_btn");
+    rt->advance(3.0);
+    ASSERT_EQ(app->shownScreenType(), BrightleafApp::HOME_SCREEN);
+    EXPECT_EQ(app->scaleX(), 1) << "the next screen is laid out for the new size, not fitted";
+    EXPECT_EQ(app->size.screenWidth, size.height);
+    look("Home, laid out anew", listOf());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,

@@ -148,6 +148,17 @@ const std::shared_ptr<platform::display::TextField>& CornerScreenController::tit
   return it->second;
 }
 
+bool CornerScreenController::wheelScrolled(double scrollY) {
+  // A touchpad sends a scroll in many small steps: a page turns once they add up to a wheel's notch.
+  const double notch = 0.3 * platform::Platform::current().device().dpi();
+  if ((_wheel > 0) != (scrollY > 0)) _wheel = 0;
+  _wheel += scrollY;
+  if (std::abs(_wheel) < notch) return false;
+  const bool down = _wheel < 0;
+  _wheel = 0;
+  return pressFirstShown({down ? "next_btn" : "prev_btn"});
+}
+
 void CornerScreenController::addBack(const std::string& text, std::function<void()> onUp) {
   auto b = pill("back_btn", text, (_w - 180) / 2, _h - 76, 180, 50, BLUE, 18);
   _body->addChild(b);

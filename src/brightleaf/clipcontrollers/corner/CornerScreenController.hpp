@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ class CornerScreenController : public ScreenController {
   void display(const ScreenData& displayData = {}) override;
   void destroy() override;
   std::string controllerName() const override { return "CornerScreenController"; }
+  // The wheel turns the pages of the list of children and of a child's games, a page a notch.
+  bool wheelScrolled(double scrollY) override;
 
   // Shows a page (for the driver and tests as for the buttons). A child's page shows its figures
   // as charts, or `asTable` as a table of the same figures.
@@ -67,7 +70,11 @@ class CornerScreenController : public ScreenController {
     std::string id;
     int gamePage = 0;
     bool table = false;
-    auto operator<=>(const PageKey&) const = default;
+    // Spelled out: the page's C++ library has no three-way comparison of strings.
+    bool operator<(const PageKey& o) const {
+      return std::tie(id, gamePage, table) < std::tie(o.id, o.gamePage, o.table);
+    }
+    bool operator==(const PageKey&) const = default;
   };
   static constexpr std::size_t KEPT_PAGES = 6;
   // How many of the listed children's pages are made ready while the list is up: each holds
@@ -105,6 +112,7 @@ class CornerScreenController : public ScreenController {
   bool _showingChild = false;
   std::shared_ptr<platform::display::TextField> _shownTitle;
 
+  double _wheel = 0;  // scrolled since the last page turned, in stage pixels
   Page _page = Page::Children;
   std::string _profileID;
   data::ChildProgress _progress;

@@ -112,6 +112,25 @@ void ParentalGate::leave() {
   if (onLeave) onLeave();
 }
 
+bool ParentalGate::typeDigits(const std::string& text) {
+  if (!isOpen()) return false;
+  for (char c : text)
+    if (c >= '0' && c <= '9') press(c - '0');
+  return true;
+}
+
+bool ParentalGate::eraseKey() {
+  if (!isOpen()) return false;
+  erase();
+  return true;
+}
+
+bool ParentalGate::enterKey() {
+  if (!isOpen()) return false;
+  submit();
+  return true;
+}
+
 void ParentalGate::press(int digit) {
   if (static_cast<int>(_entered.size()) >= MAX_DIGITS) return;
   if (_entered == "0") _entered.clear();

@@ -36,6 +36,12 @@ class ParentalGate : public ClipController {
   const std::string& question() const { return _question; }
   const std::string& entered() const { return _entered; }
 
+  // A keyboard works as the pad does: digits are typed, Backspace erases, Enter answers.
+  // Each returns false while the gate is closed (the key is then not the gate's).
+  bool typeDigits(const std::string& text);
+  bool eraseKey();
+  bool enterKey();
+
   // The written name of 2..12.
   static std::string numberWord(int n);
 
