@@ -14,7 +14,8 @@ target_link_libraries(bl_platform PUBLIC ${PANGO_STATIC_LDFLAGS} ${CAIRO_STATIC_
   ${JPEG_STATIC_LDFLAGS})
 
 # The window's event translation and device services serve the page as well; the main loop is the browser's.
-add_library(bl_platform_sdl STATIC platform/sdl/Input.cpp platform/sdl/SdlDevice.cpp platform/sdl/SdlRuntime.cpp)
+add_library(bl_platform_sdl STATIC platform/sdl/Input.cpp platform/sdl/SdlDevice.cpp platform/sdl/SdlRuntime.cpp
+            platform/sdl/DataFolder.cpp)
 target_link_libraries(bl_platform_sdl PUBLIC bl_platform PkgConfig::SDL2 ${SDL2_STATIC_LDFLAGS})
 
 bl_library(bl_platform_web DIRS platform/web)

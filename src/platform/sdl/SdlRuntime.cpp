@@ -166,7 +166,13 @@ SdlRuntime::~SdlRuntime() {
 
 bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
   // Resizable as a desktop program is: a new size is laid out anew (the app fits it, never stretched).
+  // In a page the canvas follows its box at the device's pixel ratio (platform/web); a resizable
+  // window there would have SDL size the canvas to the viewport in CSS pixels instead.
+#ifdef __EMSCRIPTEN__
+  Uint32 flags = SDL_WINDOW_SHOWN;
+#else
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#endif
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   _window = SDL_CreateWindow(o.appName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                              o.height, flags);
@@ -197,6 +203,11 @@ bool SdlRuntime::openWindow(const RunOptions& o, int& width, int& height) {
 }
 
 void SdlRuntime::fitWindowToScreen() {
+#ifdef __EMSCRIPTEN__
+  // A page's canvas follows its box at the device's pixel ratio (platform/web): the screen's
+  // bounds there are in CSS pixels and say nothing about the canvas.
+  return;
+#endif
   constexpr int kFrameGuess = 64;  // more than any title bar and frame
   // A window taller or wider than the screen's free area (without its panels) would put the app's
   // buttons out of reach: it is made smaller, keeping its shape, frame and title bar included.

@@ -65,6 +65,9 @@ class BrowserFileOps final : public store::FileOps {
     return _posix.lockExclusive(path);
   }
   void unlock(int handle) override { _posix.unlock(handle); }
+  // The page's files are its own copy; other tabs are kept out by the Web Lock above. A lock file
+  // naming a process can only be one a closed page left behind, so its owner is never running.
+  bool processRunning(long) override { return false; }
 
  private:
   int remember(int fd, const std::string& path) {
