@@ -14,6 +14,8 @@ if(BRIGHTLEAF_SANITIZE)
   target_link_options(bl_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(BRIGHTLEAF_FUZZ)
-  target_compile_options(bl_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  target_link_options(bl_options INTERFACE -fsanitize=address,undefined)
+  # Every sanitizer finding stops the run, so a fuzzing run that reports no crash printed no error either.
+  target_compile_options(bl_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+    -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(bl_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()

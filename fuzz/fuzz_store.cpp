@@ -7,27 +7,13 @@
 #include <string>
 
 #include "brightleaf/data/UserData.hpp"
+#include "fuzz_platform.hpp"
 #include "platform/core/Platform.hpp"
-#include "platform/log/Log.hpp"
-#include "platform/services/analytics/AnalyticsClient.hpp"
 #include "platform/store/MemoryFileOps.hpp"
 
 namespace {
 
 const std::string kPath = "/data/BrightleafProfilesData.json";
-
-platform::Platform& fuzzPlatform() {
-  static platform::Platform p;
-  static bool ready = [] {
-    platform::log::setStderr(false);
-    platform::log::setCapacity(64);
-    platform::services::setAnalyticsClient(nullptr);
-    platform::Platform::setCurrent(&p);
-    return true;
-  }();
-  (void)ready;
-  return p;
-}
 
 }  // namespace
 

@@ -6,7 +6,7 @@ add_compile_options("SHELL:-include ${CMAKE_CURRENT_SOURCE_DIR}/platform/web/Lib
 
 # The platform runtime as on the desktop, with web requests through the browser's fetch instead of libcurl.
 bl_library(bl_platform DIRS platform EXCLUDE "/platform/sdl/" "/platform/web/" "/http/HttpClient.cpp"
-  "/http/CurlApi.cpp" "/http/CurlUrlParse.cpp")
+  "/http/CurlApi.cpp" "/http/CurlUrlParse.cpp" "/http/CurlTransport.cpp")
 target_link_libraries(bl_platform PUBLIC PkgConfig::CAIRO PkgConfig::PANGO PkgConfig::PNG PkgConfig::JPEG
   nlohmann_json::nlohmann_json pugixml::pugixml fmt::fmt)
 # The libraries are static: what each needs in turn comes from pkg-config --static.

@@ -257,8 +257,40 @@ TEST_F(AppTest, BackgroundFollowsTheScrollerAndGlidesBack) {
   start();
   auto* bg = app->background();
   ASSERT_NE(bg, nullptr);
-  ASSERT_GT(bg->scrollHeight(), 0) << "the details layer is drawn taller than the fill";
-  const double h = bg->scrollHeight();
+  // At 640x1136 (scale 2) the details layer is 1220 x 2 = 2440 high and the fill, fitted to all
+  // four edges of its drawn 688 (60 beyond each edge), 1136 + 2 x 2 x 60 = 1376.
+  EXPECT_DOUBLE_EQ(bg->scrollHeight(), 1064);
+  // Offset = min(range / 1064 x 0.9, 1) x (y / range) x 1064, where range = bounds - list height.
+  struct Case {
+    const char* name;
+    double listHeight, boundsHeight, y;
+    double offset;
+  } cases[] = {
+      {"a long list at its top", 3000, 1000, 0, 0},
+      {"a long list half way", 3000, 1000, -1000, -900},
+      {"a long list at its far end", 3000, 1000, -2000, -1800},
+      {"a short list pulled up: the factor is capped at 1", 100, 2000, -500, -280},
+      {"a short list pulled up, the factor under its cap", 100, 1100, -500, -450},
+      {"no range at all", 1000, 1000, -300, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto list = std::make_shared<platform::display::Shape>();
+    list->editGraphics().beginFill(0);
+    list->editGraphics().drawRect(0, 0, 100, c.listHeight);
+    rt->stage().addChild(list);
+    quokka::ui::Scroller scroller(list, platform::display::Rect{0, 0, 100, c.boundsHeight});
+    bg->setScroller(&scroller);
+    list->setY(c.y);
+    rt->frame();
+    EXPECT_NEAR(bg->targetOffset(), c.offset, 1e-9);
+    bg->setScroller(nullptr);
+    scroller.destroy();
+    rt->stage().removeChild(list.get());
+    for (int i = 0; i < 30; ++i) rt->frame();
+  }
+
+  // Cleared, the layer goes back 40 % of the way to 0 each frame.
   auto list = std::make_shared<platform::display::Shape>();
   list->editGraphics().beginFill(0);
   list->editGraphics().drawRect(0, 0, 100, 3000);
@@ -267,15 +299,11 @@ TEST_F(AppTest, BackgroundFollowsTheScrollerAndGlidesBack) {
   bg->setScroller(&scroller);
   list->setY(-1000);
   rt->frame();
-  const double range = 1000 - 3000;
-  const double expected = std::min(range / h * 0.9, 1.0) * (-1000 / range) * h;
-  EXPECT_NEAR(bg->targetOffset(), expected, 1e-9);
+  ASSERT_NEAR(bg->targetOffset(), -900, 1e-9);
   bg->setScroller(nullptr);
-  double t = bg->targetOffset();
-  for (int i = 0; i < 3; ++i) {
+  for (const double expected : {-540.0, -324.0, -194.4}) {
     rt->frame();
-    t += (0 - t) * 0.4;
-    EXPECT_NEAR(bg->targetOffset(), t, 1e-9);
+    EXPECT_NEAR(bg->targetOffset(), expected, 1e-9);
   }
   scroller.destroy();
 }

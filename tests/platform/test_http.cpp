@@ -1,9 +1,9 @@
+// The HTTP client on a scripted transport and the manual clock: what arrives when, in
+// frames, and every limit; then one smoke test of the libcurl transport against a local
+// server on real sockets.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,24 +12,25 @@
 
 #include "platform/core/Platform.hpp"
 #include "platform/http/HttpClient.hpp"
+#include "platform/http/Transport.hpp"
 #include "platform/http/UrlCheck.hpp"
 #include "platform/image/ImageDecode.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/time/Clock.hpp"
 #include "support/LocalServer.hpp"
+#include "support/ScriptedTransport.hpp"
 
 namespace {
 
+using bltest::ScriptedTransport;
 using platform::http::Failure;
 using platform::http::HttpClient;
 using platform::http::Limits;
 using platform::http::Response;
-using Clock = std::chrono::steady_clock;
+using platform::http::TransportResult;
+using Script = ScriptedTransport::Script;
 
-// The test server (tests/fixtures/http/server.py) on 127.0.0.1 and a free port.
-class TestServer : public bltest::LocalServer {
- public:
-  TestServer() : LocalServer(std::string(BL_TEST_FIXTURES) + "/http/server.py") {}
-};
+constexpr double kFrameMs = 25;  // 40 frames a second: whole milliseconds, exact sums
 
 // Records what the app would ask the device's browser to open.
 class RecordingDevice : public platform::Device {
@@ -38,59 +39,50 @@ class RecordingDevice : public platform::Device {
   std::vector<std::string> opened;
 };
 
-Limits quick(Limits l = {}) {
-  l.connectTimeoutMs = 1000;
-  l.totalTimeoutMs = 2000;
-  l.lowSpeedSeconds = 1;
-  l.lowSpeedBytesPerSecond = 1;
-  return l;
-}
-
 class Http : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_GT(server.port(), 0) << "test server did not start";
     platform::log::setStderr(false);
     platform::log::clearRecent();
   }
   void TearDown() override { platform::log::setStderr(true); }
 
-  // Pumps frames the way the app does until `done` or the deadline; records the
-  // slowest frame so tests can show no frame waits on the network.
-  double pump(const std::function<bool()>& done, double maxSeconds) {
-    const auto start = Clock::now();
-    while (!done() && Clock::now() - start < std::chrono::duration<double>(maxSeconds)) {
-      const auto t0 = Clock::now();
-      insideTick = true;
-      platform.ticker().tick(0);
-      insideTick = false;
-      slowestFrameMs =
-          std::max(slowestFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+  std::unique_ptr<HttpClient> makeClient() {
+    return std::make_unique<HttpClient>(nullptr, std::make_unique<ScriptedTransport>(script));
   }
 
-  // Fetches one address and waits for its outcome.
-  Response fetch(const std::string& url, const Limits& limits, double maxSeconds = 10) {
-    std::optional<Response> got;
-    client.get(url, limits, [&](Response r) {
+  // One frame of the app: the clock moves on, then the tick runs.
+  void frame() {
+    platform.manualClock()->advance(kFrameMs);
+    ++frames;
+    insideTick = true;
+    platform.ticker().tick(platform.clock().millis());
+    insideTick = false;
+  }
+  void runFrames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  // Starts a request whose outcome lands in `got`, checking it never calls back from get().
+  platform::http::RequestHandle get(const std::string& url, const Limits& limits,
+                                    std::optional<Response>& got) {
+    auto h = client->get(url, limits, [&](Response r) {
       EXPECT_TRUE(insideTick) << "callbacks run inside the tick";
+      EXPECT_FALSE(got.has_value()) << "one outcome per request";
       got = std::move(r);
+      doneAtFrame = frames;
     });
     EXPECT_FALSE(got.has_value()) << "get() never calls back from inside itself";
-    elapsed = pump([&] { return got.has_value(); }, maxSeconds);
-    EXPECT_TRUE(got.has_value()) << url << " did not end within " << maxSeconds << " s";
-    return got.value_or(Response{});
+    return h;
   }
 
-  TestServer server;
   platform::Platform platform;
   platform::ScopedPlatform scoped{platform};
-  HttpClient client;
+  std::shared_ptr<Script> script = std::make_shared<Script>();
+  std::unique_ptr<HttpClient> client = makeClient();
   bool insideTick = false;
-  double slowestFrameMs = 0;
-  double elapsed = 0;
+  int frames = 0;
+  int doneAtFrame = -1;
 };
 
 TEST(HttpLimits, DefaultsAreTheSafeForm) {
@@ -106,130 +98,227 @@ TEST(HttpLimits, DefaultsAreTheSafeForm) {
   EXPECT_EQ(Limits::linkText().totalTimeoutMs, 15000);
 }
 
-TEST_F(Http, BannerPictureAndLinkArriveTogether) {
-  std::optional<Response> picture, link;
-  client.get(server.url("/images/campaigns/ZRQ/ZRQ_Mobile_App_banner.jpeg"), Limits::picture(),
-             [&](Response r) { picture = std::move(r); });
-  client.get(server.url("/images/campaigns/ZRQ/link.html"), Limits::linkText(),
-             [&](Response r) { link = std::move(r); });
-  EXPECT_EQ(client.pending(), 2u);
-  pump([&] { return picture && link; }, 10);
-  ASSERT_TRUE(picture && link);
-  ASSERT_TRUE(picture->ok) << picture->reason;
-  ASSERT_TRUE(link->ok) << link->reason;
-  EXPECT_EQ(picture->status, 200);
-  EXPECT_EQ(picture->contentType, "image/jpeg");
-
-  const auto decoded = platform::image::decode(picture->body);
-  ASSERT_TRUE(decoded) << decoded.reason;
-  EXPECT_EQ(decoded.bitmap->width, 64);
-  EXPECT_EQ(decoded.bitmap->height, 32);
-  EXPECT_EQ(platform::http::bannerLink(link->body).url, "http://www.example.org/summer");
-  EXPECT_EQ(client.pending(), 0u);
-  EXPECT_LT(slowestFrameMs, 50);
+TEST_F(Http, AnAnswerArrivesAtTheNextFrameWithWhatTheTransportSaw) {
+  std::optional<Response> got;
+  get("http://promo.example.org/link.html", Limits::linkText(), got);
+  ASSERT_EQ(script->requests.size(), 1u);
+  auto& r = script->requests[0];
+  EXPECT_EQ(r.url, "http://promo.example.org/link.html");
+  EXPECT_EQ(r.limits.maxBytes, 4096u) << "the transport is given the request's limits";
+  runFrames(3);
+  EXPECT_FALSE(got) << "nothing arrived yet";
+  Script::send(r, "www.example");
+  frame();
+  EXPECT_FALSE(got) << "a part of the body is not an answer";
+  TransportResult end;
+  end.status = 200;
+  end.finalUrl = "http://promo.example.org/moved.html";
+  end.contentType = "text/plain";
+  Script::send(r, ".org/summer");
+  Script::end(r, end);
+  frame();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(doneAtFrame, 5);
+  EXPECT_TRUE(got->ok) << got->reason;
+  EXPECT_EQ(got->failure, Failure::None);
+  EXPECT_EQ(got->body, "www.example.org/summer");
+  EXPECT_EQ(got->status, 200);
+  EXPECT_EQ(got->url, "http://promo.example.org/link.html");
+  EXPECT_EQ(got->finalUrl, "http://promo.example.org/moved.html");
+  EXPECT_EQ(got->contentType, "text/plain");
+  EXPECT_EQ(client->pending(), 0u);
 }
 
-TEST_F(Http, UpToThreeRedirectsAreFollowed) {
-  const Response r = fetch(server.url("/chain/3"), quick());
-  ASSERT_TRUE(r.ok) << r.reason;
-  EXPECT_EQ(r.body, "arrived");
-  EXPECT_EQ(r.finalUrl, server.url("/chain/0"));
-}
-
-TEST_F(Http, EveryFailureEndsInTimeAsAFailedResponseWithAReason) {
-  Limits smallLink = quick(Limits::linkText());
-  Limits stallTotal = quick();
-  stallTotal.lowSpeedSeconds = 60;  // only the total timeout can end this one
-  Limits stallLowSpeed = quick();
-  stallLowSpeed.totalTimeoutMs = 8000;  // the low-speed abort has to end this one
-
-  // An address where nothing listens.
-  const int listener = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-  const int closedPort = ntohs(addr.sin_port);
-  close(listener);
-
+// The total time and the low speed are kept on the platform clock, so a transfer that
+// stalls or drips ends on the very frame its limit passes, and no earlier.
+TEST_F(Http, TimeLimitsEndATransferOnTheFrameTheyPass) {
+  auto limits = [](long totalMs, long lowBytesPerSecond, long lowSeconds) {
+    Limits l;
+    l.totalTimeoutMs = totalMs;
+    l.lowSpeedBytesPerSecond = lowBytesPerSecond;
+    l.lowSpeedSeconds = lowSeconds;
+    return l;
+  };
   struct Case {
     const char* name;
-    std::string url;
     Limits limits;
-    Failure failure;
-    double maxSeconds;
+    std::size_t bytesPerFrame;
+    int endsAtFrame;  // 25 ms frames from the request
+    const char* reason;
   } cases[] = {
-      {"404", server.url("/missing"), quick(), Failure::HttpStatus, 2},
-      {"oversized with length", server.url("/big"), quick(Limits::picture()), Failure::TooLarge, 2},
-      {"oversized stream", server.url("/big-stream"), quick(Limits::picture()), Failure::TooLarge, 2},
-      {"oversized link", server.url("/links/big"), smallLink, Failure::TooLarge, 2},
-      {"redirect loop", server.url("/loop"), quick(), Failure::TooManyRedirects, 2},
-      {"four redirects", server.url("/chain/4"), quick(), Failure::TooManyRedirects, 2},
-      {"redirect to file:", server.url("/redirect-file"), quick(), Failure::BadScheme, 2},
-      {"file: address", "file:///etc/passwd", quick(), Failure::BadScheme, 1},
-      {"nothing listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/", quick(), Failure::Network,
-       2},
-      {"slow drip", server.url("/slow"), quick(), Failure::Timeout, 3.5},
-      {"stall, total timeout", server.url("/stall"), stallTotal, Failure::Timeout, 3.5},
-      {"stall, low-speed abort", server.url("/stall"), stallLowSpeed, Failure::Timeout, 4},
+      {"stalls: the low speed ends it at 1 s", limits(2000, 1, 1), 0, 40, "slower than 1 bytes/s for 1 s"},
+      {"stalls, no low-speed check: the total ends it at 2 s", limits(2000, 0, 0), 0, 80,
+       "not done within 2000 ms"},
+      {"drips 80 B/s under a 100 B/s floor", limits(15000, 100, 1), 2, 40, "slower than 100 bytes/s"},
+      {"drips 120 B/s over a 100 B/s floor: the total ends it", limits(2000, 100, 1), 3, 80,
+       "not done within"},
+      {"the defaults: a stall ends after 10 s", Limits{}, 0, 400, "slower than 32 bytes/s for 10 s"},
+      {"the defaults: a steady drip ends at 15 s", Limits{}, 1, 600, "not done within 15000 ms"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::log::clearRecent();
-    slowestFrameMs = 0;
-    const Response r = fetch(c.url, c.limits, c.maxSeconds);
-    EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.failure, c.failure) << platform::http::failureName(r.failure) << ": " << r.reason;
-    EXPECT_FALSE(r.reason.empty());
-    EXPECT_TRUE(r.body.empty());
-    EXPECT_LT(elapsed, c.maxSeconds);
-    EXPECT_LT(slowestFrameMs, 50) << "a frame waited on the network";
-    EXPECT_TRUE(platform::log::contains("failed")) << "failures reach the debug log";
+    std::optional<Response> got;
+    frames = 0;
+    doneAtFrame = -1;
+    get("http://promo.example.org/banner.jpeg", c.limits, got);
+    auto* r = &script->requests.back();
+    const int pollsBefore = script->polls;
+    while (!got && frames < 1000) {
+      if (c.bytesPerFrame) Script::send(*r, std::string(c.bytesPerFrame, 'x'));
+      frame();
+      r = &script->requests.back();
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(doneAtFrame, c.endsAtFrame);
+    EXPECT_EQ(script->polls - pollsBefore, doneAtFrame) << "every frame polls once and none waits";
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->failure, Failure::Timeout);
+    EXPECT_NE(got->reason.find(c.reason), std::string::npos) << got->reason;
+    EXPECT_TRUE(got->body.empty());
+    EXPECT_TRUE(r->stopped) << "the transport lets go of it";
+    EXPECT_TRUE(platform::log::contains("failed: timed out")) << "failures reach the debug log";
   }
   EXPECT_EQ(platform.ticker().size(), 0u);
 }
 
-TEST_F(Http, A404CarriesItsStatus) {
-  const Response r = fetch(server.url("/missing"), quick());
-  EXPECT_EQ(r.failure, Failure::HttpStatus);
-  EXPECT_EQ(r.status, 404);
+// The body is counted as it arrives; past the limit the transfer stops on that frame.
+TEST_F(Http, TheBodyIsCountedAsItArrives) {
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> chunks;  // one a frame; the transport ends it the frame after
+    bool ok;
+    int endsAtFrame;
+  } cases[] = {
+      {"exactly the limit", {4096}, true, 2},
+      {"one byte past it at once", {4097}, false, 1},
+      {"in pieces, the limit reached", {1000, 1000, 2096}, true, 4},
+      {"in pieces, past it on the third", {1000, 1000, 2097, 10}, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Response> got;
+    frames = 0;
+    doneAtFrame = -1;
+    get("http://promo.example.org/link.html", Limits::linkText(), got);
+    const std::size_t index = script->requests.size() - 1;
+    for (std::size_t i = 0; i <= c.chunks.size() && !got; ++i) {
+      if (i < c.chunks.size())
+        Script::send(script->requests[index], std::string(c.chunks[i], 'a'));
+      else
+        Script::end(script->requests[index]);
+      frame();
+    }
+    ASSERT_TRUE(got);
+    EXPECT_EQ(doneAtFrame, c.endsAtFrame);
+    EXPECT_EQ(got->ok, c.ok) << got->reason;
+    if (c.ok) {
+      EXPECT_EQ(got->body.size(), 4096u);
+    } else {
+      EXPECT_EQ(got->failure, Failure::TooLarge);
+      EXPECT_EQ(got->reason, "body larger than 4096 bytes");
+      EXPECT_TRUE(got->body.empty());
+      EXPECT_TRUE(script->requests[index].stopped) << "the transfer is stopped, not read to its end";
+    }
+  }
 }
 
-TEST_F(Http, ABodyThatIsNotAPictureShowsNothing) {
-  const Response r = fetch(server.url("/not-image"), quick(Limits::picture()));
-  ASSERT_TRUE(r.ok) << r.reason;
-  EXPECT_FALSE(platform::image::decode(r.body));
+// What the transport reports as a failure, and what is refused before it starts, reaches
+// the callback at the next frame with its reason and a line in the log.
+TEST_F(Http, EveryFailureReachesTheCallbackWithAReason) {
+  auto ended = [](Failure f, long status, const char* reason) {
+    TransportResult r;
+    r.failure = f;
+    r.status = status;
+    r.reason = reason;
+    return r;
+  };
+  struct Case {
+    const char* name;
+    const char* url;
+    std::optional<TransportResult> transportSays;  // none: refused before the transport
+    Failure failure;
+    long status;
+  } cases[] = {
+      {"404", "http://promo.example.org/missing", ended(Failure::HttpStatus, 404, "HTTP status 404"),
+       Failure::HttpStatus, 404},
+      {"redirects", "http://promo.example.org/loop",
+       ended(Failure::TooManyRedirects, 302, "more than 3 redirects"), Failure::TooManyRedirects, 302},
+      {"announced too large", "http://promo.example.org/big",
+       ended(Failure::TooLarge, 200, "body larger than 2097152 bytes"), Failure::TooLarge, 200},
+      {"nothing listening", "http://127.0.0.1:9/", ended(Failure::Network, 0, "Connection refused"),
+       Failure::Network, 0},
+      {"certificate", "https://promo.example.org/", ended(Failure::Tls, 0, "certificate refused"),
+       Failure::Tls, 0},
+      {"file: address", "file:///etc/passwd", std::nullopt, Failure::BadScheme, 0},
+      {"no scheme", "promo.example.org/banner.jpeg", std::nullopt, Failure::BadScheme, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::log::clearRecent();
+    std::optional<Response> got;
+    const std::size_t before = script->requests.size();
+    get(c.url, Limits::picture(), got);
+    if (c.transportSays) {
+      ASSERT_EQ(script->requests.size(), before + 1);
+      Script::send(script->requests.back(), "partial");
+      Script::end(script->requests.back(), *c.transportSays);
+    } else {
+      EXPECT_EQ(script->requests.size(), before) << "never handed to the transport";
+    }
+    frame();
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->failure, c.failure) << platform::http::failureName(got->failure);
+    EXPECT_EQ(got->status, c.status);
+    EXPECT_FALSE(got->reason.empty());
+    EXPECT_TRUE(got->body.empty());
+    EXPECT_TRUE(platform::log::contains("failed")) << "failures reach the debug log";
+  }
+
+  // A transport that cannot start the transfer.
+  script->refuse = Failure::Network;
+  std::optional<Response> got;
+  get("http://promo.example.org/banner.jpeg", Limits::picture(), got);
+  EXPECT_FALSE(got);
+  frame();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->failure, Failure::Network);
+  EXPECT_EQ(got->reason, "refused by the script");
 }
 
 TEST_F(Http, NoUnsafeLinkIsEverOpened) {
   auto device = std::make_shared<RecordingDevice>();
   platform.setDevice(device);
   struct Case {
-    const char* name;
+    const char* text;
     const char* opens;  // null when it must be refused
   } cases[] = {
-      {"plain", "http://www.example.org/summer"},
-      {"https", "https://promo.example.org/a?b=c#d"},
-      {"javascript", nullptr},
-      {"javascript-bare", nullptr},
-      {"file", nullptr},
-      {"file-http", nullptr},
-      {"data", nullptr},
-      {"data-http", nullptr},
-      {"userinfo", nullptr},
-      {"userinfo-trick", nullptr},
-      {"control", nullptr},
-      {"header-split", nullptr},
+      {"www.example.org/summer\n", "http://www.example.org/summer"},
+      {"https://promo.example.org/a?b=c#d", "https://promo.example.org/a?b=c#d"},
+      {"javascript:alert('http')", nullptr},
+      {"javascript:alert(1)", nullptr},
+      {"file:///etc/passwd", nullptr},
+      {"file:///home/http/secret", nullptr},
+      {"data:text/html,<script>alert(1)</script>", nullptr},
+      {"data:text/html,http", nullptr},
+      {"http://user:secret@example.org/", nullptr},
+      {"http://www.example.org@evil.example.com/", nullptr},
+      {"http://example.org/\x07"
+       "bell",
+       nullptr},
+      {"http://example.org/\r\nSet-Cookie: a=b", nullptr},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Response r = fetch(server.url(std::string("/links/") + c.name), quick(Limits::linkText()));
-    ASSERT_TRUE(r.ok) << r.reason;
+    SCOPED_TRACE(c.text);
+    std::optional<Response> got;
+    get("http://promo.example.org/link.html", Limits::linkText(), got);
+    Script::reply(script->requests.back(), c.text);
+    frame();
+    ASSERT_TRUE(got && got->ok);
     // What the banner does with a fetched link.
-    const auto link = platform::http::bannerLink(r.body);
+    const auto link = platform::http::bannerLink(got->body);
     if (link) platform::Platform::current().device().openUrl(link.url);
     if (c.opens) {
       expected.push_back(c.opens);
@@ -242,33 +331,55 @@ TEST_F(Http, NoUnsafeLinkIsEverOpened) {
   EXPECT_EQ(device->opened, expected);
 }
 
+TEST_F(Http, ABodyThatIsNotAPictureShowsNothing) {
+  std::optional<Response> got;
+  get("http://promo.example.org/banner.jpeg", Limits::picture(), got);
+  Script::reply(script->requests.back(), "<html><body>Not a picture</body></html>", "text/html");
+  frame();
+  ASSERT_TRUE(got && got->ok);
+  EXPECT_FALSE(platform::image::decode(got->body));
+}
+
 TEST_F(Http, TheTickIsSubscribedOnlyWhileRequestsAreOpen) {
   EXPECT_EQ(platform.ticker().size(), 0u);
-  bool done = false;
-  client.get(server.url("/links/plain"), quick(), [&](const Response&) { done = true; });
+  std::optional<Response> a, b;
+  get("http://promo.example.org/a", Limits::linkText(), a);
   EXPECT_EQ(platform.ticker().size(), 1u);
-  client.get(server.url("/links/https"), quick(), [&](const Response&) {});
+  get("http://promo.example.org/b", Limits::linkText(), b);
   EXPECT_EQ(platform.ticker().size(), 1u);
-  pump([&] { return client.pending() == 0; }, 5);
-  EXPECT_TRUE(done);
+  Script::reply(script->requests[0], "a");
+  frame();
+  EXPECT_TRUE(a);
+  EXPECT_EQ(platform.ticker().size(), 1u) << "one is still open";
+  Script::reply(script->requests[1], "b");
+  frame();
+  EXPECT_TRUE(b);
   EXPECT_EQ(platform.ticker().size(), 0u);
+  const int polls = script->polls;
+  runFrames(5);
+  EXPECT_EQ(script->polls, polls) << "an idle client costs a frame nothing";
 }
 
 TEST_F(Http, ACancelledRequestNeverCallsBack) {
   int calls = 0;
-  auto stalled = client.get(server.url("/stall"), quick(), [&](const Response&) { ++calls; });
-  pump([] { return false; }, 0.3);
+  auto stalled =
+      client->get("http://promo.example.org/a", Limits::linkText(), [&](const Response&) { ++calls; });
+  runFrames(3);
   EXPECT_TRUE(stalled.active());
   stalled.cancel();
   EXPECT_FALSE(stalled.active());
-  EXPECT_EQ(client.pending(), 0u);
+  EXPECT_TRUE(script->requests[0].stopped) << "the transport lets go of it";
+  EXPECT_EQ(client->pending(), 0u);
   EXPECT_EQ(platform.ticker().size(), 0u);
   // A finished request is cancelled too late to matter: it already called back once.
-  auto quickOne = client.get(server.url("/links/plain"), quick(), [&](const Response&) { ++calls; });
-  pump([&] { return calls == 1; }, 5);
+  auto quickOne =
+      client->get("http://promo.example.org/b", Limits::linkText(), [&](const Response&) { ++calls; });
+  Script::reply(script->requests[1], "b");
+  frame();
+  EXPECT_EQ(calls, 1);
   quickOne.cancel();
   stalled.cancel();
-  pump([] { return false; }, 0.2);
+  runFrames(3);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(platform::http::RequestHandle().active());
 }
@@ -276,50 +387,155 @@ TEST_F(Http, ACancelledRequestNeverCallsBack) {
 TEST_F(Http, ACallbackMayCancelAnotherOrStartMore) {
   std::vector<std::string> seen;
   platform::http::RequestHandle stalled;
-  client.get(server.url("/links/plain"), quick(), [&](const Response& r) {
+  client->get("http://promo.example.org/plain", Limits::linkText(), [&](const Response& r) {
     seen.push_back("plain");
     EXPECT_TRUE(r.ok);
     stalled.cancel();
-    client.get(server.url("/links/https"), quick(), [&](const Response&) { seen.push_back("https"); });
+    client->get("http://promo.example.org/https", Limits::linkText(),
+                [&](const Response&) { seen.push_back("https"); });
   });
-  stalled = client.get(server.url("/stall"), quick(), [&](const Response&) { seen.push_back("stall"); });
-  pump([&] { return seen.size() >= 2; }, 5);
-  pump([] { return false; }, 0.2);
+  stalled = client->get("http://promo.example.org/stall", Limits::linkText(),
+                        [&](const Response&) { seen.push_back("stall"); });
+  Script::reply(script->requests[0], "plain");
+  Script::reply(script->requests[1], "stall");  // answered in the same frame, but cancelled first
+  frame();
+  EXPECT_EQ(seen, std::vector<std::string>{"plain"});
+  ASSERT_EQ(script->requests.size(), 3u);
+  Script::reply(script->requests[2], "https");
+  runFrames(2);
   EXPECT_EQ(seen, (std::vector<std::string>{"plain", "https"}));
-  EXPECT_EQ(client.pending(), 0u);
+  EXPECT_EQ(client->pending(), 0u);
 }
 
 TEST_F(Http, DestroyingTheClientCancelsEverything) {
   int calls = 0;
   platform::http::RequestHandle handle;
   {
-    HttpClient own;
-    handle = own.get(server.url("/stall"), quick(), [&](const Response&) { ++calls; });
-    own.get(server.url("file:///etc/passwd"), quick(), [&](const Response&) { ++calls; });
+    auto own = makeClient();
+    handle =
+        own->get("http://promo.example.org/stall", Limits::linkText(), [&](const Response&) { ++calls; });
+    own->get("file:///etc/passwd", Limits::linkText(), [&](const Response&) { ++calls; });
     EXPECT_EQ(platform.ticker().size(), 1u);
   }
   EXPECT_EQ(platform.ticker().size(), 0u);
   EXPECT_FALSE(handle.active());
+  EXPECT_EQ(script->open(), 0u) << "the transport is gone with its client";
   handle.cancel();  // harmless once the client is gone
-  pump([] { return false; }, 0.2);
+  runFrames(3);
   EXPECT_EQ(calls, 0);
 }
 
 TEST_F(Http, ACallbackMayDestroyItsOwnClient) {
-  auto own = std::make_unique<HttpClient>();
+  auto own = makeClient();
   int calls = 0;
-  own->get(server.url("/links/plain"), quick(), [&](const Response&) {
+  own->get("http://promo.example.org/a", Limits::linkText(), [&](const Response&) {
     ++calls;
     own.reset();
   });
-  own->get(server.url("/links/https"), quick(), [&](const Response&) {
+  own->get("http://promo.example.org/b", Limits::linkText(), [&](const Response&) {
     ++calls;
     own.reset();
   });
-  pump([&] { return own == nullptr; }, 5);
-  pump([] { return false; }, 0.2);
+  Script::reply(script->requests[0], "a");
+  Script::reply(script->requests[1], "b");
+  frame();
+  EXPECT_EQ(own, nullptr);
+  runFrames(2);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(platform.ticker().size(), 0u);
+}
+
+// The libcurl transport on real sockets against tests/fixtures/http/server.py. Only the
+// outcomes are checked, never how long they took: the machine may be busy.
+TEST(HttpSmoke, TheLibcurlTransportAgainstALocalServer) {
+  platform::log::setStderr(false);
+  bltest::LocalServer server(std::string(BL_TEST_FIXTURES) + "/http/server.py");
+  ASSERT_GT(server.port(), 0) << "test server did not start";
+  platform::Platform platform;
+  platform.setClock(std::make_shared<platform::SystemClock>());
+  platform::ScopedPlatform scoped{platform};
+  HttpClient client;
+
+  // Frames as the app runs them, until `done`; the cap only keeps a broken run from hanging.
+  auto pump = [&](const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < giveUp) {
+      platform.ticker().tick(platform.clock().millis());
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+
+  // An address where nothing listens.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  const int closedPort = ntohs(addr.sin_port);
+  close(listener);
+
+  Limits stall;
+  stall.totalTimeoutMs = 1000;
+  struct Case {
+    const char* name;
+    std::string url;
+    Limits limits;
+    Failure failure;
+    long status;
+  } cases[] = {
+      {"the banner", server.url("/images/campaigns/ZRQ/ZRQ_Mobile_App_banner.jpeg"), Limits::picture(),
+       Failure::None, 200},
+      {"three redirects", server.url("/chain/3"), Limits::linkText(), Failure::None, 200},
+      {"four redirects", server.url("/chain/4"), Limits::linkText(), Failure::TooManyRedirects, 302},
+      {"redirect loop", server.url("/loop"), Limits::linkText(), Failure::TooManyRedirects, 302},
+      {"redirect to file:", server.url("/redirect-file"), Limits::linkText(), Failure::BadScheme, 302},
+      {"404", server.url("/missing"), Limits::linkText(), Failure::HttpStatus, 404},
+      {"oversized with length", server.url("/big"), Limits::picture(), Failure::TooLarge, 200},
+      // Ended by the client as the bytes came, before the transport knew a status.
+      {"oversized stream", server.url("/big-stream"), Limits::picture(), Failure::TooLarge, 0},
+      {"oversized link", server.url("/links/big"), Limits::linkText(), Failure::TooLarge, 200},
+      {"nothing listening", "http://127.0.0.1:" + std::to_string(closedPort) + "/", Limits::linkText(),
+       Failure::Network, 0},
+      {"stall", server.url("/stall"), stall, Failure::Timeout, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Response> got;
+    client.get(c.url, c.limits, [&](Response r) { got = std::move(r); });
+    ASSERT_TRUE(pump([&] { return got.has_value(); }));
+    EXPECT_EQ(got->failure, c.failure) << platform::http::failureName(got->failure) << ": " << got->reason;
+    EXPECT_EQ(got->ok, c.failure == Failure::None);
+    EXPECT_EQ(got->status, c.status);
+    if (!got->ok) {
+      EXPECT_FALSE(got->reason.empty());
+    }
+    if (std::string(c.name) == "the banner") {
+      EXPECT_EQ(got->contentType, "image/jpeg");
+      const auto decoded = platform::image::decode(got->body);
+      ASSERT_TRUE(decoded) << decoded.reason;
+      EXPECT_EQ(decoded.bitmap->width, 64);
+      EXPECT_EQ(decoded.bitmap->height, 32);
+    }
+    if (std::string(c.name) == "three redirects") {
+      EXPECT_EQ(got->body, "arrived");
+      EXPECT_EQ(got->finalUrl, server.url("/chain/0"));
+    }
+  }
+
+  // A reply the server holds arrives once the test releases it, and not before.
+  std::optional<Response> held, released;
+  client.get(server.url("/hold/link"), Limits::linkText(), [&](Response r) { held = std::move(r); });
+  for (int i = 0; i < 20; ++i) platform.ticker().tick(platform.clock().millis());
+  EXPECT_FALSE(held);
+  client.get(server.url("/release/link"), Limits::linkText(), [&](Response r) { released = std::move(r); });
+  ASSERT_TRUE(pump([&] { return held && released; }));
+  EXPECT_EQ(held->body, "held link");
+  EXPECT_EQ(client.pending(), 0u);
+  EXPECT_EQ(platform.ticker().size(), 0u);
+  platform::log::setStderr(true);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/log/Log.hpp"
 #include "platform/store/JsonCheck.hpp"
@@ -137,6 +138,66 @@ TEST_F(StoreHardening, ASecondCopyOfTheAppReadsButNeverWrites) {
   EXPECT_EQ(fs.contents(kPath), R"({"userProfiles":[{"id":"Bo"}]})");
 }
 
+// Where the file system gives no lock, a lock file naming the process stands in; with none of
+// either kind this copy saves nothing, so it can never overwrite another copy's saves.
+TEST_F(StoreHardening, WithoutAFileLockALockFileNamingTheProcessDecides) {
+  struct Case {
+    const char* what;
+    int lockError;
+    std::optional<std::string> pidFile;  // what the lock file holds before opening (none: no file)
+    int createError;                     // the lock file cannot be made
+    bool lockedOut;
+  };
+  const std::string running = "4242\n";
+  const std::vector<Case> cases = {
+      {"no locks on this file system", -ENOLCK, std::nullopt, 0, false},
+      {"locks not supported", -EOPNOTSUPP, std::nullopt, 0, false},
+      {"a folder in the lock's place", -EISDIR, std::nullopt, 0, false},
+      {"a link in the lock's place", -ELOOP, std::nullopt, 0, false},
+      {"another running copy holds the lock file", -ENOLCK, running, 0, true},
+      {"the copy that made the lock file is gone", -ENOLCK, std::string("99999\n"), 0, false},
+      {"a lock file torn by a crash", -ENOLCK, std::string(""), 0, false},
+      {"no lock file can be made either", -ENOLCK, std::nullopt, -EROFS, true},
+  };
+  for (const Case& c : cases) {
+    MemoryFileOps fs;
+    fs.putDurable(kPath, R"({"userProfiles":[{"id":"Bo"}]})");
+    fs.lockError = c.lockError;
+    fs.runningElsewhere = {4242};
+    if (c.pidFile) fs.putDurable(kPath + ".lock-pid", *c.pidFile);
+    if (c.createError) fs.beforeStep = [&](Step st) { return st == Step::Create ? c.createError : 0; };
+    {
+      KeyValueStore s(kPath, &fs);
+      EXPECT_EQ(s.lockedOut(), c.lockedOut) << c.what;
+      s.data()["userProfiles"] = Json::array();
+      EXPECT_EQ(s.flush(), !c.lockedOut) << c.what;
+      if (!c.lockedOut) {
+        EXPECT_EQ(fs.contents(kPath + ".lock-pid"), std::to_string(::getpid()) + "\n") << c.what;
+      }
+    }
+    if (c.lockedOut) {
+      EXPECT_EQ(fs.contents(kPath), R"({"userProfiles":[{"id":"Bo"}]})") << c.what;
+      EXPECT_EQ(fs.contents(kPath + ".lock-pid"), c.pidFile) << c.what << ": another's lock is left alone";
+    } else {
+      EXPECT_FALSE(fs.contents(kPath + ".lock-pid")) << c.what << ": released on closing";
+    }
+  }
+}
+
+// A crash between a save's two renames leaves the last good store as a second name of the store;
+// the next save must not leave its temporary name behind (a rename between two names of one file
+// does nothing).
+TEST_F(StoreHardening, ASaveAfterACrashBetweenItsRenamesLeavesNoTemporaryFile) {
+  MemoryFileOps fs;
+  fs.putDurable(kPath, R"({"version":"1"})");
+  ASSERT_EQ(fs.link(kPath, kPath + ".prev"), 0);
+  KeyValueStore s(kPath, &fs);
+  s.data()["version"] = "2";
+  ASSERT_TRUE(s.flush());
+  EXPECT_EQ(countNames(fs, ".tmp"), 0);
+  EXPECT_EQ(fs.contents(kPath + ".prev"), R"({"version":"1"})");
+}
+
 TEST_F(StoreHardening, StoresOfOneProcessShareItsLock) {
   MemoryFileOps fs;
   KeyValueStore a(kPath, &fs);
@@ -239,6 +300,37 @@ TEST_F(StoreOnDisk, AFifoOrADeviceInTheStoresPlaceNeitherHangsNorAborts) {
     s.data()["version"] = "1";
     EXPECT_TRUE(s.flush()) << kind;
     EXPECT_TRUE(fs::is_regular_file(path)) << kind;
+  }
+}
+
+TEST_F(StoreOnDisk, AFolderOrALinkInTheLocksPlaceFallsBackToALockFileNamingTheProcess) {
+  for (const char* kind : {"folder", "link"}) {
+    fs::remove_all(path + ".lock");
+    fs::remove_all(path + ".lock-pid");
+    if (std::string(kind) == "folder") {
+      fs::create_directory(path + ".lock");
+    } else {
+      fs::create_symlink(dir / "elsewhere", path + ".lock");
+    }
+    {
+      // The process that made the lock file still runs (our parent): nothing may be saved.
+      std::ofstream(path + ".lock-pid") << ::getppid() << "\n";
+      KeyValueStore second(path);
+      EXPECT_TRUE(second.lockedOut()) << kind;
+      EXPECT_FALSE(second.flush()) << kind;
+    }
+    fs::remove(path + ".lock-pid");
+    {
+      KeyValueStore first(path);
+      EXPECT_FALSE(first.lockedOut()) << kind;
+      EXPECT_TRUE(first.flush()) << kind;
+      std::ifstream in(path + ".lock-pid");
+      long pid = 0;
+      in >> pid;
+      EXPECT_EQ(pid, ::getpid()) << kind;
+    }
+    EXPECT_FALSE(fs::exists(path + ".lock-pid")) << kind;
+    EXPECT_FALSE(fs::exists(dir / "elsewhere")) << kind << ": nothing is made through the link";
   }
 }
 

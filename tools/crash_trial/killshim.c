@@ -2,7 +2,9 @@
  * the data folder (creating, writing, syncing, renaming, linking, removing) and
  * kills the process with SIGKILL just before step BL_KILL_AT_STEP, exactly as a
  * crash or a pulled battery at that moment would. With BL_STEP_COUNT_FILE set it
- * writes how many steps the run took when the process ends normally. */
+ * writes how many steps the run took when the process ends normally. With
+ * BL_DROP_WRITES_TO set, writes to files whose name holds it are dropped silently
+ * (a planted fault the trial must catch). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,11 +18,14 @@
 static long steps = 0;
 static long killAt = -1;
 static const char* dir = NULL;
+static const char* dropTo = NULL;
 
 __attribute__((constructor)) static void init(void) {
   const char* k = getenv("BL_KILL_AT_STEP");
   if (k && *k) killAt = atol(k);
   dir = getenv("BL_TRIAL_DIR");
+  dropTo = getenv("BL_DROP_WRITES_TO");
+  if (dropTo && !*dropTo) dropTo = NULL;
 }
 
 __attribute__((destructor)) static void done(void) {
@@ -35,15 +40,17 @@ __attribute__((destructor)) static void done(void) {
 
 static int pathInDir(const char* path) { return dir && path && strstr(path, dir) != NULL; }
 
-static int fdInDir(int fd) {
-  if (!dir) return 0;
+static int fdMatches(int fd, const char* part) {
+  if (!part) return 0;
   char link[64], target[4096];
   snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   ssize_t n = readlink(link, target, sizeof target - 1);
   if (n <= 0) return 0;
   target[n] = 0;
-  return strstr(target, dir) != NULL;
+  return strstr(target, part) != NULL;
 }
+
+static int fdInDir(int fd) { return fdMatches(fd, dir); }
 
 static void step(void) {
   ++steps;
@@ -82,7 +89,10 @@ int open64(const char* path, int flags, ...) {
 
 ssize_t write(int fd, const void* buf, size_t n) {
   REAL(write);
-  if (fd > 2 && fdInDir(fd)) step();
+  if (fd > 2 && fdInDir(fd)) {
+    step();
+    if (fdMatches(fd, dropTo)) return (ssize_t)n;
+  }
   return real_write(fd, buf, n);
 }
 

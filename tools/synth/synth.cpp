@@ -174,9 +174,12 @@ struct Parser {
       }
     } else if (k == "fm")
       std::tie(L.fmRatio, L.fmIndex) = pair(v);
-    else if (k == "rep")
-      L.rep = static_cast<int>(num(v));
-    else if (k == "every")
+    else if (k == "rep") {
+      const double reps = num(v);
+      // Checked before it becomes an int: a count far out of range is no recipe.
+      if (!(reps >= 0 && reps <= 10000)) die(file, line, "rep is a count from 0 to 10000");
+      L.rep = static_cast<int>(reps);
+    } else if (k == "every")
       L.every = num(v);
     else if (k == "rpitch")
       L.rpitch = num(v);
@@ -261,9 +264,13 @@ struct Parser {
           r.xf = num(v);
         else if (k == "pitch")
           extraPitch = num(v);
-        else if (k == "seed")
-          r.seed = static_cast<std::uint64_t>(num(v));
-        else
+        else if (k == "seed") {
+          const double seed = num(v);
+          // Checked before it becomes an unsigned: a seed is a whole number from 0 to 2^53.
+          if (!(seed >= 0 && seed <= 9007199254740992.0))
+            die(file, line, "seed is a whole number from 0 to 2^53");
+          r.seed = static_cast<std::uint64_t>(seed);
+        } else
           die(file, line, "unknown sound key: " + k);
       }
       r.pitch += extraPitch;

@@ -5,15 +5,18 @@
 //
 // Durability: a play is appended with one write and fsynced (the folder too
 // when the file was new), so a power cut loses at most the play being written.
-// On opening, a damaged tail (a torn last line, or anything from the first line
-// that does not read as a play) is skipped, kept aside as
-// "<file>.damaged-<time>[-n]" and the file rewritten without it; if it cannot be
-// kept aside nothing is written for the run, so it is never lost. A history
-// that cannot be read never touches the profile store.
+// On opening, each line that does not read as a play (a torn last line, garbage,
+// a number out of its range) is skipped, kept aside as
+// "<file>.damaged-<time>[-n]" (not again when an identical copy is kept) and the
+// file rewritten without it; if it cannot be kept aside nothing is written for
+// the run, so it is never lost. A file too large to read is moved aside whole.
+// Temporary files of an interrupted rewrite, and empty or duplicate kept copies,
+// are removed at opening. A history that cannot be read never touches the
+// profile store.
 //
-// Bounded: at most MAX_PLAYS_PER_PROFILE plays per profile are kept (the oldest
-// go first, in one rewrite once a profile has COMPACT_SLACK more). A profile's
-// plays are removed together with the profile.
+// Bounded: at most MAX_PLAYS_PER_PROFILE plays per profile, in memory and in the
+// file alike: the play that would be one more replaces the profile's oldest in a
+// rewrite. A profile's plays are removed together with the profile.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -39,8 +42,8 @@ class PlayHistory {
  public:
   static constexpr const char* FILE_NAME = "BrightleafPlayHistory.jsonl";
   static constexpr std::size_t MAX_PLAYS_PER_PROFILE = 1000;
-  static constexpr std::size_t COMPACT_SLACK = 100;
-  static constexpr std::size_t MAX_FILE_BYTES = 8u << 20;
+  // Far beyond what the bound lets the app write (a thousand plays of a few dozen children).
+  static constexpr std::size_t MAX_FILE_BYTES = 32u << 20;
 
   // Reads the history at `path`. `writable` false: it is read but never written
   // (another copy of the app holds the data folder).
@@ -56,6 +59,9 @@ class PlayHistory {
   bool append(const PlayRecord& play);
   // Removes every play of a profile (rewrites the file).
   bool removeProfile(const std::string& profileID);
+  // Drops the plays of profiles not in `profileIDs` and the oldest beyond the bound
+  // (one rewrite, only if anything was dropped).
+  bool keepOnly(const std::vector<std::string>& profileIDs);
 
   const std::vector<PlayRecord>& plays() const { return _plays; }
   // The plays of one profile, oldest first.
@@ -68,9 +74,11 @@ class PlayHistory {
   void load();
   bool rewrite();
   bool keepAside(const std::string& bytes);
+  bool moveAside();
+  void removeLeftovers();
   bool syncDir();
   std::string dirOf() const;
-  void compactIfNeeded(const std::string& profileID);
+  std::string freeAsideName(int n) const;
 
   std::string _path;
   platform::store::FileOps* _ops;

@@ -83,8 +83,23 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
   return c;
 }
 
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+std::string csvField(const std::string& raw) {
+  // Control characters (C0, DEL, and C1 in UTF-8) are dropped: no cell carries a hidden line or tab.
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(raw[i]);
+    if (ch < 0x20 || ch == 0x7f) continue;
+    if (ch == 0xc2 && i + 1 < raw.size() && static_cast<unsigned char>(raw[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(raw[i + 1]) <= 0x9f) {
+      ++i;
+      continue;
+    }
+    text += raw[i];
+  }
+  // A cell a spreadsheet would run as a formula is shown as text: a leading apostrophe.
+  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+    text.insert(0, 1, '\'');
+  if (text.find_first_of(",\"") == std::string::npos) return text;
   std::string out = "\"";
   for (char ch : text) {
     if (ch == '"') out += '"';

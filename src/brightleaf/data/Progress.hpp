@@ -47,7 +47,8 @@ struct ChildProgress {
 ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
                             std::int64_t nowMs);
 
-// One field of a CSV row: quoted when it holds a comma, a quote or a line break.
+// One text field of a CSV row: control characters dropped, a leading "=", "+", "-" or "@" (which a
+// spreadsheet would run as a formula) behind an apostrophe, quoted when it holds a comma or a quote.
 std::string csvField(const std::string& text);
 // The whole export: a header and one row per play, oldest first.
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);

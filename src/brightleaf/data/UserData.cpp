@@ -24,9 +24,7 @@ Instances& instances() {
 }
 
 std::string historyPathBeside(const std::string& storePath) {
-  auto slash = storePath.find_last_of('/');
-  const std::string dir = slash == std::string::npos ? std::string(".") : storePath.substr(0, slash);
-  return dir + "/" + PlayHistory::FILE_NAME;
+  return platform::store::folderOf(storePath) + "/" + PlayHistory::FILE_NAME;
 }
 
 }  // namespace
@@ -62,7 +60,8 @@ std::string UserData::defaultStorePath() {
 }
 
 UserData::UserData(const std::string& storePath, platform::store::FileOps* ops)
-    : _store(storePath, ops),
+    : _ops(ops ? ops : &platform::store::fileOps()),
+      _store(storePath, _ops),
       _history(std::make_unique<PlayHistory>(historyPathBeside(storePath), ops, !_store.lockedOut())) {
   open();
 }

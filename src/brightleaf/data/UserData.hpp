@@ -135,19 +135,31 @@ class UserData {
   bool isChallengeCompleted(const std::optional<ChallengeData>& challenge, const std::string& gameID,
                             bool isNewBest, const std::vector<StatRecord>& stats) const;
   void storeProfileData();
-  void loadProfiles(int wrongSoFar);
+  void loadProfiles(int wrongSoFar, bool sameVersion);
   void migrateGames();
   void writeProfiles();
   GameView viewOf(const GameRecord& record, const GameText& text) const;
   ProfileRecord* active();
   const ProfileRecord* active() const;
   void applySoundSwitch(bool value);
+  // Deleting a profile everywhere (UserDataProfiles.cpp).
+  std::string deleteMarkPath() const;
+  // Each profile being deleted: its id and name (its exports are named for the child).
+  using Deletion = std::pair<std::string, std::string>;
+  std::vector<Deletion> readDeleteMark() const;
+  bool writeDeleteMark(const std::vector<Deletion>& deletions);
+  void finishDeletes();
+  bool removeTracesOf(const Deletion& deletion);
+  void removeTracesOfDeleted();
+  std::string dataDir() const;
 
+  platform::store::FileOps* _ops;
   platform::store::KeyValueStore _store;
   std::unique_ptr<PlayHistory> _history;
   std::vector<ProfileRecord> _profiles;
   std::optional<std::size_t> _active;
   std::string _newGameID;
+  bool _readWithDefaults = false;  // some stored value read as its default: which profiles exist is unsure
 };
 
 }  // namespace brightleaf::data

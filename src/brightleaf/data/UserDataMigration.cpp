@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_set>
 
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/data/UserData.hpp"
@@ -105,14 +106,30 @@ GameRecord readGame(const Json& j, int& wrong) {
 
 ProfileRecord readProfile(const Json& j, int& wrong) {
   FieldReader r{j, wrong, true};
+  int duplicates = 0;
   ProfileRecord p;
-  p.raw = j;
+  // The profile's own fields only: its games keep theirs in their records (a second copy of
+  // every game record would double the reading of a large store). The list keeps its place.
+  p.raw = Json::object();
+  for (auto it = j.begin(); it != j.end(); ++it)
+    p.raw[it.key()] = it.key() == "games" ? Json::array() : it.value();
   readFields(r, kProfileFields, p);
   if (r.present("games")) {
     if (j["games"].is_array()) {
+      // One record per game: a second one of the same game is damage (the first is kept, the
+      // file kept aside), never a second button on the home list.
+      std::unordered_set<std::string> seen;
       for (const Json& g : j["games"]) {
         if (g.is_object()) {
-          p.games.push_back(readGame(g, wrong));
+          GameRecord game = readGame(g, wrong);
+          if (seen.insert(game.id).second) {
+            p.games.push_back(std::move(game));
+          } else if (++duplicates == 1) {
+            ++wrong;
+            log::warn(
+                "profile store: profile \"{}\" has more than one record of game \"{}\"; the first is read",
+                p.id, game.id);
+          }
         } else {
           ++wrong;
           log::warn("profile store: a game record of profile \"{}\" is not a record; skipped", p.id);
@@ -161,7 +178,7 @@ void UserData::open() {
   FieldReader{data, wrong}.flag("soundEnabled", false);
   FieldReader{data, wrong}.text("activeUserProfileID");
   // Profiles are read, and a damaged file kept aside, before anything is written.
-  loadProfiles(wrong);
+  loadProfiles(wrong, stored == version);
   if (stored.empty() && _profiles.empty()) {
     data["version"] = version;
     reset();
@@ -173,9 +190,14 @@ void UserData::open() {
     _store.flush();
     migrateGames();
   }
+  if (!_store.writable()) return;
+  finishDeletes();  // a delete that a crash cut short
+  // Only a store read as it is can tell which profiles no longer exist.
+  if (_store.opened() == platform::store::KeyValueStore::Opened::Loaded && !_readWithDefaults)
+    removeTracesOfDeleted();
 }
 
-void UserData::loadProfiles(int wrong) {
+void UserData::loadProfiles(int wrong, bool sameVersion) {
   const Json& data = _store.data();
   _profiles.clear();
   _active.reset();
@@ -195,6 +217,26 @@ void UserData::loadProfiles(int wrong) {
       log::warn("profile store: \"userProfiles\" is not a list; reading it as empty");
     }
   }
+  // A game's number and its threshold in the table are the app's, not the child's: taken from the
+  // game table, so a damaged one can never send the child home at every tap. Within one version a
+  // stored value that differs is damage (a copy is kept); another version's thresholds are migrated.
+  for (ProfileRecord& p : _profiles) {
+    for (GameRecord& g : p.games) {
+      const GameText* t = gameText(g.id);
+      if (!t) continue;
+      const bool listed = t->tablePlace != games::GameDescriptor::NOT_LISTED;
+      if (g.number != t->number || (listed && g.unlockXP != t->unlockXP)) {
+        log::warn(
+            "profile store: game \"{}\" of profile \"{}\" has number {} and threshold {}; the game "
+            "table's are {} and {}",
+            g.id, p.id, g.number, g.unlockXP, t->number, t->unlockXP);
+        if (sameVersion) ++wrong;
+      }
+      g.number = t->number;
+      if (listed) g.unlockXP = t->unlockXP;
+    }
+  }
+  _readWithDefaults = wrong > 0;
   if (wrong > 0) {
     // Whatever was read as a default would be lost on the next write: keep the file as it was.
     _store.keepCopyAside("some values were missing or had the wrong type and read as defaults");

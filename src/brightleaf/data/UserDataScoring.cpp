@@ -116,8 +116,9 @@ GameResultData UserData::gameComplete(const std::string& gameID, int gameScore,
   const int bestScore = record->bestScore;
   const std::string bestMedal = record->medal;
   std::vector<std::string> unlocked = getUnlockedGameIDs();
-  storeProfileData();
+  // The history first: a play the store counts is always in the history too.
   _history->append(play);
+  storeProfileData();
 
   const GameText* t = gameText(gameID);
   analytics::Analytics::sharedInstance().gameCompleted(t ? t->title : gameID, gameScore, isNewBest, earned,

@@ -75,6 +75,7 @@ class HeadlessTarget final : public Target {
   void advance(double seconds) override { _rt.advance(seconds); }
   double millis() override { return _rt.clock().millis(); }
   bool screenshot(const std::string& path) override { return _rt.screenshot(path); }
+  void resize(int width, int height) override { _rt.resize(width, height); }
 
  private:
   headless::HeadlessRuntime& _rt;

@@ -32,6 +32,8 @@ class Target {
   virtual void advance(double seconds) = 0;
   virtual double millis() = 0;
   virtual bool screenshot(const std::string& path) = 0;
+  // Gives the app a new window size in pixels, as a desktop window's resize does.
+  virtual void resize(int width, int height) = 0;
   display::Stage& stage() { return *stagePtr(); }
 };
 

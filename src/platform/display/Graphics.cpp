@@ -265,7 +265,11 @@ std::vector<std::vector<Point>> flattenPath(const std::vector<PathCmd>& cmds, co
     if (cur.size() > 1) out.push_back(std::move(cur));
     cur.clear();
   };
-  auto segs = [&](double len) { return std::clamp(static_cast<int>(std::sqrt(len / tolerance)), 2, 64); };
+  auto segs = [&](double len) {
+    // Clamped before the cast: a huge or undefined length must not become an out-of-range int.
+    const double n = std::sqrt(len / tolerance);
+    return n >= 64 ? 64 : n >= 2 ? static_cast<int>(n) : 2;
+  };
   for (const PathCmd& c : cmds) {
     switch (c.op) {
       case PathCmd::Op::Move:

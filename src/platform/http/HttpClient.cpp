@@ -1,12 +1,10 @@
 #include "platform/http/HttpClient.hpp"
 
 #include <map>
-#include <mutex>
 #include <vector>
 
-#include "generated/build_config.hpp"
 #include "platform/core/Platform.hpp"
-#include "platform/http/CurlApi.hpp"
+#include "platform/http/Transport.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::http {
@@ -37,15 +35,6 @@ std::string_view failureName(Failure f) {
 
 namespace {
 
-constexpr const char* kAllowedProtocols = "http,https";
-
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (const CurlApi* api = curlApi()) api->global_init(CURL_GLOBAL_DEFAULT);
-  });
-}
-
 bool hasAllowedScheme(std::string_view url) {
   const std::size_t colon = url.find(':');
   if (colon == std::string_view::npos) return false;
@@ -56,26 +45,39 @@ bool hasAllowedScheme(std::string_view url) {
 
 }  // namespace
 
-struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
+void setTransportFactory(TransportFactory factory) {
+  Platform::current().state<TransportFactory>() = std::move(factory);
+}
+
+std::unique_ptr<Transport> makeTransport() {
+  const TransportFactory& factory = Platform::current().state<TransportFactory>();
+  return factory ? factory() : makeCurlTransport();
+}
+
+// The limits every transport shares (the body's size, the total time, the low speed) are
+// kept here on the platform clock, so they hold the same whatever moves the bytes.
+struct HttpClient::State : std::enable_shared_from_this<HttpClient::State>, Transport::Events {
   struct Transfer {
     std::uint64_t id = 0;
-    CURL* easy = nullptr;
     Limits limits;
     Callback done;
     Response response;
+    bool started = false;   // the transport holds it
     bool finished = false;  // response is final; waiting for its callback
     bool overLimit = false;
-    char error[CURL_ERROR_SIZE] = {};
+    double startMs = 0;
+    double windowStartMs = 0;  // the present low-speed window
+    std::size_t windowBytes = 0;
   };
 
   Ticker* ticker = nullptr;
   Ticker::Id tickId = 0;
-  CURLM* multi = nullptr;
+  std::unique_ptr<Transport> transport;
   std::map<std::uint64_t, std::unique_ptr<Transfer>> transfers;
   std::uint64_t nextId = 1;
   bool closed = false;
 
-  ~State() { close(); }
+  ~State() override { close(); }
 
   void close() {
     if (closed) return;
@@ -83,15 +85,12 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     for (auto& [id, t] : transfers) release(*t);
     transfers.clear();
     unsubscribe();
-    if (multi) curlApi()->multi_cleanup(multi);
-    multi = nullptr;
+    transport.reset();
   }
 
   void release(Transfer& t) {
-    if (!t.easy) return;
-    if (multi) curlApi()->multi_remove_handle(multi, t.easy);
-    curlApi()->easy_cleanup(t.easy);
-    t.easy = nullptr;
+    if (t.started && transport) transport->stop(t.id);
+    t.started = false;
   }
 
   void subscribe() {
@@ -108,16 +107,7 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     tickId = 0;
   }
 
-  static std::size_t onWrite(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* t = static_cast<Transfer*>(user);
-    const std::size_t n = size * count;
-    if (t->response.body.size() + n > t->limits.maxBytes) {
-      t->overLimit = true;
-      return 0;  // makes libcurl stop with a write error
-    }
-    t->response.body.append(data, n);
-    return n;
-  }
+  static double now() { return Platform::current().clock().millis(); }
 
   void fail(Transfer& t, Failure failure, std::string reason) {
     t.response.ok = false;
@@ -127,36 +117,61 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     t.finished = true;
   }
 
-  bool configure(Transfer& t) {
-    CURL* e = t.easy;
+  Transfer* open(std::uint64_t id) {
+    auto it = transfers.find(id);
+    return it == transfers.end() || it->second->finished ? nullptr : it->second.get();
+  }
+
+  void received(std::uint64_t id, std::string_view bytes) override {
+    Transfer* t = open(id);
+    if (!t || t->overLimit) return;
+    t->windowBytes += bytes.size();
+    if (t->response.body.size() + bytes.size() > t->limits.maxBytes) {
+      t->overLimit = true;  // stopped once the transport's poll is over
+      return;
+    }
+    t->response.body.append(bytes);
+  }
+
+  void finished(std::uint64_t id, TransportResult result) override {
+    Transfer* t = open(id);
+    if (!t) return;
+    t->started = false;
+    t->response.status = result.status;
+    t->response.finalUrl = std::move(result.finalUrl);
+    t->response.contentType = std::move(result.contentType);
+    if (t->overLimit) {
+      fail(*t, Failure::TooLarge, fmt::format("body larger than {} bytes", t->limits.maxBytes));
+    } else if (result.failure != Failure::None) {
+      fail(*t, result.failure, std::move(result.reason));
+    } else {
+      t->response.ok = true;
+      t->finished = true;
+    }
+  }
+
+  // Ends a transfer that went past a limit of its own.
+  void checkLimits(Transfer& t, double nowMs) {
     const Limits& l = t.limits;
-    bool ok = true;
-    auto set = [&](CURLoption opt, auto value) {
-      ok = ok && curlApi()->easy_setopt(e, opt, value) == CURLE_OK;
-    };
-    set(CURLOPT_URL, t.response.url.c_str());
-    set(CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, l.maxRedirects);
-    set(CURLOPT_CONNECTTIMEOUT_MS, l.connectTimeoutMs);
-    set(CURLOPT_TIMEOUT_MS, l.totalTimeoutMs);
-    set(CURLOPT_LOW_SPEED_LIMIT, l.lowSpeedBytesPerSecond);
-    set(CURLOPT_LOW_SPEED_TIME, l.lowSpeedSeconds);
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(l.maxBytes));
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_FAILONERROR, 1L);
-    // The loopback address never goes through a proxy.
-    set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-    const std::string agent = fmt::format("{}/{}", Platform::current().appName(), build_config::kVersion);
-    set(CURLOPT_USERAGENT, agent.c_str());
-    set(CURLOPT_WRITEFUNCTION, &State::onWrite);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
-    set(CURLOPT_ERRORBUFFER, t.error);
-    set(CURLOPT_PRIVATE, static_cast<void*>(&t));
-    return ok;
+    Failure failure = Failure::None;
+    std::string reason;
+    if (t.overLimit) {
+      failure = Failure::TooLarge;
+      reason = fmt::format("body larger than {} bytes", l.maxBytes);
+    } else if (l.totalTimeoutMs > 0 && nowMs - t.startMs >= static_cast<double>(l.totalTimeoutMs)) {
+      failure = Failure::Timeout;
+      reason = fmt::format("not done within {} ms", l.totalTimeoutMs);
+    } else if (l.lowSpeedSeconds > 0 && nowMs - t.windowStartMs >= l.lowSpeedSeconds * 1000.0) {
+      if (t.windowBytes < static_cast<std::size_t>(l.lowSpeedBytesPerSecond * l.lowSpeedSeconds)) {
+        failure = Failure::Timeout;
+        reason = fmt::format("slower than {} bytes/s for {} s", l.lowSpeedBytesPerSecond, l.lowSpeedSeconds);
+      }
+      t.windowStartMs = nowMs;
+      t.windowBytes = 0;
+    }
+    if (failure == Failure::None) return;
+    release(t);
+    fail(t, failure, std::move(reason));
   }
 
   RequestHandle start(std::string url, const Limits& limits, Callback done) {
@@ -165,22 +180,20 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     t->limits = limits;
     t->done = std::move(done);
     t->response.url = std::move(url);
+    t->startMs = t->windowStartMs = now();
     const std::uint64_t id = t->id;
     Transfer& ref = *t;
     transfers.emplace(id, std::move(t));
 
-    if (closed || !multi) {
+    std::string reason;
+    if (closed || !transport) {
       fail(ref, Failure::Network, "the HTTP client is not available");
     } else if (!hasAllowedScheme(ref.response.url)) {
       fail(ref, Failure::BadScheme, "only http and https addresses are fetched");
-    } else if (!(ref.easy = curlApi()->easy_init())) {
-      fail(ref, Failure::Network, "could not create a transfer");
-    } else if (!configure(ref)) {
-      release(ref);
-      fail(ref, Failure::BadUrl, "the transfer could not be set up");
-    } else if (curlApi()->multi_add_handle(multi, ref.easy) != CURLM_OK) {
-      release(ref);
-      fail(ref, Failure::Network, "could not start the transfer");
+    } else if (const Failure f = transport->start(id, ref.response.url, limits, reason); f != Failure::None) {
+      fail(ref, f, std::move(reason));
+    } else {
+      ref.started = true;
     }
     subscribe();
     return RequestHandle(std::static_pointer_cast<void>(shared_from_this()), id);
@@ -195,75 +208,13 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     if (transfers.empty()) unsubscribe();
   }
 
-  void complete(Transfer& t, CURLcode code) {
-    long status = 0;
-    curlApi()->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-    t.response.status = status;
-    char* effective = nullptr;
-    if (curlApi()->easy_getinfo(t.easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
-      t.response.finalUrl = effective;
-    char* type = nullptr;
-    if (curlApi()->easy_getinfo(t.easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
-      t.response.contentType = type;
-    release(t);
-
-    const std::string detail =
-        t.error[0] ? std::string(t.error) : std::string(curlApi()->easy_strerror(code));
-    switch (code) {
-      case CURLE_OK:
-        if (status >= 200 && status < 300) {
-          t.response.ok = true;
-          t.finished = true;
-        } else {
-          fail(t, Failure::HttpStatus, fmt::format("HTTP status {}", status));
-        }
-        break;
-      case CURLE_HTTP_RETURNED_ERROR:
-        fail(t, Failure::HttpStatus, fmt::format("HTTP status {}", status));
-        break;
-      case CURLE_WRITE_ERROR:
-      case CURLE_FILESIZE_EXCEEDED:
-        if (t.overLimit || code == CURLE_FILESIZE_EXCEEDED)
-          fail(t, Failure::TooLarge, fmt::format("body larger than {} bytes", t.limits.maxBytes));
-        else
-          fail(t, Failure::Network, detail);
-        break;
-      case CURLE_OPERATION_TIMEDOUT:
-        fail(t, Failure::Timeout, detail);
-        break;
-      case CURLE_TOO_MANY_REDIRECTS:
-        fail(t, Failure::TooManyRedirects, fmt::format("more than {} redirects", t.limits.maxRedirects));
-        break;
-      case CURLE_UNSUPPORTED_PROTOCOL:
-        fail(t, Failure::BadScheme, detail);
-        break;
-      case CURLE_URL_MALFORMAT:
-        fail(t, Failure::BadUrl, detail);
-        break;
-      case CURLE_PEER_FAILED_VERIFICATION:
-      case CURLE_SSL_CONNECT_ERROR:
-      case CURLE_SSL_CERTPROBLEM:
-      case CURLE_SSL_CACERT_BADFILE:
-        fail(t, Failure::Tls, detail);
-        break;
-      default:
-        fail(t, Failure::Network, detail);
-        break;
-    }
-  }
-
   void update() {
     if (closed) return;
     auto keepAlive = shared_from_this();
-    int running = 0;
-    int queued = 0;
-    if (multi) curlApi()->multi_perform(multi, &running);
-    while (CURLMsg* msg = multi ? curlApi()->multi_info_read(multi, &queued) : nullptr) {
-      if (msg->msg != CURLMSG_DONE) continue;
-      void* priv = nullptr;
-      curlApi()->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &priv);
-      if (priv) complete(*static_cast<Transfer*>(priv), msg->data.result);
-    }
+    if (transport) transport->poll(*this);
+    const double nowMs = now();
+    for (auto& [id, t] : transfers)
+      if (!t->finished) checkLimits(*t, nowMs);
 
     // Callbacks may start, cancel or destroy anything, this client included.
     std::vector<std::uint64_t> ready;
@@ -297,11 +248,12 @@ bool RequestHandle::active() const {
   return transfers.count(_id) != 0;
 }
 
-HttpClient::HttpClient(Ticker* ticker) : _state(std::make_shared<State>()) {
-  globalInit();
+HttpClient::HttpClient(Ticker* ticker) : HttpClient(ticker, nullptr) {}
+
+HttpClient::HttpClient(Ticker* ticker, std::unique_ptr<Transport> transport)
+    : _state(std::make_shared<State>()) {
   _state->ticker = ticker ? ticker : &Platform::current().ticker();
-  _state->multi = curlApi() ? curlApi()->multi_init() : nullptr;
-  if (!_state->multi) log::error("http: could not create the transfer pool");
+  _state->transport = transport ? std::move(transport) : makeTransport();
 }
 
 HttpClient::~HttpClient() {

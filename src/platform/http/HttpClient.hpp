@@ -1,7 +1,8 @@
 #pragma once
 // HTTP GET for the app's few downloads (the promotion banner and its link).
-// Transfers run on libcurl's multi interface and advance once per frame from the
-// platform tick: no frame ever waits on the network and no thread of ours is made.
+// Transfers run on a transport (libcurl's multi interface natively) and advance once
+// per frame from the platform tick: no frame ever waits on the network and no thread
+// of ours is made. Sizes and times are kept on the platform clock.
 // Completion callbacks run inside the tick; a cancelled request never calls back;
 // destroying the client cancels everything still open.
 #include <cstddef>
@@ -60,6 +61,7 @@ struct Response {
 };
 
 class HttpClient;
+class Transport;
 
 // Names one open request. Copies name the same request; dropping a handle does
 // not cancel. Safe to use after the request finished or the client is gone.
@@ -83,8 +85,10 @@ class HttpClient {
   using Callback = std::function<void(Response)>;
 
   // Subscribes to `ticker` (the current platform's when null) only while requests are
-  // open; the ticker must outlive the client.
+  // open; the ticker must outlive the client. The transport is the current platform's
+  // (Transport.hpp) unless one is given.
   explicit HttpClient(Ticker* ticker = nullptr);
+  HttpClient(Ticker* ticker, std::unique_ptr<Transport> transport);
   ~HttpClient();
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,6 +127,10 @@ class PosixFileOps final : public FileOps {
     ::flock(handle, LOCK_UN);
     ::close(handle);
   }
+  bool processRunning(long pid) override {
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+  }
 };
 
 // The file layer installed in the app context; null: the POSIX one.
@@ -163,6 +168,34 @@ int writeAll(FileOps& ops, int fd, const char* data, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool syncFolder(FileOps& ops, const std::string& folder) {
+  const int d = ops.openDir(folder);
+  if (d < 0) return false;
+  const bool ok = ops.fsync(d) == 0;
+  ops.close(d);
+  return ok;
+}
+
+int replaceDurably(FileOps& ops, const std::string& path, const std::string& temp, const std::string& bytes) {
+  ops.unlink(temp);  // a leftover of a crash
+  const int fd = ops.createExclusive(temp);
+  if (fd < 0) return fd;
+  int r = writeAll(ops, fd, bytes.data(), bytes.size());
+  if (r == 0) r = ops.fsync(fd);
+  const int c = ops.close(fd);
+  if (r == 0) r = c;
+  if (r == 0) r = ops.rename(temp, path);
+  if (r == 0 && !syncFolder(ops, folderOf(path))) r = -EIO;
+  if (r < 0) ops.unlink(temp);
+  return r;
 }
 
 }  // namespace platform::store

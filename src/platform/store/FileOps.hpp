@@ -44,8 +44,12 @@ class FileOps {
   virtual int listDir(const std::string& path, std::vector<std::string>& names) = 0;
   // Takes an exclusive advisory lock on a lock file (created if missing) without
   // waiting: a handle, or -EWOULDBLOCK when another process holds it.
+  // Any other failure (no locks on this file system, a folder or a link in the
+  // lock file's place) is -errno.
   virtual int lockExclusive(const std::string& path) = 0;
   virtual void unlock(int handle) = 0;
+  // Whether a process with this id is running (the owner of a lock file that names it).
+  virtual bool processRunning(long pid) = 0;
 };
 
 // The real POSIX file system.
@@ -58,5 +62,13 @@ void setFileOps(FileOps* ops);
 
 // Writes `size` bytes fully, retrying short writes and EINTR. Returns 0 or -errno.
 int writeAll(FileOps& ops, int fd, const char* data, std::size_t size);
+
+// The folder a path is in ("." for a bare name).
+std::string folderOf(const std::string& path);
+// Makes the folder's entries durable; false when it could not.
+bool syncFolder(FileOps& ops, const std::string& folder);
+// Replaces `path` with `bytes` durably: a fresh `temp`, fsynced, renamed over it, the folder
+// fsynced. On failure `temp` is removed and `path` is as it was. Returns 0 or -errno.
+int replaceDurably(FileOps& ops, const std::string& path, const std::string& temp, const std::string& bytes);
 
 }  // namespace platform::store

@@ -21,7 +21,8 @@ std::string errText(int negErrno) {
 // Locks this process holds, shared by every store it opens on the same file
 // (a lock is per process: a second store of the same process is no second copy of the app).
 struct HeldLock {
-  int handle = -1;
+  int handle = -1;      // the flock handle, or -1 for a lock file holding the process id
+  std::string pidFile;  // that lock file ("" for a flock)
   int users = 0;
 };
 // Never destroyed: a store may still close during the exit handlers, after this map would be gone.
@@ -39,7 +40,7 @@ bool startsWith(const std::string& s, const std::string& prefix) {
 KeyValueStore::KeyValueStore(std::string path, FileOps* ops)
     : _path(std::move(path)), _ops(ops ? ops : &fileOps()) {
   takeLock();
-  if (_lock >= 0) removeLeftovers();
+  if (_holdsLock) removeLeftovers();
 
   int r = 0;
   std::string why;
@@ -82,11 +83,12 @@ KeyValueStore::KeyValueStore(std::string path, FileOps* ops)
 }
 
 KeyValueStore::~KeyValueStore() {
-  if (_lock < 0) return;
+  if (!_holdsLock) return;
   auto& locks = heldLocks();
   auto it = locks.find({_ops, _path});
   if (it != locks.end() && --it->second.users == 0) {
-    _ops->unlock(it->second.handle);
+    if (it->second.handle >= 0) _ops->unlock(it->second.handle);
+    if (!it->second.pidFile.empty()) _ops->unlink(it->second.pidFile);
     locks.erase(it);
   }
 }
@@ -96,25 +98,68 @@ void KeyValueStore::takeLock() {
   auto key = std::make_pair(_ops, _path);
   if (auto it = locks.find(key); it != locks.end()) {
     ++it->second.users;
-    _lock = it->second.handle;
+    _holdsLock = true;
     return;
   }
-  int h = _ops->lockExclusive(_path + ".lock");
-  if (h == -EWOULDBLOCK) {
+  HeldLock held{_ops->lockExclusive(_path + ".lock"), "", 1};
+  int r = held.handle;
+  if (r < 0 && r != -EWOULDBLOCK) {
+    log::warn("store {}: the file system gives no lock here ({}); using a lock file holding the process id",
+              _path, errText(r));
+    r = takePidLock();
+    held.pidFile = pidLockPath();
+  }
+  if (r == -EWOULDBLOCK) {
     log::error(
         "store {}: another copy of the app is using this data folder; this copy will not save anything",
         _path);
+  } else if (r < 0) {
+    // Without a lock another copy could be saving here too: better nothing saved than its data lost.
+    log::error("store {}: no lock of any kind can be had here ({}); this copy will not save anything", _path,
+               errText(r));
+  }
+  if (r < 0) {
     _lockedOut = true;
     _readOnly = true;
     return;
   }
-  if (h < 0) {
-    // A folder that cannot hold a lock file cannot hold the store either; saving will say so.
-    log::warn("store {}: cannot take the lock ({})", _path, errText(h));
-    return;
+  locks[key] = std::move(held);
+  _holdsLock = true;
+}
+
+// The lock of a file system without locks: a file made only if none exists, naming this process.
+// A file whose process is gone (a crash) is taken over; -EWOULDBLOCK while its process runs.
+int KeyValueStore::takePidLock() {
+  const std::string file = pidLockPath();
+  const std::string mine = fmt::format("{}\n", static_cast<long>(::getpid()));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = _ops->createExclusive(file);
+    if (fd >= 0) {
+      // Not synced: after a power cut no process holds it anyway.
+      int w = writeAll(*_ops, fd, mine.data(), mine.size());
+      int c = _ops->close(fd);
+      if (w == 0 && c == 0) return 0;
+      _ops->unlink(file);
+      return w < 0 ? w : c;
+    }
+    if (fd != -EEXIST) return fd;
+    std::string owner;
+    int r = _ops->readFile(file, owner, 64);
+    if (r == -ENOENT) continue;  // released meanwhile
+    if (r < 0) return r;
+    long pid = 0;
+    try {
+      pid = std::stol(owner);
+    } catch (...) {
+      pid = 0;  // unreadable: a copy that crashed while writing it
+    }
+    // Its own id: left by an earlier process that had the same id (after a restart of the device).
+    if (pid == static_cast<long>(::getpid())) return 0;
+    if (_ops->processRunning(pid)) return -EWOULDBLOCK;
+    log::info("store {}: the lock file names process {}, which is gone; taking it over", _path, pid);
+    if (int u = _ops->unlink(file); u < 0 && u != -ENOENT) return u;
   }
-  locks[key] = HeldLock{h, 1};
-  _lock = h;
+  return -EWOULDBLOCK;
 }
 
 // Temporary files of a save that a crash interrupted: no running copy owns them once we hold the lock.
@@ -323,7 +368,9 @@ int KeyValueStore::keepPrevious() {
   }
   if (r == 0) {
     r = _ops->rename(temp, prev);
-    if (r < 0) _ops->unlink(temp);
+    // A rename between two names of one file does nothing (the last good store already is the
+    // present file, after a crash between the two renames of a save): the temporary name goes.
+    if (r < 0 || _ops->exists(temp) == 0) _ops->unlink(temp);
     return r;
   }
   // No hard links in this folder: a plain durable copy of the same bytes.

@@ -3,9 +3,13 @@
 // file, kept in memory and written back only on flush().
 //
 // One copy of the app per store: opening takes an exclusive lock on
-// "<store>.lock". A store whose lock another process holds is read but never
-// written (`lockedOut()`), so two copies can never overwrite each other's saves.
-// With the lock held, temporary files left by a crash are removed.
+// "<store>.lock". Where the file system gives no such lock (no locks at all, or
+// a folder or a link in its place), the lock is "<store>.lock-pid", a file made
+// only if it does not exist, holding the process id; it is taken over only when
+// that process is gone. A store whose lock another process holds, or that can
+// have no lock of either kind, is read but never written (`lockedOut()`), so two
+// copies can never overwrite each other's saves. With the lock held, temporary
+// files left by a crash are removed.
 //
 // Durability: a flush writes a fresh temporary file in the same directory,
 // fsyncs it, keeps the file it replaces as "<store>.prev" (the last good store),
@@ -49,8 +53,9 @@ class KeyValueStore {
   // False when writing is blocked: a damaged file could not be kept aside, the
   // file could not be read, or another copy of the app holds the store.
   bool writable() const { return !_readOnly; }
-  // True when another process holds the store's lock: nothing is saved this run.
+  // True when another process holds the store's lock, or no lock can be had: nothing is saved this run.
   bool lockedOut() const { return _lockedOut; }
+  std::string pidLockPath() const { return _path + ".lock-pid"; }
   // False when the last flush failed (the contents stay in memory and the next flush tries again).
   bool lastFlushOk() const { return _lastFlushOk; }
 
@@ -72,6 +77,7 @@ class KeyValueStore {
   std::string dirOf() const;
   std::string baseName() const;
   void takeLock();
+  int takePidLock();
   void removeLeftovers();
   // Reads and checks one file; true with `_data` set when it is good.
   bool readGood(const std::string& file, std::string& bytes, int& err, std::string& why);
@@ -96,7 +102,7 @@ class KeyValueStore {
   bool _lockedOut = false;
   bool _lastFlushOk = true;
   bool _copiedAside = false;
-  int _lock = -1;
+  bool _holdsLock = false;
   unsigned _tempCounter = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/store/MemoryFileOps.hpp"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -107,6 +109,8 @@ int MemoryFileOps::rename(const std::string& from, const std::string& to) {
   auto it = _names.find(from);
   if (it == _names.end()) return -ENOENT;
   int ino = it->second;
+  // As POSIX says: between two names of one file a rename does nothing.
+  if (auto same = _names.find(to); same != _names.end() && same->second == ino) return 0;
   _names.erase(it);
   _names[to] = ino;
   return 0;
@@ -167,6 +171,7 @@ int MemoryFileOps::listDir(const std::string& path, std::vector<std::string>& na
 
 int MemoryFileOps::lockExclusive(const std::string& path) {
   if (int r = step(Step::Lock)) return r;
+  if (lockError) return lockError;
   if (std::find(heldElsewhere.begin(), heldElsewhere.end(), path) != heldElsewhere.end()) return -EWOULDBLOCK;
   for (const auto& [fd, held] : _locks) {
     if (held == path) return -EWOULDBLOCK;
@@ -178,6 +183,11 @@ int MemoryFileOps::lockExclusive(const std::string& path) {
 
 void MemoryFileOps::unlock(int handle) {
   _locks.erase(handle);
+}
+
+bool MemoryFileOps::processRunning(long pid) {
+  return pid == static_cast<long>(::getpid()) ||
+         std::find(runningElsewhere.begin(), runningElsewhere.end(), pid) != runningElsewhere.end();
 }
 
 }  // namespace platform::store

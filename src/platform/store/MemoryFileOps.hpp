@@ -29,6 +29,10 @@ class MemoryFileOps final : public FileOps {
   void putSpecial(const std::string& path);
   // Lock files held by "another process" (lockExclusive on them fails with EWOULDBLOCK).
   std::vector<std::string> heldElsewhere;
+  // Not 0: lockExclusive fails with it (a file system without locks, a folder in the lock's place).
+  int lockError = 0;
+  // Process ids that count as running besides this process's own.
+  std::vector<long> runningElsewhere;
   // The file's present contents, or none.
   std::optional<std::string> contents(const std::string& path) const;
   std::vector<std::string> names() const;
@@ -54,6 +58,7 @@ class MemoryFileOps final : public FileOps {
   int listDir(const std::string& path, std::vector<std::string>& names) override;
   int lockExclusive(const std::string& path) override;
   void unlock(int handle) override;
+  bool processRunning(long pid) override;
 
  private:
   struct Inode {

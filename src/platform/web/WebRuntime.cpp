@@ -111,6 +111,10 @@ void WebRuntime::followCanvasSize() {
   if (SDL_Window* w = _sdl->window()) SDL_SetWindowSize(w, now.width, now.height);
 }
 
+void WebRuntime::resize(int width, int height) {
+  if (SDL_Window* w = _sdl->window()) SDL_SetWindowSize(w, width, height);
+}
+
 std::string WebRuntime::drive(const std::string& command) {
   if (!_driver) _driver = std::make_unique<automation::Driver>(*this, automation::DriverHooks{});
   return _driver->handle(command).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

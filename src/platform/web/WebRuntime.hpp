@@ -41,6 +41,8 @@ class WebRuntime final : public automation::Target {
   double millis() override { return platform().clock().millis(); }
   // A picture drawn from scratch, with no raster kept from earlier frames.
   bool screenshot(const std::string& path) override;
+  // The canvas keeps its box on the page; the app's window takes the new size as on a resize.
+  void resize(int width, int height) override;
   // Draws the whole canvas from scratch: what a screenshot shows. Frames drawn since a screen came
   // in may show rasters made at the positions an animation passed through (within a pixel).
   void repaint();

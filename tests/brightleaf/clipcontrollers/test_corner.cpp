@@ -2,11 +2,15 @@
 // browser, and the corner's pages: a child's figures from the history, the
 // settings, the export and deleting a child. Pictures of the gate and of every
 // page at phone and tablet sizes go to build/<preset>/screenshots/.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -83,7 +87,8 @@ TEST_F(CornerTest, AWrongAnswerLeadsBackWithoutAHintAndNeverIn) {
     SetUp();
     start();
     show(BrightleafApp::MAIN_MENU_SCREEN);
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // Below the count of wrong answers that makes the gate wait (that has a test of its own).
+    for (int attempt = 0; attempt < ParentalGate::WRONG_BEFORE_WAIT - 1; ++attempt) {
       tap(c.button);
       EXPECT_FALSE(c.gotThrough(*this)) << "the gate comes first";
       const std::string question = menu()->gate()->question();
@@ -105,6 +110,95 @@ TEST_F(CornerTest, AWrongAnswerLeadsBackWithoutAHintAndNeverIn) {
     answerGate(true);
     EXPECT_TRUE(c.gotThrough(*this));
   }
+}
+
+// Over many questions: both bounds of both factors are reached and never passed, no answer
+// comes twice running, and every answer is about as likely as another.
+TEST(ParentalGateQuestions, BothFactorsSpanTheirRangeEveryAnswerEvenlyNeverTwiceRunning) {
+  platform::Random random(11);
+  constexpr int kDraws = 26000;
+  std::map<int, int> answers;
+  int minA = 99, maxA = 0, minB = 99, maxB = 0, last = 0;
+  for (int i = 0; i < kDraws; ++i) {
+    const auto [a, b] = ParentalGate::drawQuestion(random, last);
+    minA = std::min(minA, a), maxA = std::max(maxA, a), minB = std::min(minB, b), maxB = std::max(maxB, b);
+    ASSERT_NE(a * b, last) << "the same answer twice running at draw " << i;
+    last = a * b;
+    ++answers[a * b];
+  }
+  EXPECT_EQ(minA, 3);
+  EXPECT_EQ(maxA, 9);
+  EXPECT_EQ(minB, 3);
+  EXPECT_EQ(maxB, 9);
+  // 26 answers can be made from 3..9 x 3..9; each should come about 1,000 times in 26,000.
+  EXPECT_EQ(answers.size(), 26u);
+  for (const auto& [answer, count] : answers) {
+    EXPECT_GT(count, 850) << answer;
+    EXPECT_LT(count, 1150) << answer;
+  }
+}
+
+// A child who always types the same number gets in about once in 25 openings, never more often.
+TEST_F(CornerTest, AChildTypingTheSameNumberRarelyGetsIn) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  int in = 0;
+  for (int i = 0; i < 300; ++i) {
+    tap("menu_mc/corner_btn");
+    ASSERT_TRUE(gateOpen());
+    // After three wrong answers the gate waits, then asks by itself.
+    if (ParentalGate::waitLeft() > 0) rt->advance(ParentalGate::waitLeft() + 0.1);
+    tap("gate_mc/panel_mc/key2_btn");
+    tap("gate_mc/panel_mc/key4_btn");
+    tap("gate_mc/panel_mc/ok_btn");
+    if (corner()) {
+      ++in;
+      show(BrightleafApp::MAIN_MENU_SCREEN);
+    }
+  }
+  EXPECT_LE(in, 20) << "24 is as likely as any other answer (about 12 in 300)";
+}
+
+TEST_F(CornerTest, ThreeWrongAnswersMakeTheGateWaitAMinuteEvenWhenOpenedAgain) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  for (int i = 0; i < ParentalGate::WRONG_BEFORE_WAIT; ++i) {
+    tap("menu_mc/corner_btn");
+    ASSERT_TRUE(part("gate_mc/panel_mc/question_txt")) << "answer " << i << " is still asked";
+    answerGate(false);
+  }
+  tap("menu_mc/corner_btn");
+  ASSERT_TRUE(gateOpen());
+  EXPECT_FALSE(part("gate_mc/panel_mc/question_txt")) << "no question while it waits";
+  EXPECT_FALSE(part("gate_mc/panel_mc/key2_btn")) << "no keys either";
+  EXPECT_EQ(textOf("gate_mc/panel_mc/wait_txt"), "A grown-up can try again in 60 seconds.");
+  rt->advance(20.5);
+  EXPECT_EQ(textOf("gate_mc/panel_mc/wait_txt"), "A grown-up can try again in 40 seconds.");
+  // Closing and opening it again does not end the wait.
+  tap("gate_mc/panel_mc/back_btn");
+  EXPECT_FALSE(gateOpen());
+  tap("menu_mc/corner_btn");
+  EXPECT_EQ(textOf("gate_mc/panel_mc/wait_txt"), "A grown-up can try again in 40 seconds.");
+  rt->advance(39);
+  EXPECT_EQ(textOf("gate_mc/panel_mc/wait_txt"), "A grown-up can try again in 1 second.");
+  // The wait ends while the gate is up: it asks at once, and the right answer gets in.
+  rt->advance(1);
+  ASSERT_TRUE(part("gate_mc/panel_mc/question_txt"));
+  answerGate(true);
+  EXPECT_TRUE(corner());
+}
+
+TEST_F(CornerTest, ARightAnswerStartsTheCountOfWrongAnswersAgain) {
+  start();
+  show(BrightleafApp::MAIN_MENU_SCREEN);
+  for (bool right : {false, false, true, false, false}) {
+    tap("menu_mc/corner_btn");
+    ASSERT_TRUE(part("gate_mc/panel_mc/question_txt"));
+    answerGate(right);
+    if (right) show(BrightleafApp::MAIN_MENU_SCREEN);
+  }
+  tap("menu_mc/corner_btn");
+  EXPECT_TRUE(part("gate_mc/panel_mc/question_txt")) << "two wrong since the right one: it still asks";
 }
 
 TEST_F(CornerTest, EraseAndTheDigitLimitOnThePad) {
@@ -293,6 +387,27 @@ TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   EXPECT_FALSE(ud.getProfileByID(ann));
   EXPECT_TRUE(ud.history().playsOf(ann).empty());
   EXPECT_EQ(corner()->page(), Page::Settings);
+}
+
+// A second copy of the app saves nothing, so it writes no export either, and says so.
+TEST_F(CornerTest, ASecondCopyOfTheAppOffersNoExport) {
+  UserData::resetInstance();
+  const fs::path dataDir = rt->platform().dataDir();
+  // The first copy: its own hold on the lock file.
+  const int first = ::open((dataDir / "BrightleafProfilesData.json.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(first, 0);
+  ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+  start(1);
+  ASSERT_TRUE(UserData::instance().store().lockedOut());
+  played("game8", 500);
+  openCorner();
+  tap("page_mc/settings_btn");
+  tap("page_mc/child0_btn");
+  ASSERT_EQ(corner()->page(), Page::ChildSettings);
+  EXPECT_FALSE(part("page_mc/export_btn"));
+  EXPECT_NE(textOf("page_mc/export_txt").find("exports nothing"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dataDir)) EXPECT_NE(e.path().extension(), ".csv") << e.path();
+  ::close(first);
 }
 
 // Six children: the settings page them four at a time as the list does, and every child's own

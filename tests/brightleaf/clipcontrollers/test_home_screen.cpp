@@ -300,10 +300,11 @@ TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   EXPECT_FALSE(lock->isPlaying());
 
   auto content = screenChild("content_mc");
-  const double scrollHeight = std::min<double>(app->background()->height(), app->size.screenHeight);
-  const double lowest = list->scroller()->bounds->y;
-  const double expectedY =
-      std::trunc(std::max(-(target->y() - 10) * app->size.scale + scrollHeight / 3, lowest));
+  const double scrollHeight = 1136;
+  // The third game stands at 510, below the two panels: -(510 - 10) x 2 + 1136 / 3 = -621.33,
+  // the fraction cut.
+  EXPECT_DOUBLE_EQ(target->y(), 510);
+  const double expectedY = -621;
   const auto* t = onlyTween(content);
   ASSERT_NE(t, nullptr);
   // 0.2 s after the last of the nine games starts: the unlock panel took 0.2, the games 0.4 to 2.0.
@@ -327,6 +328,42 @@ TEST_F(HomeScreen, ReturningFromAnUnlockScrollsToTheGameAndPlaysItsUnlock) {
   EXPECT_TRUE(list->scroller()->enabled());
   rt->advance(1.5);
   EXPECT_FALSE(lock->isPlaying()) << "the unlock animation ends on its last frame";
+}
+
+// Target y = the larger of -(item y - 10) x scale + scroll height / 3 and the lowest scroll
+// position (content y - list bottom + scroll height), the fraction cut; the scroll height is
+// the screen's (the background's fill reaches past the screen's edges).
+TEST_F(HomeScreen, TheListScrollsToItsTargetByTheRule) {
+  struct Case {
+    int width, height;
+    const char* game;
+    double itemY;   // a new profile's list: no panels, the games 120 apart from 100
+    double lowest;  // 1136 - 2483 at scale 2; 1024 - 2238.2 at 1024 / 568
+    double targetY;
+  } cases[] = {
+      {640, 1136, "game7", 340, -1347, -281},         // -660 + 378.67
+      {640, 1136, "game4", 460, -1347, -521},         // -900 + 378.67
+      {640, 1136, "game11", 1060, -1347, -1347},      // -2100 + 378.67 is past the lowest
+      {768, 1024, "game7", 340, -1214.197183, -253},  // -594.93 + 341.33
+      {768, 1024, "game4", 460, -1214.197183, -469},  // -811.27 + 341.33
+      {768, 1024, "game11", 1060, -1214.197183, -1214},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " " + c.game);
+    TearDown();
+    screenWidth = c.width;
+    screenHeight = c.height;
+    SetUp();
+    startWithProfile(0);
+    HomeScreenController* s = openHome(ScreenData{HomeOptions{c.game, false}});
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->list()->targetItem(), nullptr);
+    EXPECT_DOUBLE_EQ(s->list()->targetItem()->y(), c.itemY);
+    EXPECT_NEAR(s->list()->scroller()->bounds->y, c.lowest, 1e-6);
+    const auto* t = onlyTween(screenChild("content_mc"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_DOUBLE_EQ(t->beginProp("y") + t->changeProp("y"), c.targetY);
+  }
 }
 
 TEST_F(HomeScreen, ATargetWithoutTheUnlockOnlyScrollsAndAnUnknownTargetIsIgnored) {

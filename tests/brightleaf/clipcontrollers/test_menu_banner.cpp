@@ -1,63 +1,126 @@
-// The main menu's promotional banner, fetched from a real HTTP server on
-// 127.0.0.1 (test_menu_server.py): the picture, then the link; failures that
-// leave the banner empty; link texts that must never reach the browser; and
-// the run-wide cache that a second menu shows without fetching.
+// The main menu's promotional banner, its downloads answered by the test through a
+// scripted transport (support/ScriptedTransport.hpp), each when the test decides: the
+// picture, then the link; failures that leave the banner empty; link texts that must
+// never reach the browser; and the run-wide cache that a second menu shows without fetching.
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <thread>
 
-#include "platform/http/HttpClient.hpp"
-#include "support/LocalServer.hpp"
+#include "platform/http/Transport.hpp"
+#include "support/ScriptedTransport.hpp"
 #include "test_menu_fixture.hpp"
 
 namespace menutest {
 namespace {
 
 using brightleaf::clipcontrollers::MainMenuScreenController;
-using SteadyClock = std::chrono::steady_clock;
+using platform::http::Failure;
+using platform::http::TransportResult;
+using Script = bltest::ScriptedTransport::Script;
+using Request = bltest::ScriptedTransport::Request;
 
-// The promotion server, started for each test and gone when it ends.
-class PromoServer : public bltest::LocalServer {
- public:
-  PromoServer()
-      : LocalServer(std::string(BL_TEST_FIXTURES) + "/../brightleaf/clipcontrollers/test_menu_server.py") {}
-  // The base address under which the picture and the link answer as named.
-  std::string base(const std::string& picture, const std::string& link) const {
-    return url("/" + picture + "/" + link);
-  }
+constexpr const char* kBase = "http://promo.example.org/promo";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The link texts the promotion server may answer with.
+const std::map<std::string, std::string> kLinks = {
+    {"plain", "www.example.org/summer\n"},
+    {"https", "https://promo.example.org/summer?from=app"},
+    {"javascript", "javascript:alert('http')"},
+    {"file", "file:///etc/passwd?http"},
+    {"data", "data:text/html,<script>alert('http')</script>"},
+    {"userinfo", "http://user:secret@example.org/"},
+    {"userinfo-trick", "http://www.example.org@evil.example.com/"},
+    {"control",
+     "http://example.org/\x07"
+     "bell"},
 };
 
 class BannerTest : public MenuTest {
  protected:
   void SetUp() override {
     MenuTest::SetUp();
-    ASSERT_GT(server.port(), 0) << "promotion test server did not start";
+    platform::http::setTransportFactory(
+        [s = script] { return std::make_unique<bltest::ScriptedTransport>(s); });
+    MainMenuScreenController::setPromoBaseUrl(std::string(kBase));
   }
 
   MainMenuScreenController* menu() const { return dynamic_cast<MainMenuScreenController*>(screen()); }
 
-  // Runs app frames (the network moves on between them) until `done` or the deadline.
-  bool runUntil(const std::function<bool()>& done, double maxSeconds = 10) {
-    const auto start = SteadyClock::now();
+  Request* pictureRequest() const {
+    return script->find(std::string(kBase) + MainMenuScreenController::BANNER_PICTURE_PATH);
+  }
+  Request* linkRequest() const {
+    return script->find(std::string(kBase) + MainMenuScreenController::BANNER_LINK_PATH);
+  }
+  static bool open(const Request* r) { return r && r->owner; }
+
+  // Answers the open picture request as named: a picture, a page, or a failure.
+  void answerPicture(const std::string& how) {
+    Request* r = pictureRequest();
+    ASSERT_TRUE(open(r)) << "the picture is being fetched";
+    auto fail = [&](Failure f, long status, const char* reason) {
+      TransportResult t;
+      t.failure = f;
+      t.status = status;
+      t.reason = reason;
+      Script::end(*r, t);
+    };
+    if (how == "ok") {
+      Script::reply(
+          *r, readFile(std::string(BL_TEST_FIXTURES) + "/../brightleaf/clipcontrollers/test_menu_banner.png"),
+          "image/png");
+    } else if (how == "notimage") {
+      Script::reply(*r, "<html><body>Not a picture</body></html>", "text/html");
+    } else if (how == "corrupt") {
+      Script::reply(*r, readFile(std::string(BL_TEST_FIXTURES) + "/images/corrupt.png"), "image/png");
+    } else if (how == "big") {
+      Script::send(*r, std::string(3 * 1024 * 1024, '\0'));  // counted as it comes
+    } else if (how == "missing") {
+      fail(Failure::HttpStatus, 404, "HTTP status 404");
+    } else if (how == "loop") {
+      fail(Failure::TooManyRedirects, 302, "more than 3 redirects");
+    } else if (how == "tofile") {
+      fail(Failure::BadScheme, 302, "Protocol \"file\" not supported");
+    } else {
+      FAIL() << how;
+    }
+  }
+  void answerLink(const std::string& how) {
+    Request* r = linkRequest();
+    ASSERT_TRUE(open(r)) << "the link is being fetched";
+    if (how == "missing") {
+      TransportResult t;
+      t.failure = Failure::HttpStatus;
+      t.status = 404;
+      t.reason = "HTTP status 404";
+      Script::end(*r, t);
+    } else {
+      Script::reply(*r, kLinks.at(how));
+    }
+  }
+
+  // Runs app frames until `done`: the picture is decoded away from the frame, so this may
+  // take a moment of real time; the cap only keeps a broken run from hanging.
+  bool runUntil(const std::function<bool()>& done) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done()) {
-      if (SteadyClock::now() - start > std::chrono::duration<double>(maxSeconds)) return false;
+      if (std::chrono::steady_clock::now() > giveUp) return false;
       rt->frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
   }
   bool fetchesDone() const { return menu() && !menu()->pictureFetchRunning() && !menu()->linkFetchRunning(); }
-
-  // Counts the banner requests the server has answered, by asking it over a second client.
-  int served() {
-    int count = -1;
-    platform::http::HttpClient client;
-    client.get("http://127.0.0.1:" + std::to_string(server.port()) + "/count",
-               platform::http::Limits::linkText(),
-               [&](platform::http::Response r) { count = r.ok ? std::stoi(r.body) : -2; });
-    runUntil([&] { return count != -1; });
-    return count;
-  }
 
   bool bannerHasPicture() const {
     auto link = clipAt("link_mc");
@@ -78,16 +141,16 @@ class BannerTest : public MenuTest {
     return false;
   }
 
-  PromoServer server;
+  std::shared_ptr<Script> script = std::make_shared<Script>();
 };
 
 TEST_F(BannerTest, ThePictureComesFirstThenTheLinkMakesItOpen) {
-  MainMenuScreenController::setPromoBaseUrl(server.base("ok", "slow-plain"));
   start();
   show(BrightleafApp::MAIN_MENU_SCREEN);
   EXPECT_TRUE(menu()->pictureFetchRunning());
   EXPECT_TRUE(menu()->linkFetchRunning());
 
+  answerPicture("ok");
   ASSERT_TRUE(runUntil([&] { return bannerHasPicture(); }));
   EXPECT_TRUE(menu()->linkFetchRunning());
   EXPECT_FALSE(bannerIsButton());
@@ -101,6 +164,7 @@ TEST_F(BannerTest, ThePictureComesFirstThenTheLinkMakesItOpen) {
   EXPECT_FALSE(promoSelected());
   EXPECT_TRUE(shown.empty()) << "a tap on the picture stays on the menu";
 
+  answerLink("plain");
   ASSERT_TRUE(runUntil([&] { return bannerIsButton(); }));
   EXPECT_EQ(MainMenuScreenController::cachedLink(), "http://www.example.org/summer");
   tap("link_mc");
@@ -111,13 +175,12 @@ TEST_F(BannerTest, ThePictureComesFirstThenTheLinkMakesItOpen) {
 }
 
 TEST_F(BannerTest, ASecondMenuShowsTheCachedBannerAtOnceAndFetchesNothing) {
-  MainMenuScreenController::setPromoBaseUrl(server.base("ok", "https"));
   start();
   show(BrightleafApp::MAIN_MENU_SCREEN);
-  ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
-  ASSERT_TRUE(bannerIsButton());
-  const int before = served();
-  EXPECT_EQ(before, 2);
+  answerPicture("ok");
+  answerLink("https");
+  ASSERT_TRUE(runUntil([&] { return fetchesDone() && bannerIsButton(); }));
+  EXPECT_EQ(script->requests.size(), 2u);
 
   show(BrightleafApp::ABOUT_SCREEN);
   show(BrightleafApp::MAIN_MENU_SCREEN);
@@ -126,7 +189,7 @@ TEST_F(BannerTest, ASecondMenuShowsTheCachedBannerAtOnceAndFetchesNothing) {
   EXPECT_FALSE(menu()->pictureFetchRunning());
   EXPECT_FALSE(menu()->linkFetchRunning());
   rt->advance(0.3);
-  EXPECT_EQ(served(), before);
+  EXPECT_EQ(script->requests.size(), 2u) << "nothing fetched again";
   tap("link_mc");
   answerGate();
   ASSERT_EQ(device->opened.size(), 1u);
@@ -152,9 +215,10 @@ TEST_F(BannerTest, AFailedFetchShowsNothingAndIsTriedAgainByTheNextMenu) {
     SCOPED_TRACE(std::string(c.picture) + "/" + c.link);
     TearDown();
     SetUp();
-    MainMenuScreenController::setPromoBaseUrl(server.base(c.picture, c.link));
     start();
     show(BrightleafApp::MAIN_MENU_SCREEN);
+    answerPicture(c.picture);
+    answerLink(c.link);
     ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
     EXPECT_EQ(bannerHasPicture(), c.expectPicture);
     EXPECT_FALSE(bannerIsButton());
@@ -162,13 +226,14 @@ TEST_F(BannerTest, AFailedFetchShowsNothingAndIsTriedAgainByTheNextMenu) {
     EXPECT_TRUE(device->opened.empty());
 
     // The next menu asks again for what failed, and only for that.
-    const int before = served();
+    const std::size_t before = script->requests.size();
     show(BrightleafApp::ABOUT_SCREEN);
     show(BrightleafApp::MAIN_MENU_SCREEN);
     EXPECT_EQ(menu()->pictureFetchRunning(), !c.expectPicture);
     EXPECT_EQ(menu()->linkFetchRunning(), c.expectPicture);
-    ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
-    EXPECT_GT(served(), before);
+    EXPECT_EQ(script->requests.size(), before + 1);
+    EXPECT_EQ(open(pictureRequest()), !c.expectPicture);
+    EXPECT_EQ(open(linkRequest()), c.expectPicture);
   }
 }
 
@@ -177,11 +242,11 @@ TEST_F(BannerTest, UnsafeLinkTextsAreNeverOpened) {
     SCOPED_TRACE(link);
     TearDown();
     SetUp();
-    MainMenuScreenController::setPromoBaseUrl(server.base("ok", link));
     start();
     show(BrightleafApp::MAIN_MENU_SCREEN);
-    ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
-    EXPECT_TRUE(bannerHasPicture());
+    answerPicture("ok");
+    answerLink(link);
+    ASSERT_TRUE(runUntil([&] { return fetchesDone() && bannerHasPicture(); }));
     EXPECT_TRUE(MainMenuScreenController::cachedLink().has_value());
     EXPECT_TRUE(MainMenuScreenController::openableLink().empty());
     EXPECT_FALSE(bannerIsButton());
@@ -197,15 +262,17 @@ TEST_F(BannerTest, UnsafeLinkTextsAreNeverOpened) {
 }
 
 TEST_F(BannerTest, LeavingTheMenuCancelsWhatIsStillRunning) {
-  MainMenuScreenController::setPromoBaseUrl(server.base("ok", "slow-plain"));
   start();
   show(BrightleafApp::MAIN_MENU_SCREEN);
+  answerPicture("ok");
   ASSERT_TRUE(runUntil([&] { return bannerHasPicture(); }));
   ASSERT_TRUE(menu()->linkFetchRunning());
+  Request* link = linkRequest();
   show(BrightleafApp::ABOUT_SCREEN);
-  // Well past the link's answer: a cancelled fetch never calls back.
-  const auto until = SteadyClock::now() + std::chrono::milliseconds(1500);
-  runUntil([&] { return SteadyClock::now() > until; });
+  EXPECT_TRUE(link->stopped) << "leaving the menu stops the link's download";
+  // An answer that comes after all is never delivered.
+  Script::reply(*link, kLinks.at("plain"));
+  rt->advance(0.5);
   EXPECT_FALSE(MainMenuScreenController::cachedLink().has_value());
   EXPECT_TRUE(MainMenuScreenController::cachedPicture());
 
@@ -213,6 +280,7 @@ TEST_F(BannerTest, LeavingTheMenuCancelsWhatIsStillRunning) {
   EXPECT_TRUE(bannerHasPicture());
   EXPECT_FALSE(menu()->pictureFetchRunning());
   EXPECT_TRUE(menu()->linkFetchRunning());
+  answerLink("plain");
   ASSERT_TRUE(runUntil([&] { return bannerIsButton(); }));
 }
 
@@ -223,10 +291,11 @@ TEST_F(BannerTest, TheBannerSitsOnScreenAtPhoneAndTabletSizes) {
     opts.width = w;
     opts.height = h;
     SetUp();
-    MainMenuScreenController::setPromoBaseUrl(server.base("ok", "plain"));
     start();
     show(BrightleafApp::MAIN_MENU_SCREEN);
-    ASSERT_TRUE(runUntil([&] { return fetchesDone(); }));
+    answerPicture("ok");
+    answerLink("plain");
+    ASSERT_TRUE(runUntil([&] { return fetchesDone() && bannerIsButton(); }));
     ASSERT_TRUE(bannerIsButton());
     const auto pic = MainMenuScreenController::cachedPicture()->getBounds(&rt->stage());
     const auto panel = clipAt("panel_mc")->getBounds(&rt->stage());

@@ -9,7 +9,6 @@ stdin closes or after two minutes at most.
 import os
 import sys
 import threading
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
@@ -67,9 +66,6 @@ class Handler(local_http.Handler):
                 self.redirect("file:///etc/passwd")
             elif rest == PICTURE_PATH and picture in PICTURES:
                 self.send_body(PICTURES[picture](), content_type="image/jpeg")
-            elif rest == LINK_PATH and link.startswith("slow-") and link[5:] in LINKS:
-                time.sleep(1.0)
-                self.send_body(LINKS[link[5:]], content_type="text/plain")
             elif rest == LINK_PATH and link in LINKS:
                 self.send_body(LINKS[link], content_type="text/plain")
             else:

@@ -220,7 +220,11 @@ TEST_F(ResultScreen, NothingLeftToUnlockKeepsPlaying) {
 TEST_F(ResultScreen, AnUnknownUnlockedIdIsLeftOut) {
   start();
   shownResult(result(0, false, false, 5, 0, 5, {"game99"}));
-  for (const auto& g : gs->resultController()->unlockProgressGames()) EXPECT_NE(g.id, "game99");
+  // What is left is the progress towards the profile's next game, Vuviro Varu.
+  std::vector<std::string> ids;
+  for (const auto& g : gs->resultController()->unlockProgressGames()) ids.push_back(g.id);
+  EXPECT_EQ(ids, std::vector<std::string>{"game7"});
+  EXPECT_TRUE(platform::log::contains("unknown unlocked game 'game99' left out"));
 }
 
 TEST_F(ResultScreen, ReplayStartsTheSameGameWithoutInstructions) {

@@ -3,6 +3,8 @@
 // its profile; the corner's figures and the CSV export come from it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "DataFixture.hpp"
 #include "brightleaf/data/PlayHistory.hpp"
 #include "brightleaf/data/Progress.hpp"
@@ -191,18 +193,123 @@ TEST(PlayHistoryFile, ASecondCopyOfTheAppWritesNothing) {
   EXPECT_EQ(fs.contents(kPath), std::nullopt);
 }
 
-TEST(PlayHistoryFile, IsBoundedPerProfileDroppingTheOldestFirst) {
+// One rule, in memory and in the file: never more than the bound, at every write.
+TEST(PlayHistoryFile, NeverHoldsMoreThanTheBoundPerProfileDroppingTheOldestFirst) {
+  constexpr std::size_t kBound = 1000;
   MemoryFileOps fs;
   PlayHistory h(kPath, &fs, true);
-  const std::size_t n = PlayHistory::MAX_PLAYS_PER_PROFILE + PlayHistory::COMPACT_SLACK + 1;
-  for (std::size_t i = 0; i < n; ++i) h.append(play("p", static_cast<int>(i)));
   h.append(play("q", 7));
+  for (std::size_t i = 0; i < kBound + 150; ++i) {
+    ASSERT_TRUE(h.append(play("p", static_cast<int>(i))));
+    if (i + 1 < kBound) continue;
+    const std::string text = *fs.contents(kPath);
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), static_cast<long>(kBound + 1))
+        << "after play " << i;
+    ASSERT_EQ(h.playsOf("p").size(), kBound) << "after play " << i;
+  }
   PlayHistory after(kPath, &fs, true);
   const auto p = after.playsOf("p");
-  ASSERT_EQ(p.size(), PlayHistory::MAX_PLAYS_PER_PROFILE);
-  EXPECT_EQ(p.front().score, static_cast<int>(n - PlayHistory::MAX_PLAYS_PER_PROFILE));
-  EXPECT_EQ(p.back().score, static_cast<int>(n - 1));
+  ASSERT_EQ(p.size(), kBound);
+  EXPECT_EQ(p.front().score, 150);
+  EXPECT_EQ(p.back().score, static_cast<int>(kBound + 149));
   EXPECT_EQ(after.playsOf("q").size(), 1u);
+}
+
+TEST(PlayHistoryFile, ABadLineIsSkippedAloneAndEveryLaterPlayCounts) {
+  MemoryFileOps fs;
+  const std::string bad = "{\"profile\":\"p\",\"gam\n";
+  fs.putDurable(kPath, PlayHistory::toLine(play("p", 1)) + bad + PlayHistory::toLine(play("p", 2)) +
+                           "\x01garbage\n" + PlayHistory::toLine(play("q", 3)));
+  PlayHistory h(kPath, &fs, true);
+  std::vector<int> scores;
+  for (const PlayRecord& p : h.plays()) scores.push_back(p.score);
+  EXPECT_EQ(scores, (std::vector<int>{1, 2, 3}));
+  ASSERT_NE(h.asidePath(), "");
+  EXPECT_EQ(fs.contents(h.asidePath()), bad + "\x01garbage\n");
+  EXPECT_EQ(PlayHistory(kPath, &fs, true).plays().size(), 3u) << "the file is rewritten without them";
+}
+
+// Every number read from the file is range-checked before it becomes an int or a time.
+TEST(PlayHistoryFile, NumbersOutOfTheirRangeMakeTheLineDamaged) {
+  const std::string good =
+      R"("profile":"p","game":"game1","time":1773576000000,"score":5,"difficulty":2,"seconds":61.5)";
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"time 1e300", R"({"profile":"p","game":"game1","time":1e300,"score":5,"difficulty":2,"seconds":1})"},
+      {"time before 1970",
+       R"({"profile":"p","game":"game1","time":-5,"score":5,"difficulty":2,"seconds":1})"},
+      {"score 1e30", R"({"profile":"p","game":"game1","time":1,"score":1e30,"difficulty":2,"seconds":1})"},
+      {"score past 64 bits",
+       R"({"profile":"p","game":"game1","time":1,"score":18446744073709551615,"difficulty":2,"seconds":1})"},
+      {"difficulty -1", R"({"profile":"p","game":"game1","time":1,"score":5,"difficulty":-1,"seconds":1})"},
+      {"seconds 1e300",
+       R"({"profile":"p","game":"game1","time":1,"score":5,"difficulty":2,"seconds":1e300})"},
+      {"correct 1e30", "{" + good + R"(,"correct":1e30})"},
+      {"wrong -3", "{" + good + R"(,"wrong":-3})"},
+      {"correct of the wrong type", "{" + good + R"(,"correct":"9"})"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlayHistory::fromLine(c.line), std::nullopt) << c.what;
+    MemoryFileOps fs;
+    fs.putDurable(kPath, c.line + "\n" + PlayHistory::toLine(play("p", 1)));
+    PlayHistory h(kPath, &fs, true);
+    EXPECT_EQ(h.plays().size(), 1u) << c.what;
+    EXPECT_EQ(fs.contents(h.asidePath()), c.line + "\n") << c.what;
+  }
+  const auto read = PlayHistory::fromLine("{" + good + R"(,"correct":12,"wrong":0})");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->timeMs, 1773576000000LL);
+  EXPECT_EQ(read->correct, 12);
+  EXPECT_EQ(read->wrong, 0);
+}
+
+TEST(PlayHistoryFile, AHistoryOverEightMegabytesIsTrimmedOnLoadAndWrittenAgain) {
+  MemoryFileOps fs;
+  std::string bytes;
+  for (int i = 0; bytes.size() < (9u << 20); ++i) bytes += PlayHistory::toLine(play("gone", i));
+  for (int i = 0; i < 1200; ++i) bytes += PlayHistory::toLine(play("p", i));
+  fs.putDurable(kPath, bytes);
+  PlayHistory h(kPath, &fs, true);
+  ASSERT_TRUE(h.writable());
+  EXPECT_TRUE(h.keepOnly({"p"}));
+  ASSERT_EQ(h.plays().size(), 1000u);
+  EXPECT_EQ(h.plays().front().score, 200) << "the oldest beyond the bound go";
+  EXPECT_TRUE(h.append(play("p", 5000)));
+  EXPECT_LT(fs.contents(kPath)->size(), 1u << 20);
+  EXPECT_EQ(PlayHistory(kPath, &fs, true).playsOf("p").back().score, 5000);
+}
+
+TEST(PlayHistoryFile, AFileTooLargeToReadIsMovedAsideWholeAndANewOneStarts) {
+  MemoryFileOps fs;
+  const std::string huge(PlayHistory::MAX_FILE_BYTES + 1, 'x');
+  fs.putDurable(kPath, huge);
+  PlayHistory h(kPath, &fs, true);
+  ASSERT_NE(h.asidePath(), "");
+  EXPECT_EQ(fs.contents(h.asidePath())->size(), huge.size());
+  EXPECT_TRUE(h.append(play("p", 1)));
+  EXPECT_EQ(fs.contents(kPath), PlayHistory::toLine(play("p", 1)));
+}
+
+TEST(PlayHistoryFile, LeftoversOfAKillAreRemovedAndAKeptCopyIsNotWrittenTwice) {
+  MemoryFileOps fs;
+  const std::string tail = "{torn";
+  fs.putDurable(kPath, PlayHistory::toLine(play("p", 1)) + tail);
+  fs.putDurable(std::string(kPath) + ".tmp-3", PlayHistory::toLine(play("p", 1)));
+  fs.putDurable(std::string(kPath) + ".damaged-1", "");
+  fs.putDurable(std::string(kPath) + ".damaged-2", tail);
+  fs.putDurable(std::string(kPath) + ".damaged-3", tail);
+  fs.putDurable(std::string(kPath) + ".damaged-4", "other bytes");
+  PlayHistory h(kPath, &fs, true);
+  std::vector<std::string> names;
+  for (const std::string& n : fs.names())
+    if (n.find("PlayHistory") != std::string::npos) names.push_back(n);
+  const std::string base = kPath;
+  EXPECT_EQ(names, (std::vector<std::string>{base, base + ".damaged-2", base + ".damaged-4"}));
+  EXPECT_EQ(h.asidePath(), base + ".damaged-2") << "the damaged tail was already kept";
+  EXPECT_EQ(fs.contents(kPath), PlayHistory::toLine(play("p", 1)));
 }
 
 TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
@@ -262,7 +369,7 @@ TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
   for (const Case& c : std::vector<Case>{{"Ann", "Ann"},
                                          {"Ann, Bo", "\"Ann, Bo\""},
                                          {"say \"hi\"", "\"say \"\"hi\"\"\""},
-                                         {"two\nlines", "\"two\nlines\""}})
+                                         {"Zoë-Ann", "Zoë-Ann"}})
     EXPECT_EQ(brightleaf::data::csvField(c.in), c.out) << c.in;
 
   brightleaf::data::ProfileRecord profile;
@@ -280,6 +387,38 @@ TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {
   EXPECT_EQ(rows[1].substr(0, 13), "\"O'Neil, Jo\",");
   EXPECT_NE(rows[1].find(",10,2,61.5,9,"), std::string::npos) << rows[1];
   EXPECT_EQ(rows[2].substr(rows[2].size() - 13), ",30,2,61.5,,3") << rows[2];
+}
+
+// Cells a spreadsheet would run as formulas are made text, and control characters are dropped.
+TEST(HistoryCsv, NoCellRunsAsAFormulaOrCarriesAControlCharacter) {
+  struct Case {
+    std::string in, out;
+  };
+  const std::vector<Case> cases = {
+      {"=1+2", "'=1+2"},
+      {"+SUM(A1)", "'+SUM(A1)"},
+      {"-2+3", "'-2+3"},
+      {"@cmd", "'@cmd"},
+      {"\t=1", "'=1"},
+      {"\r=1", "'=1"},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"two\nlines", "twolines"},
+      {"bell\x07\x1b[31m", "bell[31m"},
+      {"del\x7f", "del"},
+      {"c1\xc2\x85next", "c1next"},
+      {"a=b", "a=b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(brightleaf::data::csvField(c.in), c.out) << c.in;
+
+  // A history line's game id reaches the export when no game has it.
+  brightleaf::data::ProfileRecord profile;
+  profile.id = "p";
+  profile.displayName = "=cmd|' /C calc'!A0";
+  PlayRecord injected = play("p", 10);
+  injected.gameID = "@SUM(1+1)";
+  const std::string csv = brightleaf::data::historyCsv(profile, {injected});
+  const std::string row = csv.substr(csv.find("\r\n") + 2);
+  EXPECT_EQ(row.substr(0, row.find(",2026")), "'=cmd|' /C calc'!A0,'@SUM(1+1)") << row;
 }
 
 // The file is named for the child and the day, with what a file name cannot hold made safe.

@@ -396,6 +396,8 @@ TEST_F(UserDataTest, AFieldMissingFromARecordIsDamageAndTheFileIsKept) {
     Json s = Json::parse(kOldStore);
     s["version"] = brightleaf::appVersion();
     s["userProfiles"][0]["activeChallenge"] = {{"date", "20260101"}, {"id", "x"}, {"completed", false}};
+    // This version's thresholds, as this version writes them (an older one's are migrated).
+    for (Json& g : s["userProfiles"][0]["games"]) g["unlockXP"] = UserData::gameText(g["id"])->unlockXP;
     {
       // A store as this app writes it has every field: nothing is kept.
       writeFile(storePath(), s.dump());

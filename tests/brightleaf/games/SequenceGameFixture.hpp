@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "brightleaf/games/Game2.hpp"
 #include "brightleaf/games/GameFixture.hpp"
 #include "brightleaf/games/SequenceGame.hpp"
 
@@ -36,6 +37,29 @@ class SequenceGameFixture : public GameFixture {
   bool waitAnswering(brightleaf::games::SequenceGame* g, int frames = 2400) {
     for (int i = 0; i < frames && !g->answering() && !g->ended(); ++i) rt->frame();
     return g->answering();
+  }
+
+  // Vevi Dova Rez's cards: runs frames until a pair waits for a tap (false: the bag phase or
+  // the end came first), and picks the higher or the lower card.
+  bool waitCards(brightleaf::games::Game2* g, int frames = 1200) {
+    for (int i = 0; i < frames && !g->cardsWaiting() && !g->answering() && !g->ended(); ++i) rt->frame();
+    return g->cardsWaiting();
+  }
+  static int higherCard(const brightleaf::games::Game2* g) {
+    return g->cards()[0].value > g->cards()[1].value ? 0 : 1;
+  }
+  void tapCard(brightleaf::games::Game2* g, bool right) {
+    ASSERT_TRUE(waitCards(g));
+    const int k = right ? higherCard(g) : 1 - higherCard(g);
+    tap(g->cards()[static_cast<std::size_t>(k)].clip);
+  }
+  // Runs until the items of the sequence take taps: Vevi Dova Rez first has its right cards
+  // picked until its bag opens (false: the game ended first).
+  bool ready(brightleaf::games::SequenceGame* g) {
+    if (auto* cards = dynamic_cast<brightleaf::games::Game2*>(g)) {
+      while (waitCards(cards)) tapCard(cards, true);
+    }
+    return waitAnswering(g);
   }
 
   // Index in the laid-out items of the next right one, or of a wrong one not tapped yet.

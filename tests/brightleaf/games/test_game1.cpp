@@ -69,65 +69,6 @@ TEST_F(Game1Test, DifficultyDecidesTheFirstLengthAndTheViewTime) {
   }
 }
 
-TEST_F(Game1Test, SequencesGrowEverySecondOneAndStopAtNine) {
-  Game1* g = play1(0);
-  ASSERT_TRUE(g);
-  std::vector<int> lengths;
-  for (int s = 0; s < 19; ++s) {
-    ASSERT_TRUE(waitAnswering(g)) << "sequence " << s;
-    lengths.push_back(g->slotCount());
-    answerSequence(g);
-  }
-  EXPECT_EQ(lengths, (std::vector<int>{2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 9, 9, 9}));
-  rt->advance(1.2);
-  EXPECT_EQ(g->totalSequencesCorrect(), 19);
-  EXPECT_EQ(g->mostItemsCorrect(), 9);
-  EXPECT_EQ(soundsOf(kSuccess), 19u);
-  EXPECT_EQ(g->strikes(), 0);
-  EXPECT_EQ(g->score, 25 * (2 + 2 + 3 + 3 + 4 + 4 + 5 + 5 + 6 + 6 + 7 + 7 + 8 + 8 + 9 * 5));
-}
-
-TEST_F(Game1Test, AWrongTapCostsAStrikeAndCutsTheNextSequence) {
-  Game1* g = play1(0);
-  ASSERT_TRUE(g);
-  // A wrong tap at 0 points leaves the score at 0, and the length stays at 2.
-  ASSERT_TRUE(waitAnswering(g));
-  tapWrong(g);
-  EXPECT_EQ(g->score, 0);
-  EXPECT_EQ(g->strikes(), 1);
-  EXPECT_EQ(soundsNamed("KT_ScienceLab_SFX_IncorrectSelectionOpt3"), 1u);
-  for (const auto& item : g->stimulus())
-    EXPECT_FALSE(ClipController::buttonOf(item.clip.get())->enabled()) << "every item is off";
-  ASSERT_TRUE(waitAnswering(g));
-  EXPECT_EQ(g->slotCount(), 2) << "never below 2";
-  // Two finished sequences grow it to 3; a wrong tap cuts it back and restarts the count.
-  answerSequence(g);
-  answerSequence(g);
-  ASSERT_TRUE(waitAnswering(g));
-  EXPECT_EQ(g->slotCount(), 3);
-  answerSequence(g);  // one finished at 3: halfway to 4
-  ASSERT_TRUE(waitAnswering(g));
-  EXPECT_EQ(g->attempt(), 1);
-  tapRight(g);
-  rt->advance(0.4);
-  const int before = g->score;
-  tapWrong(g);
-  EXPECT_EQ(g->score, before - 25);
-  EXPECT_EQ(g->attempt(), 0);
-  ASSERT_TRUE(waitAnswering(g));
-  EXPECT_EQ(g->slotCount(), 2);
-  answerSequence(g);
-  ASSERT_TRUE(waitAnswering(g));
-  EXPECT_EQ(g->slotCount(), 2) << "the count of two starts over after a wrong tap";
-  // The third strike ends the game at once.
-  tapWrong(g);
-  EXPECT_TRUE(g->gameOver());
-  EXPECT_TRUE(g->ended());
-  EXPECT_EQ(g->strikes(), 3);
-  rt->advance(2.5);
-  EXPECT_TRUE(screen()->resultController()->clip->visible());
-}
-
 TEST_F(Game1Test, AWrongTapShowsTheItemThatWasDue) {
   wrongTapShowsTheDueItem(play1(0));
 }
@@ -193,25 +134,6 @@ TEST_F(Game1Test, LongestSequenceCountsASequenceThatFailedLater) {
   EXPECT_EQ(*stats[1].name, "Longest sequence");
   EXPECT_EQ(std::get<double>(stats[1].value), 1);
   EXPECT_EQ(g->score, 0);
-}
-
-TEST_F(Game1Test, NoItemComesTwiceInOneSequence) {
-  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
-    TearDown();
-    SetUp();
-    Game1* g = play1(0, seed);
-    ASSERT_TRUE(g);
-    for (int s = 0; s < 16; ++s) {
-      ASSERT_TRUE(waitAnswering(g));
-      std::set<std::string> names;
-      for (const auto& item : g->itemsArray()) {
-        names.insert(item.name);
-        EXPECT_TRUE(std::count(Game1::itemNames().begin(), Game1::itemNames().end(), item.name));
-      }
-      EXPECT_EQ(names.size(), g->itemsArray().size()) << "seed " << seed;
-      answerSequence(g);
-    }
-  }
 }
 
 TEST_F(Game1Test, PauseFreezesThePassingAndAPlayIsStored) {

@@ -100,25 +100,31 @@ TEST_F(Game11Test, LevelZeroPlaysThreeOfItsFourSequencesWithTwoChoicesAndFourSec
 
 TEST_F(Game11Test, ThreeRightAnswersClimbALevelAndEveryThreeTakeATenthOffTheLimit) {
   Game11* g = play(0);
+  // Each right answer earns 40 + streak before it x the level's multiplier (1 at levels 0 and 1,
+  // 2 at 2 and 3, 3 at 4); the limit is 4 s at level 0, else 3.2 s less 0.1 s per three right.
   struct Step {
     int level;
     double limit;
-  } steps[] = {{0, 4}, {0, 4}, {0, 4}, {1, 3.1}, {1, 3.1}, {1, 3.1}, {2, 3.0}, {2, 3.0}, {2, 3.0}, {3, 2.9}};
-  int score = 0;
+    std::size_t choices;
+    int points;
+  } steps[] = {
+      {0, 4, 2, 40},   {0, 4, 2, 41},   {0, 4, 2, 42},   {1, 3.1, 2, 43}, {1, 3.1, 2, 44},
+      {1, 3.1, 2, 45}, {2, 3.0, 2, 52}, {2, 3.0, 2, 54}, {2, 3.0, 2, 56}, {3, 2.9, 2, 58},
+      {3, 2.9, 2, 60}, {3, 2.9, 2, 62}, {4, 2.8, 3, 76}, {4, 2.8, 3, 79},
+  };
   for (const Step& s : steps) {
     SCOPED_TRACE(g->correctAnswers());
     EXPECT_EQ(g->level(), s.level);
     waitChoosing(g);
     EXPECT_DOUBLE_EQ(*screen()->timeLimit(), s.limit);
-    EXPECT_EQ(g->choiceChars().size(), 2u);
-    const int mult = g->getStreakMultiplier();
-    score += 40 + g->currentStreak() * mult;
+    EXPECT_EQ(g->choiceChars().size(), s.choices);
+    const int before = g->score;
     tapChild(choice(g, true));
     rt->advance(4.25);
-    EXPECT_EQ(g->score, score);
+    EXPECT_EQ(g->score - before, s.points);
   }
-  EXPECT_EQ(g->longestStreak(), 10);
-  EXPECT_EQ(g->currentStreak(), 10);
+  EXPECT_EQ(g->longestStreak(), 14);
+  EXPECT_EQ(g->currentStreak(), 14);
 }
 
 TEST_F(Game11Test, ALostLifeAtTheSecondSequenceMeansThreeNewOnesAtTheSameLevel) {

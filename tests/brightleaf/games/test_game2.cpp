@@ -16,22 +16,8 @@ class Game2Test : public bltest::SequenceGameFixture<Game2> {
  protected:
   Game2* play2(int difficulty, std::uint64_t seed = 1) { return play("game2", difficulty, seed); }
 
-  // Runs frames until a pair waits for a tap (false: the bag phase or the end came first).
-  bool waitCards(Game2* g, int frames = 1200) {
-    for (int i = 0; i < frames && !g->cardsWaiting() && !g->answering() && !g->ended(); ++i) rt->frame();
-    return g->cardsWaiting();
-  }
-  int higherCard(Game2* g) const { return g->cards()[0].value > g->cards()[1].value ? 0 : 1; }
-  void tapCard(Game2* g, bool right) {
-    ASSERT_TRUE(waitCards(g));
-    const int k = right ? higherCard(g) : 1 - higherCard(g);
-    tap(g->cards()[static_cast<std::size_t>(k)].clip);
-  }
   // Picks right cards until the bag phase opens.
-  void revealAll(Game2* g) {
-    while (waitCards(g)) tapCard(g, true);
-    ASSERT_TRUE(waitAnswering(g));
-  }
+  void revealAll(Game2* g) { ASSERT_TRUE(ready(g)); }
   const std::vector<std::string> kGeneralFail = {"KT_UI_SFX_GeneralFailOpt1", "KT_UI_SFX_GeneralFailOpt2",
                                                  "KT_UI_SFX_GeneralFailOpt3"};
   const std::vector<std::string> kFailAlarm = {
@@ -136,51 +122,6 @@ TEST_F(Game2Test, TheCardsBoxHoldsItsWholeNumber) {
   }
 }
 
-TEST_F(Game2Test, SequencesGrowEverySecondOneAndStopAtNine) {
-  Game2* g = play2(0);
-  ASSERT_TRUE(g);
-  std::vector<int> lengths;
-  for (int s = 0; s < 18; ++s) {
-    revealAll(g);
-    lengths.push_back(g->slotCount());
-    answerSequence(g);
-  }
-  EXPECT_EQ(lengths, (std::vector<int>{2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 9, 9}));
-  rt->advance(1);
-  EXPECT_EQ(g->totalSequencesCorrect(), 18);
-  EXPECT_EQ(g->totalItemsCorrect(), 2 + 2 + 3 + 3 + 4 + 4 + 5 + 5 + 6 + 6 + 7 + 7 + 8 + 8 + 9 * 4);
-  EXPECT_EQ(soundsNamed("KT_UI_SFX_GeneralSuccessOpt1") + soundsNamed("KT_UI_SFX_GeneralSuccessOpt2") +
-                soundsNamed("KT_UI_SFX_GeneralSuccessOpt3"),
-            0u)
-      << "no success sound when a bag is packed";
-}
-
-TEST_F(Game2Test, AWrongItemCostsAStrikeAndCutsTheNextSequence) {
-  Game2* g = play2(7);  // three items
-  ASSERT_TRUE(g);
-  revealAll(g);
-  tapRight(g);
-  const int before = g->score;
-  tapWrong(g);
-  EXPECT_EQ(g->score, before - 15);
-  EXPECT_EQ(g->strikes(), 1);
-  EXPECT_EQ(soundsOf(kFailAlarm), 1u);
-  revealAll(g);
-  EXPECT_EQ(g->slotCount(), 2);
-  tapWrong(g);
-  revealAll(g);
-  EXPECT_EQ(g->slotCount(), 2) << "never below 2";
-  tapWrong(g);
-  EXPECT_TRUE(g->gameOver());
-  EXPECT_TRUE(g->ended());
-  EXPECT_EQ(soundsOf(kFailAlarm), 2u);
-  EXPECT_EQ(soundsOf(kGeneralFail), 1u);
-  EXPECT_GE(g->score, 0);
-  rt->advance(3);
-  EXPECT_TRUE(screen()->resultController()->clip->visible());
-  EXPECT_EQ(UserData::instance().getGame("game2")->plays, 1);
-}
-
 TEST_F(Game2Test, TwoQuickRightItemsBothPackAndAPackedItemTakesNoTap) {
   Game2* g = play2(7);  // three items
   ASSERT_TRUE(g);
@@ -215,19 +156,6 @@ TEST_F(Game2Test, TwoQuickRightItemsBothPackAndAPackedItemTakesNoTap) {
   EXPECT_EQ(stats[0].honour, "game2_1");
   EXPECT_EQ(std::get<double>(stats[0].value), 1);
   EXPECT_EQ(std::get<double>(stats[1].value), 3);
-}
-
-TEST_F(Game2Test, NoItemComesTwiceInOneSequence) {
-  Game2* g = play2(0, 5);
-  ASSERT_TRUE(g);
-  for (int s = 0; s < 12; ++s) {
-    revealAll(g);
-    std::set<std::string> names;
-    for (const auto& item : g->stimulus()) names.insert(item.name);
-    EXPECT_EQ(names.size(), g->stimulus().size());
-    EXPECT_EQ(static_cast<int>(names.size()), g->slotCount());
-    answerSequence(g);
-  }
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/vevidovarez_*.png.

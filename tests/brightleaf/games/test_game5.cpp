@@ -141,7 +141,7 @@ TEST_F(Game5Test, TappingTheRightLettersMakesTheWordAndScores) {
   tapLetters(g, first.substr(1));
   EXPECT_EQ(g->spelled(), first);
   EXPECT_EQ(g->wordsMade(), 1);
-  EXPECT_EQ(g->score, Game5::POINTS_PER_LETTER * 3);
+  EXPECT_EQ(g->score, 75) << "25 a letter, nothing more at difficulty 0";
   EXPECT_EQ(soundsNamed("KT_UI_SFX_GeneralSuccessOpt1") + soundsNamed("KT_UI_SFX_GeneralSuccessOpt2") +
                 soundsNamed("KT_UI_SFX_GeneralSuccessOpt3"),
             1u);
@@ -244,10 +244,10 @@ TEST_F(Game5Test, EveryWordMadeGivesTimeBack) {
   const double before = gs->getTimeRemaining();
   tapLetters(g, g->word());
   EXPECT_EQ(g->wordsMade(), 1);
-  EXPECT_NEAR(gs->getTimeRemaining(), before + Game5::BONUS_SECONDS_PER_WORD, 0.1);
+  EXPECT_NEAR(gs->getTimeRemaining(), before + 3, 0.1);
   rt->advance(1.2);
   tapLetters(g, g->word());
-  EXPECT_LE(gs->getTimeRemaining(), Game5::TIME_LIMIT) << "never beyond the time limit";
+  EXPECT_LE(gs->getTimeRemaining(), 60) << "never beyond the time limit";
 }
 
 TEST_F(Game5Test, TheTimerRunningOutEndsTheGameOnceAndTheResultFollows) {
@@ -256,7 +256,7 @@ TEST_F(Game5Test, TheTimerRunningOutEndsTheGameOnceAndTheResultFollows) {
   tapLetters(g, g->word());
   rt->advance(1.2);
   auto* gs = screen();
-  EXPECT_GT(gs->getTimeRemaining(), Game5::TIME_LIMIT - 3);
+  EXPECT_GT(gs->getTimeRemaining(), 57);
   // The word made gave time back; the timer runs out when what remains is used up.
   rt->advance(gs->getTimeRemaining() - 0.4);
   EXPECT_FALSE(g->ended());
@@ -285,14 +285,25 @@ TEST_F(Game5Test, DifficultyPicksLongerWordsAndAddsPoints) {
     SCOPED_TRACE(c.difficulty);
     EXPECT_EQ(Game5::wordLengths(c.difficulty), std::make_pair(c.shortest, c.longest));
   }
-  Game5* g = play(13);
-  ASSERT_TRUE(g);
-  for (int i = 0; i < 5; ++i) {
-    ASSERT_EQ(g->word().size(), 5u) << g->word();
-    tapLetters(g, g->word());
-    rt->advance(1.2);
+  // A word scores 25 points a letter and 5 more per difficulty step.
+  struct Play {
+    int difficulty;
+    std::size_t letters;
+    int pointsPerWord;
+  } plays[] = {{7, 4, 135}, {13, 5, 190}};
+  for (const Play& p : plays) {
+    SCOPED_TRACE(p.difficulty);
+    TearDown();
+    SetUp();
+    Game5* g = play(p.difficulty);
+    ASSERT_TRUE(g);
+    for (int i = 1; i <= 3; ++i) {
+      ASSERT_EQ(g->word().size(), p.letters) << g->word();
+      tapLetters(g, g->word());
+      rt->advance(1.2);
+      EXPECT_EQ(g->score, i * p.pointsPerWord);
+    }
   }
-  EXPECT_EQ(g->score, 5 * (5 * Game5::POINTS_PER_LETTER + 13 * Game5::POINTS_PER_DIFFICULTY));
 }
 
 TEST_F(Game5Test, TheWordListIsReadAndAMissingOrEmptyOneFallsBack) {

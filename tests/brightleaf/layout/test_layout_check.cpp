@@ -2,7 +2,10 @@
 // at seven screen sizes of phones and tablets, through the layout audit. A fault
 // fails the test naming the screen, the size and the objects, unless it is a known
 // exception below (with the reason it stays).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -304,12 +307,23 @@ TEST_P(LayoutCheck, CornerPages) {
   clock->setEpoch(now);
   app->displayScreen(BrightleafApp::MAIN_MENU_SCREEN);
   rt->advance(1.5);
+  auto* menu =
+      dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(app->activeScreenController.get());
+  ASSERT_TRUE(menu);
+  // A child guessing three times: the gate waits, then asks again by itself.
+  for (int i = 0; i < brightleaf::clipcontrollers::corner::ParentalGate::WRONG_BEFORE_WAIT; ++i) {
+    tapPath("menu_mc/corner_btn");
+    ASSERT_TRUE(menu->gate() && menu->gate()->isOpen());
+    const int wrong = menu->gate()->first() * menu->gate()->second() + 1;
+    for (char c : std::to_string(wrong)) tapPath(std::string("gate_mc/panel_mc/key") + c + "_btn", 0.2);
+    tapPath("gate_mc/panel_mc/ok_btn");
+  }
   tapPath("menu_mc/corner_btn");
+  look("Corner: gate waiting after three wrong answers");
+  rt->advance(brightleaf::clipcontrollers::corner::ParentalGate::WAIT_SECONDS);
   look("Corner: gate");
   {
-    auto* menu = dynamic_cast<brightleaf::clipcontrollers::MainMenuScreenController*>(
-        app->activeScreenController.get());
-    ASSERT_TRUE(menu && menu->gate() && menu->gate()->isOpen());
+    ASSERT_TRUE(menu->gate() && menu->gate()->isOpen());
     const int answer = menu->gate()->first() * menu->gate()->second();
     for (char c : std::to_string(answer)) tapPath(std::string("gate_mc/panel_mc/key") + c + "_btn", 0.2);
     tapPath("gate_mc/panel_mc/ok_btn");
@@ -339,7 +353,19 @@ TEST_P(LayoutCheck, CornerPages) {
   look("Corner: a child's settings, export done");
   corner->confirmDelete(busy);
   look("Corner: delete confirmation");
-  EXPECT_EQ(looked, 12);
+  {
+    // A second copy of the app on the same folder: no export is offered.
+    UserData::resetInstance();
+    const std::string lock = rt->platform().dataDir() + "/BrightleafProfilesData.json.lock";
+    const int first = ::open(lock.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_EQ(::flock(first, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(UserData::instance().store().lockedOut());
+    corner->showChildSettings(busy);
+    look("Corner: a child's settings in a second copy");
+    UserData::resetInstance();
+    ::close(first);
+  }
+  EXPECT_EQ(looked, 14);
 }
 
 // The window resized during a game and on its result, to a landscape and to a narrower size: the shown

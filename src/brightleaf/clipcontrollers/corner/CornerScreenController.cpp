@@ -497,9 +497,15 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   }
   // Export and delete share a row; what the export did is said under it.
   const double half = (_w - 48 - 12) / 2;
-  auto exportBtn = pill("export_btn", "Export (CSV)", 24, y, half, 50, YELLOW, 17);
-  _body->addChild(exportBtn);
-  createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
+  if (ud.store().lockedOut()) {
+    // A copy that saves nothing writes no files at all: it offers no export, and says why.
+    _exportedPath.clear();
+    _exportedWords = "Another copy of the app is open, so this one saves nothing and exports nothing.";
+  } else {
+    auto exportBtn = pill("export_btn", "Export (CSV)", 24, y, half, 50, YELLOW, 17);
+    _body->addChild(exportBtn);
+    createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
+  }
   auto del = pill("delete_btn", "Delete " + p->displayName, 24 + half + 12, y, half, 50, PINK, 17, nameFit());
   _body->addChild(del);
   createButton(del, [this, id = profileID] { confirmDelete(id); });
@@ -519,7 +525,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
 void CornerScreenController::exportHistory(const std::string& profileID) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
-  if (!p) return;
+  if (!p || ud.store().lockedOut()) return;
   const ExportResult r = exportChild(*p, ud.history().plays());
   _exportedPath = r.path;
   _exportedWords = r.path.empty() ? "The file could not be saved." : r.words;

@@ -2,6 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <vector>
+
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
@@ -9,6 +14,45 @@
 namespace brightleaf::clipcontrollers::corner {
 
 using platform::display::Clip;
+
+namespace {
+
+// What every gate of the run shares: the wrong answers in a row and the end of a wait.
+struct GateState {
+  int wrongInARow = 0;
+  double waitUntilMs = 0;
+  int lastAnswer = 0;
+};
+
+GateState& gateState() {
+  return platform::Platform::current().state<GateState>();
+}
+
+double nowMs() {
+  return platform::Platform::current().clock().millis();
+}
+
+}  // namespace
+
+double ParentalGate::waitLeft() {
+  return std::max(0.0, (gateState().waitUntilMs - nowMs()) / 1000.0);
+}
+
+std::pair<int, int> ParentalGate::drawQuestion(platform::Random& random, int previousAnswer) {
+  // The answers first, each once, then one of the ways to make the drawn one: 24 (3 x 8, 4 x 6,
+  // and the other way round) is no likelier than 25 (5 x 5).
+  std::vector<int> answers;
+  for (int a = MIN_FACTOR; a <= MAX_FACTOR; ++a)
+    for (int b = MIN_FACTOR; b <= MAX_FACTOR; ++b)
+      if (a * b != previousAnswer && std::find(answers.begin(), answers.end(), a * b) == answers.end())
+        answers.push_back(a * b);
+  const int answer = answers[static_cast<std::size_t>(random.nextInt(static_cast<int>(answers.size())))];
+  std::vector<std::pair<int, int>> ways;
+  for (int a = MIN_FACTOR; a <= MAX_FACTOR; ++a)
+    if (answer % a == 0 && answer / a >= MIN_FACTOR && answer / a <= MAX_FACTOR)
+      ways.emplace_back(a, answer / a);
+  return ways[static_cast<std::size_t>(random.nextInt(static_cast<int>(ways.size())))];
+}
 
 ParentalGate::ParentalGate(std::function<void()> onPass, std::function<void()> onLeave)
     : ClipController(std::make_shared<Clip>()), _onPass(std::move(onPass)), _onLeave(std::move(onLeave)) {
@@ -23,26 +67,30 @@ std::string ParentalGate::numberWord(int n) {
 
 void ParentalGate::open(platform::display::Container& screen, const SizeRecord& size) {
   close();
-  // Factors from three to nine: no answer a small child knows by heart, none an adult must work at.
-  auto& random = platform::Platform::current().random();
-  const int a = 3 + random.nextInt(7);
-  int b = 3 + random.nextInt(7);
-  // Never the same question twice in a row.
-  if (a == _a && b == _b) b = b == 9 ? 3 : b + 1;
-  _a = a;
-  _b = b;
-  _question = fmt::format("What is {} times {}?", numberWord(_a), numberWord(_b));
+  _screen = &screen;
+  _size = size;
   _entered.clear();
+  _question.clear();
+  _a = _b = 0;
+  if (waitLeft() <= 0) {
+    // Factors from three to nine: no answer a small child knows by heart, none an adult must work at.
+    GateState& state = gateState();
+    std::tie(_a, _b) = drawQuestion(platform::Platform::current().random(), state.lastAnswer);
+    state.lastAnswer = _a * _b;
+    _question = fmt::format("What is {} times {}?", numberWord(_a), numberWord(_b));
+  }
   build(size);
   screen.addChild(clip);
-  platform::log::debug("parental gate: opened");
+  platform::log::debug("parental gate: opened{}", _question.empty() ? " (waiting)" : "");
 }
 
 void ParentalGate::close() {
   if (!clip) return;
+  stopWaitTick();
   destroyAllButtons();
   while (clip->numChildren() > 0) clip->removeChildAt(0);
   _answerText.reset();
+  _waitText.reset();
   remove();
 }
 
@@ -70,6 +118,13 @@ void ParentalGate::build(const SizeRecord& size) {
   card->setName("panel");  // what the keys are drawn on
   body->addChild(card);
   body->addChild(label("For grown-ups", 10, 14, w - 20, 24, true));
+  auto back = pill("back_btn", "Back", (w - 160) / 2, h - 60, 160, 48, BLUE, 18);
+  body->addChild(back);
+  createButton(back, [this] { leave(); });
+  if (_question.empty()) {
+    buildWait(*body, w);
+    return;
+  }
   auto q = label(_question, 14, 52, w - 28, 20, true);
   q->setName("question_txt");
   body->addChild(q);
@@ -101,9 +156,45 @@ void ParentalGate::build(const SizeRecord& size) {
       createButton(key, [this] { submit(); });
     }
   }
-  auto back = pill("back_btn", "Back", (w - 160) / 2, h - 60, 160, 48, BLUE, 18);
-  body->addChild(back);
-  createButton(back, [this] { leave(); });
+}
+
+// After three wrong answers: no question, no keys, only a kind word and the time left.
+void ParentalGate::buildWait(Clip& body, double w) {
+  auto note = label("Time for a little break!", 14, 190, w - 28, 20, true);
+  note->setName("wait_title_txt");
+  body.addChild(note);
+  _waitText = label("", 24, 240, w - 48, 16);
+  _waitText->setName("wait_txt");
+  _waitText->setMultiline(true);
+  _waitText->setWordWrap(true);
+  _waitText->setHeight(80);
+  body.addChild(_waitText);
+  auto& ticker = platform::Platform::current().ticker();
+  _waitTick = ticker.add([this](double now) {
+    if (now >= _nextCountMs) showWaitLeft();
+  });
+  ticker.setDue(_waitTick, [this] { return _nextCountMs; });
+  showWaitLeft();
+}
+
+void ParentalGate::stopWaitTick() {
+  if (_waitTick) platform::Platform::current().ticker().remove(_waitTick);
+  _waitTick = 0;
+}
+
+void ParentalGate::showWaitLeft() {
+  const double left = waitLeft();
+  if (left <= 0) {
+    // The wait is over while the gate is up: it asks at once.
+    if (_screen) open(*_screen, _size);
+    return;
+  }
+  const int seconds = static_cast<int>(std::ceil(left));
+  if (_waitText)
+    _waitText->setText(seconds > 1 ? fmt::format("A grown-up can try again in {} seconds.", seconds)
+                                   : std::string("A grown-up can try again in 1 second."));
+  // The next change of the count, on the second.
+  _nextCountMs = gateState().waitUntilMs - (seconds - 1) * 1000.0;
 }
 
 void ParentalGate::leave() {
@@ -132,7 +223,7 @@ bool ParentalGate::enterKey() {
 }
 
 void ParentalGate::press(int digit) {
-  if (static_cast<int>(_entered.size()) >= MAX_DIGITS) return;
+  if (_question.empty() || static_cast<int>(_entered.size()) >= MAX_DIGITS) return;  // waiting: no answers
   if (_entered == "0") _entered.clear();
   _entered += static_cast<char>('0' + digit);
   showEntered();
@@ -148,9 +239,17 @@ void ParentalGate::showEntered() {
 }
 
 void ParentalGate::submit() {
-  if (_entered.empty()) return;
+  if (_entered.empty() || _question.empty()) return;
   const bool right = std::stoi(_entered) == _a * _b;
   platform::log::debug("parental gate: {} answer", right ? "right" : "wrong");
+  GateState& state = gateState();
+  state.wrongInARow = right ? 0 : state.wrongInARow + 1;
+  if (state.wrongInARow >= WRONG_BEFORE_WAIT) {
+    state.wrongInARow = 0;
+    state.waitUntilMs = nowMs() + WAIT_SECONDS * 1000;
+    platform::log::info("parental gate: {} wrong answers in a row; waiting {} s", WRONG_BEFORE_WAIT,
+                        WAIT_SECONDS);
+  }
   // The callbacks may destroy the screen that holds the gate; the gate is closed first.
   auto pass = _onPass, leave = _onLeave;
   close();
