@@ -38,7 +38,7 @@ int differingPixels(cairo_surface_t* a, cairo_surface_t* b) {
 class GameFramesTest : public bltest::GameFixture {};
 
 // Zoz Aruza Rore's first frames flip a card (text squeezed to a sliver) beside the
-// buttons' centred labels.
+// buttons' centred labels; later its fuse's rounded bar is scaled down to almost nothing.
 TEST_F(GameFramesTest, APlaysFramesMatchTheSameFramesDrawnWholeAndFromNothing) {
   brightleaf::games::clearGameOverrides();
   rt->platform().random().reseed(1);
@@ -46,7 +46,7 @@ TEST_F(GameFramesTest, APlaysFramesMatchTheSameFramesDrawnWholeAndFromNothing) {
   ASSERT_TRUE(showGame("game4", true));
   Renderer whole(rt->renderer().width(), rt->renderer().height());
   whole.setPartialRedraw(false);
-  for (int frame = 0; frame < 100; ++frame) {
+  for (int frame = 0; frame < 150; ++frame) {
     rt->frame();
     Renderer& live = rt->renderer();
     live.renderStage(rt->stage());
@@ -57,6 +57,7 @@ TEST_F(GameFramesTest, APlaysFramesMatchTheSameFramesDrawnWholeAndFromNothing) {
     fresh.setCaching(false);
     fresh.renderStage(rt->stage(), true);
     EXPECT_LE(differingPixels(live.surface(), fresh.surface()), 200) << "frame " << frame;
+    ASSERT_EQ(cairo_surface_status(live.surface()), CAIRO_STATUS_SUCCESS) << "frame " << frame;
   }
 }
 
