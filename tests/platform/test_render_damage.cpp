@@ -593,3 +593,40 @@ TEST(RenderCache, AnAnimationBackAtAPoseShowsItFromTheRasterMadeThere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A label squeezed to a sliver (a card turning edge-on) drawn just before a centred label
+// whose text is wider than its box: the second is measured and drawn as when drawn alone.
+TEST(TextRaster, ALabelLooksTheSameWhateverWasDrawnBeforeIt) {
+  const auto label = [](const char* text, double x, double y, double scaleX) {
+    auto t = std::make_shared<TextField>();
+    platform::text::TextFormat f;
+    f.size = 38;
+    f.bold = true;
+    f.align = platform::text::Align::Center;
+    t->setDefaultTextFormat(f);
+    t->setText(text);
+    t->setWidth(72);
+    t->setHeight(60);
+    t->setPosition(x, y);
+    t->setScale(2);
+    t->setScaleX(2 * scaleX);
+    return t;
+  };
+  Stage alone(400, 300), after(400, 300);
+  alone.addChild(label("ABC", 20, 20, 1));
+  after.addChild(label("7", 300, 200, 0.02));
+  after.addChild(label("ABC", 20, 20, 1));
+  for (const bool caching : {true, false}) {
+    SCOPED_TRACE(caching ? "from rasters" : "drawn straight");
+    Renderer a(400, 300), b(400, 300);
+    a.setCaching(caching);
+    b.setCaching(caching);
+    b.renderStage(after, true);
+    a.renderStage(alone, true);
+    EXPECT_EQ(differing(a.surface(), b.surface()), 0.0);
+  }
+}
+
+}  // namespace

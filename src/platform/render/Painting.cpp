@@ -120,6 +120,12 @@ void paintText(cairo_t* c, const TextField& t, bool caret) {
   const auto& f = t.defaultTextFormat();
   text::PangoTextEngine& eng = text::pangoEngine();
   PangoLayout* layout = eng.makeLayout(t.text(), f, t.wordWrap() ? inner : 0, t.multiline());
+  // The engine's one context takes this target's matrix before the text is measured for its
+  // alignment: measured under the last target's, a label drawn after one squeezed edge-on
+  // came out shifted and clipped.
+  PangoContext* ctx = pango_layout_get_context(layout);
+  pango_cairo_update_context(c, ctx);
+  pango_layout_context_changed(layout);
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
   const double lw = static_cast<double>(logical.width) / PANGO_SCALE;
@@ -130,8 +136,6 @@ void paintText(cairo_t* c, const TextField& t, bool caret) {
   }
   cairo_move_to(c, dx, TextField::kGutter);
   setRgb(c, f.color, 1);
-  pango_cairo_update_context(c, pango_layout_get_context(layout));
-  pango_layout_context_changed(layout);
   pango_cairo_show_layout(c, layout);
   g_object_unref(layout);
   if (caret) {

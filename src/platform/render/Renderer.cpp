@@ -39,6 +39,8 @@ void Renderer::clear(std::uint32_t rgb) {
 
 namespace {
 
+constexpr double kNothing = 1e-3;  // device pixels
+
 bool sameRect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
@@ -433,8 +435,11 @@ void Renderer::drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, boo
                         const Rect& localBounds, const Matrix& m, double alpha, PaintFn paint) {
   if (localBounds.width <= 0 && localBounds.height <= 0) return;
   const Rect dev = m.applyToRect(localBounds);
-  // Skip what lies entirely outside the image or the area being redrawn (its raster stays cached).
-  if (dev.right() < 0 || dev.bottom() < 0 || dev.x > _extentW || dev.y > _extentH || !inDamage(dev)) {
+  // Skip what lies entirely outside the image or the area being redrawn (its raster stays
+  // cached), and what is squeezed to nothing (a bar emptied to a scale of almost 0): under
+  // such a matrix cairo gives up with "out of memory" and the image draws nothing more.
+  if (dev.width < kNothing || dev.height < kNothing || dev.right() < 0 || dev.bottom() < 0 ||
+      dev.x > _extentW || dev.y > _extentH || !inDamage(dev)) {
     _cache.touch(key);
     return;
   }
