@@ -58,9 +58,9 @@ ShadowPlace shadowFor(int n) {
 
 }  // namespace
 
-const GameDescriptor& game6Descriptor() {
+const data::GameDescriptor& game6Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 6,
       .id = "game6",
       .title = "Dedi Zazudeve",
@@ -85,7 +85,7 @@ const GameDescriptor& game6Descriptor() {
       .instructionsSymbol = "Game6InstructionsClip",
       .sounds = {},
       .prompts = {Game6::INSTRUCTION1},
-      .make = makeGame<Game6>,
+      .make = data::makeGame<Game6>,
   };
   return d;
 }
