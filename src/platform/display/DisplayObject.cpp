@@ -85,12 +85,6 @@ void DisplayObject::setDrawAsLayer(bool v) {
   markChanged();
 }
 
-void DisplayObject::setKeptAsRaster(bool v) {
-  if (_keptAsRaster == v) return;
-  _keptAsRaster = v;
-  markChanged();
-}
-
 void DisplayObject::setDrawnAhead(bool v) {
   if (_drawnAhead == v) return;
   _drawnAhead = v;

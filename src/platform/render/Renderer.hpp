@@ -73,20 +73,6 @@ class Renderer {
   void prepareAhead();
   void prepareLeaves(display::DisplayObject& obj, const display::Matrix& parent);
 
-  // A container kept as one raster (`keptAsRaster`) as found this frame: what its drawing is
-  // made of (a signature, in the container's own space) and the bounds of that drawing there.
-  struct KeptNote {
-    std::uint64_t content = 0;
-    display::Rect local;
-  };
-  std::unordered_map<const void*, KeptNote> _keptNotes;
-  // False when the container could not be kept as a raster (it is then drawn part by part).
-  bool drawKept(cairo_t* cr, const KeptNote& k, display::Container& c, const display::Matrix& m,
-                double alpha);
-  bool _inStage = false;  // drawing a frame of renderStage (the kept notes are current)
-  // The size of the image being drawn into: the frame, or a kept raster being made.
-  double _extentW = 0, _extentH = 0;
-
   // What each drawn leaf looked like on the last frame, to find the parts of the image that changed.
   struct LeafState {
     display::Rect exact;   // bounds in the image
