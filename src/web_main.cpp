@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "brightleaf/AppMain.hpp"
+#include "brightleaf/AppVersion.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/FileOps.hpp"
@@ -50,7 +52,13 @@ int main() {
   platform::web::installWebAudio();
   if (!platform::web::holdsDataLock())
     platform::log::warn("another tab has the app open; this one saves nothing");
-  g_runtime->run([](platform::display::Stage& stage) {
+  // The version the page was stamped with (scripts/web build --version, web/stamp.py): what the
+  // store's migration compares with the stored one. A page built by hand keeps the built-in one.
+  const std::string version =
+      emscripten_run_script_string("(Module.brightleafOffline && Module.brightleafOffline.version) || ''");
+  g_runtime->run([version](platform::display::Stage& stage) {
+    if (!version.empty()) brightleaf::setAppVersionOverride(version);
+    platform::log::info("Brightleaf {} starts", brightleaf::appVersion());
     auto app = brightleaf::createApp();
     g_runtime->setDriverHooks(brightleaf::appDriverHooks(app));
     stage.addChild(app);

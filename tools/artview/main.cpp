@@ -2,7 +2,12 @@
 // sheet of every symbol at each of its labels.
 //   artview [--art DIR] SYMBOL [--frame N | --label L] [--scale K] [-o out.png]
 //   artview [--art DIR] --contact-sheet out.png [--scale K]
+//   artview [--art DIR] SYMBOL --icon SIZE [--fill RRGGBB] [--inset F] [-o out.png]
+// --icon draws the symbol centred on a SIZE x SIZE square of the fill colour, its larger side
+// F of the square's (0.8 by default): the page's home-screen icons.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,7 +28,8 @@ using platform::display::Rect;
 int usage() {
   std::fprintf(stderr,
                "usage: artview [--art DIR] SYMBOL [--frame N | --label L] [--scale K] [-o out.png]\n"
-               "       artview [--art DIR] --contact-sheet out.png [--scale K]\n");
+               "       artview [--art DIR] --contact-sheet out.png [--scale K]\n"
+               "       artview [--art DIR] SYMBOL --icon SIZE [--fill RRGGBB] [--inset F] [-o out.png]\n");
   return 2;
 }
 
@@ -44,6 +50,21 @@ bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int
   r.setCaching(false);
   r.clear(0xFFFFFF);
   r.renderObject(*clip, Matrix{scale, 0, 0, scale, pad - b.x * scale, pad - b.y * scale});
+  return r.writePng(out);
+}
+
+bool renderIcon(platform::art::ArtLibrary& lib, const std::string& symbol, const std::string& label, int size,
+                std::uint32_t fill, double inset, const std::string& out) {
+  auto clip = lib.create(symbol);
+  if (!label.empty()) clip->gotoAndStop(label);
+  Rect b = clip->getBounds(clip.get());
+  if (b.isEmpty()) b = {0, 0, 1, 1};
+  const double k = size * inset / std::max(b.width, b.height);
+  platform::render::Renderer r(size, size);
+  r.setCaching(false);
+  r.clear(fill);
+  r.renderObject(*clip,
+                 Matrix{k, 0, 0, k, (size - b.width * k) / 2 - b.x * k, (size - b.height * k) / 2 - b.y * k});
   return r.writePng(out);
 }
 
@@ -110,8 +131,9 @@ bool contactSheet(platform::art::ArtLibrary& lib, double scale, const std::strin
 int main(int argc, char** argv) {
   std::string artDir = std::string(BL_ASSET_DIR) + "/art";
   std::string symbol, label, out = "artview.png", sheet;
-  int frame = 1;
-  double scale = 1;
+  int frame = 1, icon = 0;
+  double scale = 1, inset = 0.8;
+  std::uint32_t fill = 0xFFFFFF;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -123,6 +145,12 @@ int main(int argc, char** argv) {
       label = next();
     else if (a == "--scale")
       scale = std::atof(next().c_str());
+    else if (a == "--icon")
+      icon = std::atoi(next().c_str());
+    else if (a == "--fill")
+      fill = static_cast<std::uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--inset")
+      inset = std::atof(next().c_str());
     else if (a == "-o")
       out = next();
     else if (a == "--contact-sheet")
@@ -146,5 +174,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "artview: no symbol '%s'\n", symbol.c_str());
     return 1;
   }
+  if (icon > 0)
+    return renderIcon(lib, symbol, label, icon, fill, inset > 0 && inset <= 1 ? inset : 0.8, out) ? 0 : 1;
   return renderSymbol(lib, symbol, frame, label, scale, out) ? 0 : 1;
 }
