@@ -9,6 +9,7 @@
 
 #include "brightleaf/AppMain.hpp"
 #include "brightleaf/AppVersion.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/FileOps.hpp"
@@ -52,12 +53,19 @@ int main() {
   platform::web::installWebAudio();
   if (!platform::web::holdsDataLock())
     platform::log::warn("another tab has the app open; this one saves nothing");
-  // The version the page was stamped with (scripts/web build --version, web/stamp.py): what the
-  // store's migration compares with the stored one. A page built by hand keeps the built-in one.
-  const std::string version =
-      emscripten_run_script_string("(Module.brightleafOffline && Module.brightleafOffline.version) || ''");
-  g_runtime->run([version](platform::display::Stage& stage) {
+  // What the page was stamped with (web/stamp.py, version.js): the version, which the store's
+  // migration compares with the stored one, and the banner's server. A page built by hand has
+  // neither and keeps the built-in ones.
+  const auto stamped = [](const char* field) {
+    return std::string(emscripten_run_script_string(
+        (std::string("(typeof brightleafBuild !== 'undefined' && brightleafBuild.") + field + ") || ''")
+            .c_str()));
+  };
+  const std::string version = stamped("version");
+  const std::string promo = stamped("promo");
+  g_runtime->run([version, promo](platform::display::Stage& stage) {
     if (!version.empty()) brightleaf::setAppVersionOverride(version);
+    if (!promo.empty()) brightleaf::clipcontrollers::MainMenuScreenController::setPromoBaseUrl(promo);
     platform::log::info("Brightleaf {} starts", brightleaf::appVersion());
     auto app = brightleaf::createApp();
     g_runtime->setDriverHooks(brightleaf::appDriverHooks(app));

@@ -9,7 +9,8 @@
 
 var brightleafOffline = {
   registration: null,
-  // The build's version (version.js, written by web/stamp.py); empty for a page built by hand.
+  // The build's version (version.js, written by web/stamp.py, as the app reads it); empty for a
+  // page built by hand.
   version: typeof brightleafBuild !== 'undefined' && brightleafBuild.version ? String(brightleafBuild.version) : '',
   // How long the start waits for a waiting build to take over before it runs the one it has.
   takeoverMs: 3000,

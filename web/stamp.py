@@ -3,7 +3,10 @@
 version (version.js), the manifest, and the service worker (sw.js, from web/sw.js) with the list of
 every file the app needs and the build id, a hash of those files, so a new build is a new cache.
 
-    web/stamp.py DIR --version V
+    web/stamp.py DIR --version V [--promo URL]
+
+URL is the menu banner's promotion server for this page (as BL_PROMO_BASE_URL is for the native
+driver); without it the build setting BRIGHTLEAF_PROMO_BASE_URL holds.
 
 Run by scripts/web build after the page, its sounds and icons are made; the browser tests run it
 on copies of the build to make two versions. The files' hashes are kept in DIR/.stamp-hashes.json
@@ -70,18 +73,22 @@ def file_hashes(folder, files):
     return {rel: v[2] for rel, v in out.items()}
 
 
-def stamp(folder, version):
+def stamp(folder, version, promo=None):
+    build_info = {"version": version}
+    if promo:
+        build_info["promo"] = promo
     write_if_changed(os.path.join(folder, "version.js"),
-                     "// The build's version, read by the app at start (web/stamp.py).\n"
-                     "var brightleafBuild = %s;\n" % json.dumps({"version": version}))
+                     "// The build's version (and banner server), read by the app at start (web/stamp.py).\n"
+                     "var brightleafBuild = %s;\n" % json.dumps(build_info))
     manifest = os.path.join(folder, "manifest.webmanifest")
     with open(os.path.join(HERE, "manifest.webmanifest"), encoding="utf-8") as f:
         write_if_changed(manifest, f.read())
     files = app_files(folder)
     hashes = file_hashes(folder, files)
-    build = hashlib.sha256("".join("%s %s\n" % (rel, hashes[rel]) for rel in files).encode()).hexdigest()[:16]
     with open(os.path.join(HERE, "sw.js"), encoding="utf-8") as f:
         worker = f.read()
+    listing = "".join("%s %s\n" % (rel, hashes[rel]) for rel in files) + worker
+    build = hashlib.sha256(listing.encode()).hexdigest()[:16]
     write_if_changed(os.path.join(folder, "sw.js"),
                      "const BUILD = %s;\nconst FILES = %s;\n%s" % (json.dumps(build), json.dumps(files), worker))
     return build
@@ -91,8 +98,9 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("dir")
     ap.add_argument("--version", required=True, help="the app's version as the page reports it")
+    ap.add_argument("--promo", help="the menu banner's promotion server")
     a = ap.parse_args()
-    print(stamp(a.dir, a.version))
+    print(stamp(a.dir, a.version, a.promo))
 
 
 if __name__ == "__main__":

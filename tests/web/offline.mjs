@@ -3,12 +3,14 @@
 // Each test has its own browser profile and server, since it stops servers and swaps builds.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:http';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { after, describe, test } from 'node:test';
 import {
   drive,
+  findAll,
   firstGame,
   launchBrowser,
   makeProfile,
@@ -41,8 +43,9 @@ function workerFiles(dir) {
   return JSON.parse(m[1]);
 }
 
-// A copy of the build stamped with another version: a new build as the server would get it.
-function stampedCopy(version) {
+// A copy of the build stamped with another version (and banner server): a new build as the
+// server would get it.
+function stampedCopy(version, promo) {
   const dir = mkdtempSync(join(tmpdir(), 'bl-build-'));
   temps.push(dir);
   for (const f of workerFiles(pageDir)) {
@@ -52,7 +55,8 @@ function stampedCopy(version) {
       copyFileSync(join(pageDir, f + suffix), join(dir, f + suffix));
     }
   }
-  const build = execFileSync('python3', [join(root, 'web/stamp.py'), dir, '--version', version]).toString().trim();
+  const args = [join(root, 'web/stamp.py'), dir, '--version', version, ...(promo ? ['--promo', promo] : [])];
+  const build = execFileSync('python3', args).toString().trim();
   return { dir, build };
 }
 
@@ -88,6 +92,35 @@ async function startApp(page, url) {
 async function installed(page) {
   await waitFor('the service worker in control', () => page.evaluate(() => !!navigator.serviceWorker.controller), 60000);
 }
+
+// The menu banner's promotion server on another port (another origin, so it answers with CORS):
+// the app's icon as the picture and a link.
+function promoServer() {
+  const picture = readFileSync(join(pageDir, 'icons/icon-192.png'));
+  const server = createServer((req, res) => {
+    const body = req.url.endsWith('.jpeg') ? picture : req.url.endsWith('link.html') ? 'www.example.org/summer' : null;
+    res.writeHead(body ? 200 : 404, { 'Access-Control-Allow-Origin': '*', 'Content-Type': 'application/octet-stream' });
+    res.end(body || '');
+  });
+  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok({
+    url: `http://127.0.0.1:${server.address().port}`,
+    stop: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
+  })));
+}
+
+// The home screen's menu button, touched again while the home screen takes no touches yet (just
+// after it slid in).
+async function openMenu(page) {
+  await waitFor('the main menu', async () => {
+    if ((await screenType(page)) === 'Main Menu Screen') return true;
+    await touchNamed(page, 'menu_button_mc');
+    await sleep(500);
+    return false;
+  });
+}
+
+// The banner's picture is shown: the menu's link_mc holds more than its empty area.
+const bannerShown = async (page) => (findAll(await tree(page), 'link_mc')[0]?.children || []).length > 1;
 
 const logLines = async (page) => (await drive(page, { cmd: 'log' })).lines.map((l) => l.text);
 
@@ -230,6 +263,49 @@ describe('installed on a phone', () => {
     } finally {
       await browser.close();
       await server.stop();
+    }
+  });
+
+  test('with no network the menu shows no banner at once, and the worker never answers for the banner', async () => {
+    const promo = await promoServer();
+    const copy = stampedCopy('1.0.0', promo.url);
+    const server = await serve(copy.dir);
+    const browser = await launchBrowser();
+    try {
+      const page = await phonePage(browser);
+      await startApp(page, `${server.url}/brightleaf.html`);
+      await installed(page);
+      await makeProfile(page, 'Ada');
+      await openMenu(page);
+      await waitFor('the banner with a network', () => bannerShown(page));
+      const banner = page.responses.filter((r) => r.url.startsWith(promo.url));
+      assert.ok(banner.length > 0 && banner.every((r) => !r.fromWorker), 'the banner comes from its server');
+      const cached = await page.evaluate(async () => {
+        const all = [];
+        for (const name of await caches.keys()) all.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+        return all;
+      });
+      assert.deepEqual(cached.filter((u) => !u.startsWith(server.url)), [], 'nothing but the build is cached');
+
+      await offline(browser, page);
+      await server.stop();
+      await promo.stop();
+      await page.reload();
+      await startApp(page);
+      await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
+      await openMenu(page);
+      const failedAt = (lines) => lines.find((l) => l.startsWith('promotion banner: no picture'));
+      const failure = await waitFor('the banner given up', async () => failedAt(await logLines(page)));
+      console.log('offline banner:', failure);
+      assert.ok(!failure.includes('timed out'), `the fetch failed at once, not by its time limit: ${failure}`);
+      assert.equal(await bannerShown(page), false, 'no banner');
+      // The menu answers at once: back to the home screen.
+      await touchNamed(page, 'back_btn');
+      await waitFor('the home screen again', async () => (await screenType(page)) === 'Home Screen');
+    } finally {
+      await browser.close();
+      await server.stop();
+      await promo.stop();
     }
   });
 });
