@@ -29,9 +29,12 @@ var brightleafOffline = {
     }
     var self = this;
     navigator.serviceWorker.getRegistration().then(function (reg) {
-      if (reg && reg.waiting && navigator.serviceWorker.controller) self.takeUpdate(reg.waiting, start);
-      else start();
-      self.register();
+      if (reg && reg.waiting && navigator.serviceWorker.controller) {
+        self.takeUpdate(reg.waiting, start);
+        return;
+      }
+      self.registerAfterFirstFrame();
+      start();
     }, function (e) {
       console.warn('brightleaf: the service worker cannot be asked: ' + e);
       start();
@@ -53,6 +56,19 @@ var brightleafOffline = {
       location.reload();
     });
     worker.postMessage('brightleaf-take-update');
+  },
+
+  // The first visit's caching of the whole build waits until the app has drawn, so it never
+  // slows the first frame down.
+  registerAfterFirstFrame: function () {
+    var self = this;
+    var before = Module['onRuntimeInitialized'];
+    Module['onRuntimeInitialized'] = function () {
+      if (before) before();
+      requestAnimationFrame(function () {
+        requestAnimationFrame(function () { self.register(); });
+      });
+    };
   },
 
   register: function () {

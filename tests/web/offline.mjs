@@ -297,7 +297,7 @@ describe('installed on a phone', () => {
       const failedAt = (lines) => lines.find((l) => l.startsWith('promotion banner: no picture'));
       const failure = await waitFor('the banner given up', async () => failedAt(await logLines(page)));
       console.log('offline banner:', failure);
-      assert.ok(!failure.includes('timed out'), `the fetch failed at once, not by its time limit: ${failure}`);
+      assert.match(failure, /no network/, `the fetch failed at once, not by its time limit: ${failure}`);
       assert.equal(await bannerShown(page), false, 'no banner');
       // The menu answers at once: back to the home screen.
       await touchNamed(page, 'back_btn');
