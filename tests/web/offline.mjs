@@ -31,6 +31,7 @@ import {
 
 const pageDir = resolve(process.argv[2] || join(root, 'build/web'));
 const PROFILES = 'BrightleafProfilesData.json';
+const HISTORY = 'BrightleafPlayHistory.jsonl';
 const temps = [];
 
 after(() => {
@@ -122,6 +123,26 @@ async function openMenu(page) {
 // The banner's picture is shown: the menu's link_mc holds more than its empty area.
 const bannerShown = async (page) => (findAll(await tree(page), 'link_mc')[0]?.children || []).length > 1;
 
+// A new profile, Ada, and her first Radiridir result, saved.
+async function firstResult(page) {
+  await makeProfile(page, 'Ada');
+  await touchNode(page, await firstGame(page));
+  await touchNamed(page, 'play_btn');
+  await playRadiridir(page, 2);
+  await touchNamed(page, 'continue_btn');
+  await waitFor('the brain points counted', async () => shownNamed(await tree(page), 'replay_btn').length > 0, 20000);
+  await settled(page);
+}
+
+// A stored file's text, or null.
+const storedText = (page, file) => page.evaluate((f) => {
+  try {
+    return new TextDecoder().decode(window.brightleafModule.FS.readFile('/data/' + f));
+  } catch (e) {
+    return null;
+  }
+}, file);
+
 const logLines = async (page) => (await drive(page, { cmd: 'log' })).lines.map((l) => l.text);
 
 async function offline(browser, page) {
@@ -136,14 +157,24 @@ async function offline(browser, page) {
   await worker.send('Network.emulateNetworkConditions', offlineNow);
 }
 
+// Serves `dir`, opens the app in a fresh browser profile and waits until it is installed, then runs
+// `body` with { server, browser, page }; a body that swaps the server sets `server` for the end.
+async function withInstalledApp(dir, body) {
+  const ctx = { server: await serve(dir), browser: await launchBrowser() };
+  try {
+    ctx.page = await phonePage(ctx.browser);
+    await startApp(ctx.page, `${ctx.server.url}/brightleaf.html`);
+    await installed(ctx.page);
+    await body(ctx);
+  } finally {
+    await ctx.browser.close();
+    await ctx.server.stop();
+  }
+}
+
 describe('installed on a phone', () => {
   test('after one visit, with no network and no server, the app starts, plays Radiridir with its sounds and keeps the result', async () => {
-    const server = await serve(pageDir);
-    const browser = await launchBrowser();
-    try {
-      const page = await phonePage(browser);
-      await startApp(page, `${server.url}/brightleaf.html`);
-      await installed(page);
+    await withInstalledApp(pageDir, async ({ server, browser, page }) => {
       await offline(browser, page);
       await server.stop();
 
@@ -152,13 +183,7 @@ describe('installed on a phone', () => {
       page.on('requestfailed', (r) => failed.push(r.url()));
       await page.reload();
       await startApp(page);
-      await makeProfile(page, 'Ada');
-      await touchNode(page, await firstGame(page));
-      await touchNamed(page, 'play_btn');
-      await playRadiridir(page, 2);
-      await touchNamed(page, 'continue_btn');
-      await waitFor('the brain points counted', async () => shownNamed(await tree(page), 'replay_btn').length > 0, 20000);
-      await settled(page);
+      await firstResult(page);
 
       const own = page.responses.filter((r) => r.url.startsWith(server.url));
       const sounds = own.filter((r) => /\/(sounds|voice)\/[^/]+\.ogg$/.test(r.url));
@@ -176,19 +201,11 @@ describe('installed on a phone', () => {
       assert.deepEqual(kept, stored);
       console.log(`offline: ${own.length} requests answered by the service worker, ${sounds.length} of them sounds:`,
         sounds.map((r) => r.url.slice(server.url.length)).join(' '));
-    } finally {
-      await browser.close();
-      await server.stop();
-    }
+    });
   });
 
   test('Chromium finds the page installable: the manifest, its icons and the service worker are accepted', async () => {
-    const server = await serve(pageDir);
-    const browser = await launchBrowser();
-    try {
-      const page = await phonePage(browser);
-      await startApp(page, `${server.url}/brightleaf.html`);
-      await installed(page);
+    await withInstalledApp(pageDir, async ({ page }) => {
       const client = await page.createCDPSession();
       const manifest = await client.send('Page.getAppManifest');
       const installability = await client.send('Page.getInstallabilityErrors');
@@ -202,32 +219,20 @@ describe('installed on a phone', () => {
       await sleep(2000);
       mkdirSync(join(pageDir, '..', 'web-test'), { recursive: true });
       await page.screenshot({ path: join(pageDir, '..', 'web-test', 'installed.png') });
-    } finally {
-      await browser.close();
-      await server.stop();
-    }
+    });
   });
 
   test('build B is fetched during a game of build A and taken at the next start; the profile is migrated, intact', async () => {
     const a = stampedCopy('1.0.0-a');
     const b = stampedCopy('1.0.0-b');
     assert.notEqual(a.build, b.build, 'a new version is a new build');
-    let server = await serve(a.dir);
-    const port = server.port;
-    const browser = await launchBrowser();
-    try {
-      const page = await phonePage(browser);
-      await startApp(page, `${server.url}/brightleaf.html`);
-      await installed(page);
-      await makeProfile(page, 'Ada');
-      await touchNode(page, await firstGame(page));
-      await touchNamed(page, 'play_btn');
-      await playRadiridir(page, 2);
-      await touchNamed(page, 'continue_btn');
-      await waitFor('the brain points counted', async () => shownNamed(await tree(page), 'replay_btn').length > 0, 20000);
-      await settled(page);
+    await withInstalledApp(a.dir, async (ctx) => {
+      const { page } = ctx;
+      await firstResult(page);
       const before = await readStored(page, PROFILES);
+      const history = await storedText(page, HISTORY);
       assert.equal(before.version, '1.0.0-a');
+      assert.ok(history && history.includes('game8'), `the play is in the history: ${history}`);
       assert.ok((await logLines(page)).includes('Brightleaf 1.0.0-a starts'));
 
       // A second game is under way when build B reaches the server.
@@ -235,8 +240,8 @@ describe('installed on a phone', () => {
       await waitFor('a question', async () => readPlay(await tree(page)).question);
       const gameScreen = await screenType(page);
       await page.evaluate(() => { window.stillTheSamePage = true; });
-      await server.stop();
-      server = await serve(b.dir, port);
+      await ctx.server.stop();
+      ctx.server = await serve(b.dir, ctx.server.port);
       assert.equal(await page.evaluate(() => window.brightleafModule.brightleafOffline.checkForUpdate()), true);
       await waitFor('build B installed and waiting', () => page.evaluate(() =>
         navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))), 60000);
@@ -256,55 +261,48 @@ describe('installed on a phone', () => {
       await settled(page);
       const now = await readStored(page, PROFILES);
       assert.equal(now.version, '1.0.0-b');
-      assert.deepEqual(now.userProfiles, before.userProfiles, 'the profile and its history are intact');
+      assert.deepEqual(now.userProfiles, before.userProfiles, 'the profile is intact');
+      assert.equal(await storedText(page, HISTORY), history, 'the history is intact');
       await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
       const cacheNames = await page.evaluate(() => caches.keys());
       assert.deepEqual(cacheNames, [`brightleaf-${b.build}`], "build A's cache is gone");
-    } finally {
-      await browser.close();
-      await server.stop();
-    }
+    });
   });
 
   test('with no network the menu shows no banner at once, and the worker never answers for the banner', async () => {
     const promo = await promoServer();
     const copy = stampedCopy('1.0.0', promo.url);
-    const server = await serve(copy.dir);
-    const browser = await launchBrowser();
     try {
-      const page = await phonePage(browser);
-      await startApp(page, `${server.url}/brightleaf.html`);
-      await installed(page);
-      await makeProfile(page, 'Ada');
-      await openMenu(page);
-      await waitFor('the banner with a network', () => bannerShown(page));
-      const banner = page.responses.filter((r) => r.url.startsWith(promo.url));
-      assert.ok(banner.length > 0 && banner.every((r) => !r.fromWorker), 'the banner comes from its server');
-      const cached = await page.evaluate(async () => {
-        const all = [];
-        for (const name of await caches.keys()) all.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
-        return all;
-      });
-      assert.deepEqual(cached.filter((u) => !u.startsWith(server.url)), [], 'nothing but the build is cached');
+      await withInstalledApp(copy.dir, async ({ server, browser, page }) => {
+        await makeProfile(page, 'Ada');
+        await openMenu(page);
+        await waitFor('the banner with a network', () => bannerShown(page));
+        const banner = page.responses.filter((r) => r.url.startsWith(promo.url));
+        assert.ok(banner.length > 0 && banner.every((r) => !r.fromWorker), 'the banner comes from its server');
+        const cached = await page.evaluate(async () => {
+          const all = [];
+          for (const name of await caches.keys()) all.push(...(await (await caches.open(name)).keys()).map((r) => r.url));
+          return all;
+        });
+        assert.deepEqual(cached.filter((u) => !u.startsWith(server.url)), [], 'nothing but the build is cached');
 
-      await offline(browser, page);
-      await server.stop();
-      await promo.stop();
-      await page.reload();
-      await startApp(page);
-      await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
-      await openMenu(page);
-      const failedAt = (lines) => lines.find((l) => l.startsWith('promotion banner: no picture'));
-      const failure = await waitFor('the banner given up', async () => failedAt(await logLines(page)));
-      console.log('offline banner:', failure);
-      assert.match(failure, /no network/, `the fetch failed at once, not by its time limit: ${failure}`);
-      assert.equal(await bannerShown(page), false, 'no banner');
-      // The menu answers at once: back to the home screen.
-      await touchNamed(page, 'back_btn');
-      await waitFor('the home screen again', async () => (await screenType(page)) === 'Home Screen');
+        await offline(browser, page);
+        await server.stop();
+        await promo.stop();
+        await page.reload();
+        await startApp(page);
+        await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
+        await openMenu(page);
+        const failedAt = (lines) => lines.find((l) => l.startsWith('promotion banner: no picture'));
+        const failure = await waitFor('the banner given up', async () => failedAt(await logLines(page)));
+        console.log('offline banner:', failure);
+        assert.match(failure, /no network/, `the fetch failed at once, not by its time limit: ${failure}`);
+        assert.equal(await bannerShown(page), false, 'no banner');
+        // The menu answers at once: back to the home screen.
+        await touchNamed(page, 'back_btn');
+        await waitFor('the home screen again', async () => (await screenType(page)) === 'Home Screen');
+      });
     } finally {
-      await browser.close();
-      await server.stop();
       await promo.stop();
     }
   });
