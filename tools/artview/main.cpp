@@ -3,8 +3,8 @@
 //   artview [--art DIR] SYMBOL [--frame N | --label L] [--scale K] [-o out.png]
 //   artview [--art DIR] --contact-sheet out.png [--scale K]
 //   artview [--art DIR] SYMBOL --icon SIZE [--fill RRGGBB] [--inset F] [-o out.png]
-// --icon draws the symbol centred on a SIZE x SIZE square of the fill colour, its larger side
-// F of the square's (0.8 by default): the page's home-screen icons.
+// --icon draws the symbol centred on a SIZE x SIZE square of the fill colour (white by default),
+// its larger side F of the square's (0.8 by default): the page's home-screen icons.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,8 +33,16 @@ int usage() {
   return 2;
 }
 
+// A square home-screen icon: the symbol centred on `size` x `size` of `fill`, its larger side
+// `inset` of the square's. A size of 0 draws the symbol at its scale with a margin on white.
+struct Icon {
+  int size = 0;
+  std::uint32_t fill = 0xFFFFFF;
+  double inset = 0.8;
+};
+
 bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int frame,
-                  const std::string& label, double scale, const std::string& out) {
+                  const std::string& label, double scale, const Icon& icon, const std::string& out) {
   auto clip = lib.create(symbol);
   if (!label.empty()) {
     clip->gotoAndStop(label);
@@ -44,27 +52,18 @@ bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int
   Rect b = clip->getBounds(clip.get());
   if (b.isEmpty()) b = {0, 0, 1, 1};
   const double pad = 8;
-  const int w = static_cast<int>(std::ceil(b.width * scale + 2 * pad));
-  const int h = static_cast<int>(std::ceil(b.height * scale + 2 * pad));
+  int w = static_cast<int>(std::ceil(b.width * scale + 2 * pad));
+  int h = static_cast<int>(std::ceil(b.height * scale + 2 * pad));
+  Matrix m{scale, 0, 0, scale, pad - b.x * scale, pad - b.y * scale};
+  if (icon.size > 0) {
+    w = h = icon.size;
+    const double k = icon.size * icon.inset / std::max(b.width, b.height);
+    m = Matrix{k, 0, 0, k, (w - b.width * k) / 2 - b.x * k, (h - b.height * k) / 2 - b.y * k};
+  }
   platform::render::Renderer r(w, h);
   r.setCaching(false);
-  r.clear(0xFFFFFF);
-  r.renderObject(*clip, Matrix{scale, 0, 0, scale, pad - b.x * scale, pad - b.y * scale});
-  return r.writePng(out);
-}
-
-bool renderIcon(platform::art::ArtLibrary& lib, const std::string& symbol, const std::string& label, int size,
-                std::uint32_t fill, double inset, const std::string& out) {
-  auto clip = lib.create(symbol);
-  if (!label.empty()) clip->gotoAndStop(label);
-  Rect b = clip->getBounds(clip.get());
-  if (b.isEmpty()) b = {0, 0, 1, 1};
-  const double k = size * inset / std::max(b.width, b.height);
-  platform::render::Renderer r(size, size);
-  r.setCaching(false);
-  r.clear(fill);
-  r.renderObject(*clip,
-                 Matrix{k, 0, 0, k, (size - b.width * k) / 2 - b.x * k, (size - b.height * k) / 2 - b.y * k});
+  r.clear(icon.fill);
+  r.renderObject(*clip, m);
   return r.writePng(out);
 }
 
@@ -131,9 +130,9 @@ bool contactSheet(platform::art::ArtLibrary& lib, double scale, const std::strin
 int main(int argc, char** argv) {
   std::string artDir = std::string(BL_ASSET_DIR) + "/art";
   std::string symbol, label, out = "artview.png", sheet;
-  int frame = 1, icon = 0;
-  double scale = 1, inset = 0.8;
-  std::uint32_t fill = 0xFFFFFF;
+  int frame = 1;
+  double scale = 1;
+  Icon icon;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -146,11 +145,11 @@ int main(int argc, char** argv) {
     else if (a == "--scale")
       scale = std::atof(next().c_str());
     else if (a == "--icon")
-      icon = std::atoi(next().c_str());
+      icon.size = std::atoi(next().c_str());
     else if (a == "--fill")
-      fill = static_cast<std::uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
+      icon.fill = static_cast<std::uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
     else if (a == "--inset")
-      inset = std::atof(next().c_str());
+      icon.inset = std::atof(next().c_str());
     else if (a == "-o")
       out = next();
     else if (a == "--contact-sheet")
@@ -174,7 +173,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "artview: no symbol '%s'\n", symbol.c_str());
     return 1;
   }
-  if (icon > 0)
-    return renderIcon(lib, symbol, label, icon, fill, inset > 0 && inset <= 1 ? inset : 0.8, out) ? 0 : 1;
-  return renderSymbol(lib, symbol, frame, label, scale, out) ? 0 : 1;
+  if (!(icon.inset > 0 && icon.inset <= 1)) icon.inset = 0.8;
+  return renderSymbol(lib, symbol, frame, label, scale, icon, out) ? 0 : 1;
 }
