@@ -175,6 +175,12 @@ async function withInstalledApp(dir, body) {
 describe('installed on a phone', () => {
   test('after one visit, with no network and no server, the app starts, plays Radiridir with its sounds and keeps the result', async () => {
     await withInstalledApp(pageDir, async ({ server, browser, page }) => {
+      // Every game's files, not only those this one plays: the whole build is in the cache.
+      const cached = await page.evaluate(async () => {
+        const names = await caches.keys();
+        return (await (await caches.open(names[0])).keys()).map((r) => new URL(r.url).pathname.slice(1));
+      });
+      assert.deepEqual(cached.sort(), workerFiles(pageDir).sort());
       await offline(browser, page);
       await server.stop();
 
