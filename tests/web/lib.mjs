@@ -196,15 +196,24 @@ export function pixelDifference(a, b, tolerance) {
 
 // The app as a child plays it, shared by the test files.
 
-export function readStored(page, file) {
+// A file of the data folder as text, or null.
+export function storedText(page, file) {
   return page.evaluate((f) => {
-    const FS = window.brightleafModule.FS;
     try {
-      return JSON.parse(new TextDecoder().decode(FS.readFile('/data/' + f)));
+      return new TextDecoder().decode(window.brightleafModule.FS.readFile('/data/' + f));
     } catch (e) {
       return null;
     }
   }, file);
+}
+
+// A JSON file of the data folder, or null.
+export async function readStored(page, file) {
+  try {
+    return JSON.parse(await storedText(page, file));
+  } catch (e) {
+    return null;
+  }
 }
 
 export async function settled(page) {

@@ -14,6 +14,7 @@ import {
   firstGame,
   launchBrowser,
   makeProfile,
+  phone,
   playRadiridir,
   readPlay,
   readStored,
@@ -23,6 +24,7 @@ import {
   settled,
   shownNamed,
   sleep,
+  storedText,
   touchNamed,
   touchNode,
   tree,
@@ -65,10 +67,7 @@ function stampedCopy(version, promo) {
 async function phonePage(browser) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
-  await page.emulate({
-    viewport: { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
-    userAgent: await browser.userAgent(),
-  });
+  await page.emulate({ viewport: phone, userAgent: await browser.userAgent() });
   page.responses = [];
   page.on('response', (r) => page.responses.push({ url: r.url(), status: r.status(), fromWorker: r.fromServiceWorker() }));
   return page;
@@ -133,15 +132,6 @@ async function firstResult(page) {
   await waitFor('the brain points counted', async () => shownNamed(await tree(page), 'replay_btn').length > 0, 20000);
   await settled(page);
 }
-
-// A stored file's text, or null.
-const storedText = (page, file) => page.evaluate((f) => {
-  try {
-    return new TextDecoder().decode(window.brightleafModule.FS.readFile('/data/' + f));
-  } catch (e) {
-    return null;
-  }
-}, file);
 
 const logLines = async (page) => (await drive(page, { cmd: 'log' })).lines.map((l) => l.text);
 
