@@ -8,6 +8,12 @@ var brightleafDataDir = '/data';
 // (an fsync, a rename, an unlink) is put into IndexedDB from inside that call in one transaction
 // that is committed at once, so a tab closed right after a result still keeps it; a whole-folder
 // sync follows for everything else (folders, files written without an fsync).
+//
+// The browser may refuse to store (its quota, a private window): at once (no IndexedDB, a throwing
+// call: the durable step fails) or when the transaction ends, after the step has returned. Then
+// the paths of that transaction are kept as refused, the app is told (it shows the could-not-save
+// note), and the next transaction writes them again with its own; the files themselves are still
+// whole in memory, so the next save that is taken stores every play.
 var brightleafStore = {
   db: null,
   failed: 0,
@@ -15,6 +21,8 @@ var brightleafStore = {
   committed: 0,
   syncing: false,
   syncAgain: false,
+  refused: {},  // path: true, for those whose last write the browser refused
+  refusing: false,
 
   open: function (done) {
     var self = this;
@@ -25,36 +33,65 @@ var brightleafStore = {
     });
   },
 
-  // Puts `paths` (those that exist) into IndexedDB and deletes the others there.
+  // Puts `paths` (those that exist) and those refused before into IndexedDB and deletes the others
+  // there: 0, or -1 when the browser refuses at once.
   mirror: function (paths) {
-    if (!this.db) return -1;
     var self = this;
+    var all = paths.slice();
+    for (var p in self.refused) if (all.indexOf(p) < 0) all.push(p);
+    self.refused = {};
     var tx;
     try {
-      tx = this.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      if (!self.db) throw new Error('IndexedDB is not available');
+      tx = self.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      all.forEach(function (path) {
+        var lookup = FS.analyzePath(path);
+        if (lookup.exists && FS.isFile(lookup.object.mode)) {
+          var stat = FS.stat(path);
+          store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
+        } else if (!lookup.exists) {
+          store.delete(path);
+        }
+      });
     } catch (e) {
+      if (tx) {
+        try { tx.abort(); } catch (ignored) {}
+      }
       console.error('brightleaf: IndexedDB refused a write: ' + e);
+      self.refuse(all);
       return -1;
     }
-    var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-    paths.forEach(function (path) {
-      var lookup = FS.analyzePath(path);
-      if (lookup.exists && FS.isFile(lookup.object.mode)) {
-        var stat = FS.stat(path);
-        store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
-      } else if (!lookup.exists) {
-        store.delete(path);
-      }
-    });
     ++self.writes;
-    tx.oncomplete = function () { ++self.committed; };
+    tx.oncomplete = function () {
+      ++self.committed;
+      self.answer();
+    };
     tx.onerror = tx.onabort = function () {
+      // A failing request aborts the transaction: both events come; it is counted once.
+      if (tx.brightleafFailed) return;
+      tx.brightleafFailed = true;
       ++self.failed;
       console.error('brightleaf: a save did not reach IndexedDB: ' + (tx.error || 'aborted'));
+      self.refuse(all);
     };
     if (tx.commit) tx.commit();
     this.sync();
     return 0;
+  },
+
+  refuse: function (paths) {
+    var self = this;
+    paths.forEach(function (p) { self.refused[p] = true; });
+    self.answer();
+  },
+
+  // Tells the app when the answer changes: refused, or every refused write taken since.
+  answer: function () {
+    var refusing = Object.keys(this.refused).length > 0;
+    if (refusing === this.refusing) return;
+    this.refusing = refusing;
+    if (Module['calledRun'] && Module['_brightleaf_storage_answered']) Module['_brightleaf_storage_answered'](refusing ? 1 : 0);
   },
 
   sync: function () {
@@ -104,6 +141,50 @@ var brightleafLock = {
         self.held = true;
         done();
       });
+  },
+};
+
+// A file the app hands to the grown-up (the corner's export): the share sheet where the browser
+// shares files (a phone), else a download under its name. 1 downloaded, 2 shared, 0 neither.
+var brightleafFiles = {
+  offer: function (name, type, bytes) {
+    var file;
+    try {
+      file = new File([bytes], name, { type: type });
+    } catch (e) {
+      console.error('brightleaf: the file ' + name + ' cannot be made: ' + e);
+      return 0;
+    }
+    var nav = typeof navigator !== 'undefined' ? navigator : null;
+    if (nav && nav.share && nav.canShare && nav.canShare({ files: [file] })) {
+      var self = this;
+      nav.share({ files: [file], title: name }).catch(function (e) {
+        // Closed by the grown-up: nothing more. Refused by the browser: a download instead.
+        if (e && e.name === 'AbortError') return;
+        self.download(file);
+      });
+      return 2;
+    }
+    return this.download(file);
+  },
+
+  download: function (file) {
+    try {
+      var url = URL.createObjectURL(file);
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = file.name;
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      // The download has its own copy once it has started.
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      return 1;
+    } catch (e) {
+      console.error('brightleaf: the file ' + file.name + ' cannot be downloaded: ' + e);
+      return 0;
+    }
   },
 };
 
@@ -253,6 +334,7 @@ Module['preRun'].push(function () {
 Module['brightleafStore'] = brightleafStore;
 Module['brightleafAudio'] = brightleafAudio;
 Module['brightleafLock'] = brightleafLock;
+Module['brightleafFiles'] = brightleafFiles;
 
 if (typeof window !== 'undefined') {
   // The automation driver's commands (docs/automation.md), one JSON text in, one JSON text out.
