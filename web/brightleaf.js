@@ -23,14 +23,30 @@ var brightleafStore = {
   syncAgain: false,
   refused: {},  // path: true, for those whose last write the browser refused
   refusing: false,
+  syncRun: 0,
 
   open: function (done) {
     var self = this;
     IDBFS.getDB(brightleafDataDir, function (err, db) {
       if (err) console.error('brightleaf: IndexedDB cannot be opened: ' + err);
       self.db = db || null;
+      if (db) self.watchAborts(db);
       done();
     });
+  },
+
+  // The folder sync waits for its transaction to complete or for a request to fail; one the
+  // browser aborts when it ends (a quota reached) would keep it waiting for ever, and no folder
+  // sync would run again: that abort ends the sync as failed.
+  watchAborts: function (db) {
+    var self = this;
+    db.transaction = function () {
+      var tx = Object.getPrototypeOf(db).transaction.apply(db, arguments);
+      tx.addEventListener('abort', function () {
+        if (!tx.brightleafMirror && self.syncing) self.synced(self.syncRun, tx.error || 'aborted');
+      });
+      return tx;
+    };
   },
 
   // Puts `paths` (those that exist) and those refused before into IndexedDB and deletes the others
@@ -44,6 +60,7 @@ var brightleafStore = {
     try {
       if (!self.db) throw new Error('IndexedDB is not available');
       tx = self.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      tx.brightleafMirror = true;
       var store = tx.objectStore(IDBFS.DB_STORE_NAME);
       all.forEach(function (path) {
         var lookup = FS.analyzePath(path);
@@ -101,14 +118,19 @@ var brightleafStore = {
       return;
     }
     self.syncing = true;
-    FS.syncfs(false, function (err) {
-      self.syncing = false;
-      if (err) console.error('brightleaf: the data folder did not reach IndexedDB: ' + err);
-      if (self.syncAgain) {
-        self.syncAgain = false;
-        self.sync();
-      }
-    });
+    var run = ++self.syncRun;
+    FS.syncfs(false, function (err) { self.synced(run, err); });
+  },
+
+  // The end of folder sync `run` (once, from its callback or from its transaction's abort).
+  synced: function (run, err) {
+    if (run !== this.syncRun || !this.syncing) return;
+    this.syncing = false;
+    if (err) console.error('brightleaf: the data folder did not reach IndexedDB: ' + err);
+    if (this.syncAgain) {
+      this.syncAgain = false;
+      this.sync();
+    }
   },
 
   // True when every write so far is in IndexedDB.
