@@ -22,7 +22,7 @@ var brightleafStore = {
   syncing: false,
   syncAgain: false,
   refused: {},  // path: true, for those whose last write the browser refused
-  refusing: false,
+  refusing: false,  // the app was told of a refusal, and not yet that it is all stored
   syncRun: 0,
 
   open: function (done) {
@@ -75,14 +75,18 @@ var brightleafStore = {
       if (tx) {
         try { tx.abort(); } catch (ignored) {}
       }
+      // The durable step fails: the store hears it from the call itself.
       console.error('brightleaf: IndexedDB refused a write: ' + e);
-      self.refuse(all);
+      all.forEach(function (p) { self.refused[p] = true; });
       return -1;
     }
     ++self.writes;
     tx.oncomplete = function () {
       ++self.committed;
-      self.answer();
+      if (self.refusing && Object.keys(self.refused).length === 0) {
+        self.refusing = false;
+        self.tell(0);
+      }
     };
     tx.onerror = tx.onabort = function () {
       // A failing request aborts the transaction: both events come; it is counted once.
@@ -90,25 +94,19 @@ var brightleafStore = {
       tx.brightleafFailed = true;
       ++self.failed;
       console.error('brightleaf: a save did not reach IndexedDB: ' + (tx.error || 'aborted'));
-      self.refuse(all);
+      all.forEach(function (p) { self.refused[p] = true; });
+      self.refusing = true;
+      self.tell(1);
     };
     if (tx.commit) tx.commit();
     this.sync();
     return 0;
   },
 
-  refuse: function (paths) {
-    var self = this;
-    paths.forEach(function (p) { self.refused[p] = true; });
-    self.answer();
-  },
-
-  // Tells the app when the answer changes: refused, or every refused write taken since.
-  answer: function () {
-    var refusing = Object.keys(this.refused).length > 0;
-    if (refusing === this.refusing) return;
-    this.refusing = refusing;
-    if (Module['calledRun'] && Module['_brightleaf_storage_answered']) Module['_brightleaf_storage_answered'](refusing ? 1 : 0);
+  // Tells the app of a refusal that came after its save had returned (1), and once every refused
+  // write has been taken since (0).
+  tell: function (refusing) {
+    if (Module['calledRun'] && Module['_brightleaf_storage_answered']) Module['_brightleaf_storage_answered'](refusing);
   },
 
   sync: function () {

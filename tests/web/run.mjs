@@ -372,7 +372,7 @@ describe('the grown-up\'s export and a browser that refuses to store', () => {
     }, when);
 
   for (const when of ['when it ends', 'at once']) {
-    test(`a save the browser refuses ${when} shows the could-not-save note, play goes on, the next save stores every play`, async () => {
+    test(`saves the browser refuses ${when} show the could-not-save note, play goes on, the next save stores every play`, async () => {
       b = await launchBrowser();
       const page = await openApp(b, server.url);
       await makeProfile(page, 'Leo');
@@ -382,6 +382,9 @@ describe('the grown-up\'s export and a browser that refuses to store', () => {
       assert.equal(first.note, true, 'the child is told, as on a full disk');
       const log = (await drive(page, { cmd: 'log' })).lines.map((l) => l.text);
       assert.ok(log.some((l) => l.includes('refused a save')), 'the refusal is in the debug log');
+      // Play goes on, and a play while the storage still refuses is told so too.
+      const again = await playOnce(page, 1, { fromHome: false, waitForNote: true });
+      assert.equal(again.note, true, 'still refused: the note again');
 
       // Storage is allowed again; the child plays on, and the next result is saved.
       await page.evaluate(() => {
@@ -396,9 +399,9 @@ describe('the grown-up\'s export and a browser that refuses to store', () => {
       await waitFor('the app after the reload', () => page.evaluate(() => typeof window.brightleafDrive === 'function' &&
         JSON.parse(window.brightleafDrive('{"cmd":"screen"}')).ok));
       const plays = await storedPlays(page);
-      assert.equal(plays.length, 2, 'both plays, the refused one too, are in the history');
+      assert.equal(plays.length, 3, 'every play, the refused ones too, is in the history');
       const profile = (await readStored(page, 'BrightleafProfilesData.json')).userProfiles[0];
-      assert.equal(profile.games.find((g) => g.id === 'game8').plays, 2, 'the store counts both plays');
+      assert.equal(profile.games.find((g) => g.id === 'game8').plays, 3, 'the store counts every play');
     });
   }
 });

@@ -121,8 +121,8 @@ Offered offerFile(const std::string& name, const std::string& mimeType, const st
 
 }  // namespace platform::web
 
-// The page's storage refused writes after they had returned (`refusing` 1), or has since stored
-// every one of them again (0): the app hears it as a SaveState event on the stage.
+// The page's storage refused a write after it had returned (`refusing` 1, at each refusal), or has
+// since stored every refused one again (0): the app hears it as a SaveState event on the stage.
 extern "C" EMSCRIPTEN_KEEPALIVE void brightleaf_storage_answered(int refusing) {
   namespace log = platform::log;
   if (refusing)
