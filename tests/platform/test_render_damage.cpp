@@ -321,8 +321,8 @@ cairo_surface_t* copyOf(cairo_surface_t* s) {
 
 // A backdrop much larger than the image (a sky with a glow, drifting as lists scroll under it)
 // with an opaque card over it: its raster keeps only the rows on the image, is reused while
-// they hold what is shown and made again when they no longer do, and the picture is a whole
-// redraw's byte for byte, also where the card splits a redrawn region into strips.
+// they hold what is shown and made again, whole, when they no longer do; the picture is a
+// whole redraw's byte for byte, also where the card splits a redrawn region into strips.
 TEST(PartialRaster, ALeafLargerThanTheImageHoldsOnlyItsPartOnTheImage) {
   auto stage = std::make_shared<Stage>(240, 320);
   auto sky = std::make_shared<Shape>();
@@ -385,12 +385,17 @@ TEST(PartialRaster, ALeafLargerThanTheImageHoldsOnlyItsPartOnTheImage) {
     same("the dot sweeps across");
   }
   EXPECT_EQ(partial.rasterCount(), made) << "the sky's raster holds the image while it drifts a little";
-  sky->setY(-300);  // far: what comes into view was not rasterised
+  sky->setY(-300);  // far: what comes into view was not kept
   same("the sky drifts far");
-  EXPECT_GT(partial.rasterCount(), made);
-  sky->setY(-310);
+  EXPECT_EQ(partial.rasterCount(), made + 1);
+  // Moving, it now keeps all its rows: drifting on costs no raster.
+  for (const double y : {-420.0, -700.0, -100.0}) {
+    sky->setY(y);
+    same("the sky drifts on");
+  }
   sky->setX(-12);
   same("and sideways");
+  EXPECT_EQ(partial.rasterCount(), made + 1);
 }
 
 // A page made ready while another is shown: a hidden layer drawn ahead gets the rasters of its

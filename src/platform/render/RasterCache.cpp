@@ -180,6 +180,9 @@ bool RasterCache::make(const void* key, Entry& e, std::uint64_t content, const R
                        SharedRaster* pooled, PaintFn paint) {
   const bool sameDrawing = e.content == content;
   if (sameDrawing && e.surface && !e.returns) noteShown(e, m);
+  // Moved past the rows it kept: it moves (a backdrop following a list), so it keeps them all
+  // from now on rather than being rasterised again every few pixels.
+  const bool moving = sameDrawing && e.surface && e.partial && e.sameLinear(m);
   retire(e, sameDrawing);
   const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
   const int w = std::max(1, static_cast<int>(std::ceil(dev.right()) - ox) + 1);
@@ -187,7 +190,7 @@ bool RasterCache::make(const void* key, Entry& e, std::uint64_t content, const R
   // A leaf larger than the image keeps only its rows near the image: drawn whole (a clip
   // would change how cairo blends its edges and gradients), the pages of the other rows
   // are then given back.
-  const bool partial = static_cast<double>(w) * h > static_cast<double>(_width) * _height &&
+  const bool partial = !moving && static_cast<double>(w) * h > static_cast<double>(_width) * _height &&
                        (oy < -kMargin || oy + h > _height + kMargin);
   e.top = partial ? std::max(oy, -kMargin) : oy;
   e.bottom = partial ? std::min(oy + h, _height + kMargin) : oy + h;

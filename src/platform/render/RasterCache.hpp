@@ -3,8 +3,8 @@
 // question per leaf: the raster for this leaf at this matrix, made or reused. The answer
 // is the leaf's own raster moved by whole pixels, one made at a pose it showed before, one
 // made at nearly its scale and rotation (resampled), a copy of the same artwork already
-// drawn at that scale and place within a pixel, or a new one. A leaf larger than the image
-// has only its rows on the image (and a margin) rasterised. Decoded bitmaps live
+// drawn at that scale and place within a pixel, or a new one. Of a leaf larger than the
+// image only the rows on the image (and a margin) are kept until it moves. Decoded bitmaps live
 // here too. All of them together stay within a byte budget: when a new raster would pass
 // it, the least recently used go first.
 #include <cairo.h>
@@ -109,9 +109,9 @@ class RasterCache {
   };
   struct Entry : Pose {
     bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
-    // Only the rows from `top` to `bottom` (device space, when made) are drawn: the leaf's
+    // Only the rows from `top` to `bottom` (device space, when made) are kept: the leaf's
     // rows on the image and a margin. Reused while they still hold what is on the image,
-    // never resampled, shared or kept as a pose.
+    // never resampled, shared or kept as a pose; made again with all its rows when not.
     bool partial = false;
     double top = 0, bottom = 0;
     // Its rasters at poses shown before (small drawings only): an animation that comes back to
@@ -136,8 +136,8 @@ class RasterCache {
   static constexpr int kMaxPoseArea = 160 * 160;
   static constexpr std::size_t kMaxPoseBytes = 16u << 20;  // all leaves' kept poses together
   static constexpr std::uint64_t kUnusedFrames = 90;
-  // The rows above and below the image a partial raster has drawn (a leaf moved by less is
-  // not rasterised again).
+  // The rows above and below the image a partial raster keeps (a leaf moved by less is not
+  // rasterised again).
   static constexpr double kMargin = 32;
 
   // Whether the entry's raster, moved as leaf() would move it for `m`, holds what of the
