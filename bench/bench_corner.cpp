@@ -144,12 +144,10 @@ void BM_CornerChildPageCold(benchmark::State& state) {
       run.show(BrightleafApp::MAIN_MENU_SCREEN);
       run.show(BrightleafApp::CORNER_SCREEN);
       state.ResumeTiming();
-      fprintf(stderr, "PAGE\n");
       const double t0 = threadCpuMs();
       run.corner()->showChild(id);
       built.push_back(threadCpuMs() - t0);
       run.rt.frame();
-      fprintf(stderr, "END\n");
       ms.push_back(threadCpuMs() - t0);
     }
     report(state, ms, "page");
