@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Platform.hpp"
@@ -57,7 +56,7 @@ std::optional<std::uint32_t> PlayHistory::Ids::find(const std::string& id) const
 }
 
 PlayHistory::Play PlayHistory::compact(const PlayRecord& p) {
-  // The file holds a tenth of a second; a length it could not read back is none.
+  // The file holds tenths of a second; a length it could not hold is kept as the nearest it can.
   const double seconds = std::isfinite(p.seconds) ? std::clamp(p.seconds, 0.0, 1e7) : 0.0;
   return {.timeMs = p.timeMs,
           .score = p.score,
@@ -97,13 +96,11 @@ void PlayHistory::count(const Play& p) {
   if (g == f.recentScores.end()) g = f.recentScores.insert(g, {game, {}});
   g->second.push_back(p.score);
   if (g->second.size() > PlayFigures::RECENT_SCORES) g->second.erase(g->second.begin());
-  // Plays come in time order but for a clock set back: the day is mostly the last one.
-  auto d = f.dayTenths.end();
-  if (f.dayTenths.empty() || f.dayTenths.back().first != p.day)
-    d = std::lower_bound(f.dayTenths.begin(), f.dayTenths.end(), static_cast<long>(p.day),
-                         [](const auto& entry, long day) { return entry.first < day; });
-  else
-    d = f.dayTenths.end() - 1;
+  // Plays come in time order (but for a clock set back): their day is mostly the last one.
+  auto d = !f.dayTenths.empty() && f.dayTenths.back().first == p.day
+               ? f.dayTenths.end() - 1
+               : std::lower_bound(f.dayTenths.begin(), f.dayTenths.end(), static_cast<long>(p.day),
+                                  [](const auto& entry, long day) { return entry.first < day; });
   if (d == f.dayTenths.end() || d->first != p.day) d = f.dayTenths.insert(d, {p.day, 0});
   d->second += p.tenths;
 }
@@ -132,7 +129,6 @@ PlayHistory::PlayHistory(std::string path, FileOps* ops, bool writable)
 }
 
 std::string PlayHistory::toLine(const PlayRecord& p) {
-  // Each key in its place: a line reads back byte for byte as it was written.
   Json j = {{"profile", p.profileID},     {"game", p.gameID},
             {"time", p.timeMs},           {"score", p.score},
             {"difficulty", p.difficulty}, {"seconds", std::round(p.seconds * 10) / 10}};
