@@ -131,18 +131,35 @@ void report(benchmark::State& state, std::vector<double> ms, const char* name) {
   state.counters[fmt::format("{}_p90_ms", name)] = ms[ms.size() * 9 / 10];
 }
 
-void BM_CornerChildPageCold(benchmark::State& state) {
+// Runs `body` on the app over the family of the benchmark's arguments, its history read.
+template <class Body>
+void onFamily(benchmark::State& state, Body body) {
   platform::log::setStderr(false);
-  const Family family(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  family.writeHistory(true);
   {
+    const Family family(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    family.writeHistory(true);
     Running run(family);
+    body(run);
+  }
+  platform::log::setStderr(true);
+}
+
+// The first child's page opened from the list: `cold`, on the first frame of a corner entered
+// anew; else again, from the list of the corner that showed it before.
+void runChildPage(benchmark::State& state, bool cold) {
+  onFamily(state, [&](Running& run) {
     const std::string id = UserData::instance().getUserProfiles().front().id;
+    if (!cold) run.show(BrightleafApp::CORNER_SCREEN);
     std::vector<double> ms, built;
     for (auto _ : state) {
       state.PauseTiming();
-      run.show(BrightleafApp::MAIN_MENU_SCREEN);
-      run.show(BrightleafApp::CORNER_SCREEN);
+      if (cold) {
+        run.show(BrightleafApp::MAIN_MENU_SCREEN);
+        run.show(BrightleafApp::CORNER_SCREEN);
+      } else {
+        run.corner()->showChildren();
+        run.rt.frame();
+      }
       state.ResumeTiming();
       const double t0 = threadCpuMs();
       run.corner()->showChild(id);
@@ -153,16 +170,19 @@ void BM_CornerChildPageCold(benchmark::State& state) {
     report(state, ms, "page");
     // Of which building the page (the rest is drawing it).
     report(state, built, "page_built");
-  }
-  platform::log::setStderr(true);
+  });
+}
+
+void BM_CornerChildPageCold(benchmark::State& state) {
+  runChildPage(state, true);
+}
+
+void BM_CornerChildPageAgain(benchmark::State& state) {
+  runChildPage(state, false);
 }
 
 void BM_CornerListFrame(benchmark::State& state) {
-  platform::log::setStderr(false);
-  const Family family(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  family.writeHistory(true);
-  {
-    Running run(family);
+  onFamily(state, [&](Running& run) {
     std::vector<double> ms;
     for (auto _ : state) {
       state.PauseTiming();
@@ -180,32 +200,7 @@ void BM_CornerListFrame(benchmark::State& state) {
       ms.push_back(most);
     }
     report(state, ms, "list_frame_max");
-  }
-  platform::log::setStderr(true);
-}
-
-void BM_CornerChildPageAgain(benchmark::State& state) {
-  platform::log::setStderr(false);
-  const Family family(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  family.writeHistory(true);
-  {
-    Running run(family);
-    const std::string id = UserData::instance().getUserProfiles().front().id;
-    run.show(BrightleafApp::CORNER_SCREEN);
-    std::vector<double> ms;
-    for (auto _ : state) {
-      state.PauseTiming();
-      run.corner()->showChildren();
-      run.rt.frame();
-      state.ResumeTiming();
-      const double t0 = threadCpuMs();
-      run.corner()->showChild(id);
-      run.rt.frame();
-      ms.push_back(threadCpuMs() - t0);
-    }
-    report(state, ms, "page");
-  }
-  platform::log::setStderr(true);
+  });
 }
 
 // The home screen of the first child, thirty frames in; the live heap then.
