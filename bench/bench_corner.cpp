@@ -1,5 +1,5 @@
 // The grown-ups' corner at 640 x 1136 with a family's history: children x plays per child
-// (each child has played seven games; the plays spread over the last hundred days). The
+// (with plays, each child has played seven games; the plays spread over the last hundred days). The
 // counters give the median and the 90th percentile of single frames (processor time of this
 // thread).
 //  - ChildPageCold: each iteration enters the corner anew and taps the first child on the
@@ -71,7 +71,8 @@ struct Family {
       const std::string id = ud.createUserProfile(fmt::format("Child {}", c + 1), "Avatar03", 0, 45).id;
       ud.setActiveProfile(id);
       for (auto& g : ud.getActiveUserProfile()->games) g.unlocked = true;
-      for (int g = 0; g < 7; ++g) ud.gameComplete(kGames[g], 300 + g * 100, {}, {60});
+      // A child without plays has played nothing yet.
+      for (int g = 0; g < (plays > 0 ? 7 : 0); ++g) ud.gameComplete(kGames[g], 300 + g * 100, {}, {60});
       for (int i = 0; i < plays; ++i) {
         PlayRecord p;
         p.profileID = id;
