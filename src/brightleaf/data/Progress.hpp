@@ -3,6 +3,7 @@
 // play history and the profile: totals, time played per day, and per game its
 // plays, best score, medal, difficulty and recent scores. Also the CSV export
 // of a child's history.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,8 +52,11 @@ ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& fig
 std::string csvField(const std::string& text);
 // The whole export: a header and one row per play, oldest first.
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);
-// The export's file name: "Brightleaf – <name> – <local date of nowMs>.csv", with what a file
-// name cannot hold (slashes, control characters, ...) made "_".
+// The export's file name, on the desktop and as the browser's download: "Brightleaf – <name> –
+// <local date of nowMs>.csv". The name keeps its letters in any script, up to kExportNameMaxChars;
+// what a file name cannot hold (slashes, control characters, broken UTF-8, ...) is made "_", dots
+// and spaces at its ends are dropped, and one with nothing left is "player".
+inline constexpr std::size_t kExportNameMaxChars = 40;
 std::string exportFileName(const std::string& displayName, std::int64_t nowMs);
 // Writes the export durably into `dir` under exportFileName; returns its path ("" on failure).
 std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,

@@ -509,6 +509,20 @@ TEST(HistoryCsv, ExportIsNamedForTheChildAndTheDayAndDurable) {
            {"two\nlines", "Brightleaf \u2013 two_lines \u2013 2026-03-15.csv"},
            {"..hidden. ", "Brightleaf \u2013 hidden \u2013 2026-03-15.csv"},
            {"", "Brightleaf \u2013 player \u2013 2026-03-15.csv"},
+           // Letters of any script are the child's name; a reserved device name cannot form.
+           {"\u0645\u0631\u064a\u0645 \u5b50",
+            "Brightleaf \u2013 \u0645\u0631\u064a\u0645 \u5b50 \u2013 2026-03-15.csv"},
+           {"CON", "Brightleaf \u2013 CON \u2013 2026-03-15.csv"},
+           // C1 controls, a lone continuation byte, a cut sequence and an overlong slash.
+           {"a\u0085b\x80"
+            "c\xe2\x82",
+            "Brightleaf \u2013 a_b_c__ \u2013 2026-03-15.csv"},
+           {"x\xc0\xafy", "Brightleaf \u2013 x__y \u2013 2026-03-15.csv"},
+           {"a/../b", "Brightleaf \u2013 a_.._b \u2013 2026-03-15.csv"},
+           {"../..", "Brightleaf \u2013 player \u2013 2026-03-15.csv"},
+           // Capped at 40 letters, never inside one.
+           {std::string(39, 'a') + "\u00e9\u00e9",
+            "Brightleaf \u2013 " + std::string(39, 'a') + "\u00e9 \u2013 2026-03-15.csv"},
        })
     EXPECT_EQ(brightleaf::data::exportFileName(c.name, day), c.file) << c.name;
 
