@@ -55,8 +55,8 @@ std::size_t liveHeap() {
 
 const char* const kGames[] = {"game8", "game5", "game7", "game4", "game3", "game6", "game9"};
 
-// A data folder holding `children` children, each with their seven games played (in the store)
-// and `plays` plays in the history, written as the app writes them.
+// A data folder holding `children` children, each with `plays` plays in the history (written as
+// the app writes them) and, with plays, their seven games played in the store.
 struct Family {
   fs::path dir;
   std::string historyBytes;
