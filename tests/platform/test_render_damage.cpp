@@ -308,17 +308,6 @@ bool identical(cairo_surface_t* a, cairo_surface_t* b) {
   return true;
 }
 
-cairo_surface_t* copyOf(cairo_surface_t* s) {
-  cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
-                                                  cairo_image_surface_get_height(s));
-  cairo_t* cr = cairo_create(c);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return c;
-}
-
 // A backdrop much larger than the image (a sky with a glow, drifting as lists scroll under it)
 // with an opaque card over it: its raster keeps only the rows on the image, is reused while
 // they hold what is shown and made again, whole, when they no longer do; the picture is a
@@ -396,84 +385,6 @@ TEST(PartialRaster, ALeafLargerThanTheImageHoldsOnlyItsPartOnTheImage) {
   sky->setX(-12);
   same("and sideways");
   EXPECT_EQ(partial.rasterCount(), made + 1);
-}
-
-// A page made ready while another is shown: a hidden layer drawn ahead gets the rasters of its
-// parts without anything on the image changing, keeps them while other things change, and its
-// parts moved to a place of the same transform are only painted, as if they had been drawn there.
-TEST(DrawnAhead, PartsAreRasterisedHiddenKeptAndOnlyPaintedWhenShown) {
-  auto stage = std::make_shared<Stage>(200, 300);
-  stage->addChild(blob(0xF1E9FF, 100, 150, 90));
-  auto mover = blob(0xE63946, 20, 280, 8);
-  stage->addChild(mover);
-  const auto place = [](Container& c) {
-    c.setScale(1.5);
-    c.setPosition(10.25, 20);
-  };
-  auto page = std::make_shared<Container>();
-  place(*page);
-  stage->addChild(page);
-  auto ahead = std::make_shared<Container>();
-  place(*ahead);
-  ahead->setVisible(false);
-  ahead->setDrawnAhead(true);
-  stage->addChild(ahead);
-  auto label = std::make_shared<TextField>();
-  label->setText("Ready");
-  label->setPosition(10, 100);
-  auto group = std::make_shared<Container>();
-  group->addChild(blob(0xFFD54F, 60, 40, 12));
-  const std::vector<DisplayObjectPtr> parts{blob(0x457B9D, 40.3, 30.7, 20), label, group};
-
-  Renderer r(200, 300);
-  r.renderStage(*stage);
-  cairo_surface_t* before = copyOf(r.surface());
-  const auto made = r.rasterCount();
-  for (const auto& p : parts) ahead->addChild(p);
-  r.renderStage(*stage);
-  EXPECT_EQ(r.rasterCount(), made + 3) << "each part rasterised while hidden";
-  EXPECT_TRUE(r.lastRegions().empty()) << "nothing on the image changed";
-  EXPECT_TRUE(identical(r.surface(), before));
-  cairo_surface_destroy(before);
-  // Long after, other things having changed in every frame, the rasters are still there.
-  for (int i = 0; i < 120; ++i) {
-    mover->setX(20 + i % 50);
-    r.renderStage(*stage);
-  }
-  EXPECT_EQ(r.rasterCount(), made + 3);
-  for (const auto& p : parts) page->addChild(p);
-  r.renderStage(*stage);
-  EXPECT_EQ(r.rasterCount(), made + 3) << "shown, the parts are only painted";
-  Renderer fresh(200, 300);
-  fresh.renderStage(*stage);
-  EXPECT_TRUE(identical(r.surface(), fresh.surface())) << "as drawn by a renderer that never saw them hidden";
-}
-
-// Only a hidden layer marked as drawn ahead, itself on the image's tree, is made ahead.
-TEST(DrawnAhead, OtherHiddenContentIsNotRasterised) {
-  struct Case {
-    const char* what;
-    bool marked, hiddenParent, caching;
-  } cases[] = {{"hidden, not marked", false, false, true},
-               {"marked, inside a hidden parent", true, true, true},
-               {"marked, the renderer keeping no rasters", true, false, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto stage = std::make_shared<Stage>(100, 100);
-    auto parent = std::make_shared<Container>();
-    parent->setVisible(!c.hiddenParent);
-    stage->addChild(parent);
-    auto layer = std::make_shared<Container>();
-    layer->setVisible(false);
-    layer->setDrawnAhead(c.marked);
-    parent->addChild(layer);
-    layer->addChild(blob(0x457B9D, 50, 50, 20));
-    Renderer r(100, 100);
-    r.setCaching(c.caching);
-    r.renderStage(*stage);
-    EXPECT_EQ(r.rasterCount(), 0u);
-    EXPECT_EQ(r.cacheEntries(), 0u);
-  }
 }
 
 }  // namespace

@@ -90,11 +90,6 @@ void paintRaster(cairo_t* cr, const Raster& r, double alpha) {
 }  // namespace
 
 void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha, Leaves& out) {
-  if (!obj.visible() && obj.drawnAhead() && obj.alpha() > 0 && _caching &&
-      (obj.kind() == DisplayObject::Kind::Container || obj.kind() == DisplayObject::Kind::Clip)) {
-    _ahead.emplace_back(static_cast<Container*>(&obj), parent * obj.matrix());
-    return;
-  }
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
   const double a = alpha * obj.alpha();
@@ -148,9 +143,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   Leaves leaves;
   leaves.reserve(_leaves.size() + 16);
   _occluders.clear();
-  _ahead.clear();
   collectLeaves(stage, Matrix{}, 1.0, leaves);
-  prepareAhead();
   const std::vector<Rect> regions = findDamage(leaves, force || !_partial || _leaves.empty());
   Rect damage;
   for (const Rect& d : regions) damage = unite(damage, d);
@@ -300,34 +293,6 @@ void Renderer::drawRegion(cairo_t* cr, Stage& stage, const Rect& area) {
   cairo_restore(cr);
 }
 
-void Renderer::prepareAhead() {
-  if (_ahead.empty()) return;
-  _preparing = true;
-  for (auto& [c, m] : _ahead) {
-    for (const auto& kid : c->children()) prepareLeaves(*kid, m);
-  }
-  _preparing = false;
-  _ahead.clear();
-}
-
-void Renderer::prepareLeaves(DisplayObject& obj, const Matrix& parent) {
-  if (!obj.visible() || obj.alpha() <= 0) return;
-  const Matrix m = parent * obj.matrix();
-  switch (obj.kind()) {
-    case DisplayObject::Kind::Shape:
-      drawShape(nullptr, static_cast<Shape&>(obj), m, 1.0);
-      return;
-    case DisplayObject::Kind::Text:
-      drawText(nullptr, static_cast<TextField&>(obj), m, 1.0);
-      return;
-    case DisplayObject::Kind::Bitmap:
-      return;  // a bitmap's pixels are ready as they are
-    default:
-      break;
-  }
-  for (const auto& k : static_cast<Container&>(obj).children()) prepareLeaves(*k, m);
-}
-
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
   cairo_t* cr = cairo_create(_surface);
   // `device` maps the object's parent space to the image.
@@ -386,7 +351,6 @@ void Renderer::drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, boo
     return;
   }
   const Raster r = _caching ? _cache.leaf(key, content, shared, dev, m, paint) : Raster{};
-  if (_preparing) return;  // made ahead, painted when shown; or drawn straight then
   if (r.surface) {
     if (r.resampled) _resampled.push_back(key);
     paintRaster(cr, r, alpha);

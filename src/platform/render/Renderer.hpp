@@ -66,12 +66,6 @@ class Renderer {
   // Paints a leaf from its raster (made or reused by the cache), or straight when it has none.
   void drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
                 const display::Rect& localBounds, const display::Matrix& m, double alpha, PaintFn paint);
-  // Containers drawn ahead (hidden) found by the last collectLeaves, with their device matrices;
-  // their leaves get their rasters made (or kept) without being painted.
-  std::vector<std::pair<display::Container*, display::Matrix>> _ahead;
-  bool _preparing = false;
-  void prepareAhead();
-  void prepareLeaves(display::DisplayObject& obj, const display::Matrix& parent);
 
   // What each drawn leaf looked like on the last frame, to find the parts of the image that changed.
   struct LeafState {
