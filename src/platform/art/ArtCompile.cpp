@@ -6,6 +6,7 @@
 #include "platform/art/ArtLoader.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace platform::art::detail {
 
@@ -273,7 +274,8 @@ void FileLoader::compileText(const pugi::xml_node& n, const Matrix& m, const Sty
                                    if (field.input) t->setType(display::TextField::Type::Input);
                                    if (field.maxChars > 0) t->setMaxChars(field.maxChars);
                                    if (field.fixed) t->setMouseEnabled(false);
-                                   t->setText(field.text);
+                                   // In the language of the moment the object is made.
+                                   t->setText(i18n::tr(field.text));
                                    return t;
                                  }};
   }

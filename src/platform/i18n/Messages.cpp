@@ -100,6 +100,14 @@ std::size_t pluralForm(std::string_view code, long n) {
 
 }  // namespace
 
+std::string_view nativeName(std::string_view code) {
+  if (code == "en") return "English";
+  if (code == "fr") return "Fran\u00e7ais";
+  if (code == "es") return "Espa\u00f1ol";
+  if (code == "de") return "Deutsch";
+  return "";
+}
+
 bool isSupported(std::string_view code) {
   return std::find(kLanguages.begin(), kLanguages.end(), code) != kLanguages.end();
 }
@@ -209,18 +217,33 @@ char decimalSeparator() {
   return locale(language()).decimal;
 }
 
-std::string number(double value, int decimals) {
+namespace {
+std::string roundedInEnglish(double value, int decimals) {
   decimals = std::clamp(decimals, 0, 12);
   const double scale = std::pow(10.0, decimals);
   double rounded = std::round(value * scale) / scale;
   if (rounded == 0) rounded = 0;  // no "-0"
-  std::string text = fmt::format("{:.{}f}", rounded, decimals);
+  return fmt::format("{:.{}f}", rounded, decimals);
+}
+std::string inLanguage(std::string text) {
+  std::replace(text.begin(), text.end(), '.', decimalSeparator());
+  return text;
+}
+}  // namespace
+
+std::string number(double value, int decimals) {
+  std::string text = roundedInEnglish(value, decimals);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
   }
-  std::replace(text.begin(), text.end(), '.', decimalSeparator());
-  return text;
+  return inLanguage(std::move(text));
+}
+
+std::string fixedNumber(double value, int decimals) {
+  std::string text = fmt::format("{:.{}f}", value, std::clamp(decimals, 0, 12));
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return inLanguage(std::move(text));
 }
 
 const std::string& weekdayShort(int weekday) {

@@ -17,6 +17,9 @@ namespace platform::i18n {
 // The languages the app speaks, English (the source) first.
 inline constexpr std::array<std::string_view, 4> kLanguages{"en", "fr", "es", "de"};
 
+// A language's name in itself ("Français" for "fr"), the same in every language; "" for none.
+std::string_view nativeName(std::string_view code);
+
 // True for a code in kLanguages.
 bool isSupported(std::string_view code);
 
@@ -80,9 +83,12 @@ std::string trnf(std::string_view one, std::string_view many, long n, const Args
   }
 }
 
-// A number as the current language writes it: `decimals` places, with a decimal comma in
-// French, Spanish and German; no thousands separator (the English texts have none).
+// A number as the current language writes it, rounded to at most `decimals` places and written
+// in its shortest form ("0.25", "3"), with a decimal comma in French, Spanish and German; no
+// thousands separator (the English texts have none).
 std::string number(double value, int decimals = 0);
+// As `number`, with exactly `decimals` places ("12.0", "12,0").
+std::string fixedNumber(double value, int decimals);
 
 // The decimal separator of the current language: '.' in English, ',' in French, Spanish, German.
 char decimalSeparator();

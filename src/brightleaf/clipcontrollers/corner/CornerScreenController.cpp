@@ -477,6 +477,19 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   begin(Page::ChildSettings, p->displayName);
   _profileID = profileID;
   double y = 58;
+  // The child's language, named in itself; each tap offers the next. A child without a choice
+  // plays in the system's.
+  const std::string shown = p->language.empty() ? platform::i18n::systemLanguage() : p->language;
+  auto language = pill("language_btn",
+                       trf("Language: {language}", fmt::arg("language", platform::i18n::nativeName(shown))),
+                       24, y, _w - 48, 50, YELLOW, 17);
+  _body->addChild(language);
+  createButton(language, [this, child = profileID, shown] {
+    const auto& all = platform::i18n::kLanguages;
+    const auto at = std::find(all.begin(), all.end(), shown);
+    chooseLanguage(child, std::string(at == all.end() || at + 1 == all.end() ? all.front() : *(at + 1)));
+  });
+  y += stepUnder(50);
   _body->addChild(label(tr("Extra games:"), 20, y, _w - 40, 15, true));
   y += 28;
   // The extra games a grown-up may switch on for a child: those with a class but no place in the
@@ -530,6 +543,20 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     _exportedWords.clear();
     showSettings();
   });
+}
+
+void CornerScreenController::chooseLanguage(const std::string& profileID, const std::string& code) {
+  UserData& ud = UserData::instance();
+  ud.setProfileLanguage(profileID, code);
+  const std::string now = ud.activeLanguage();
+  if (now != platform::i18n::language()) {
+    // The active child's language changed: the corner speaks it at once, and the pages made
+    // ready in the old one go.
+    platform::i18n::setLanguage(now);
+    for (const auto& kept : _childPages) release(kept.second);
+    _childPages.clear();
+  }
+  showChildSettings(profileID);
 }
 
 void CornerScreenController::exportHistory(const std::string& profileID) {
