@@ -27,6 +27,26 @@ struct TextFieldDef {
   int maxChars = 0;
 };
 
+// A translation longer than the English wording the box was drawn for: its font shrinks until it
+// fits the box (to 12 points at the least, which the layout check holds a translation to).
+void fitTranslation(display::TextField& t) {
+  constexpr double kSmallest = 12;
+  const double g = display::TextField::kGutter;
+  auto f = t.defaultTextFormat();
+  const auto over = [&] {
+    return t.textWidth() > t.boxWidth() - 2 * g + 0.5 || t.textHeight() > t.boxHeight() - g + 0.5;
+  };
+  // Straight to the size that fits the width, then down in half points for the height.
+  if (const double room = t.boxWidth() - 2 * g; t.textWidth() > room && room > 0) {
+    f.size = std::max(kSmallest, std::floor(f.size * room / t.textWidth() * 2) / 2);
+    t.setDefaultTextFormat(f);
+  }
+  while (f.size > kSmallest && over()) {
+    f.size = std::max(kSmallest, f.size - 0.5);
+    t.setDefaultTextFormat(f);
+  }
+}
+
 }  // namespace
 
 // Turns a list of sibling elements into placed objects. Unnamed drawing is merged
@@ -275,7 +295,9 @@ void FileLoader::compileText(const pugi::xml_node& n, const Matrix& m, const Sty
                                    if (field.maxChars > 0) t->setMaxChars(field.maxChars);
                                    if (field.fixed) t->setMouseEnabled(false);
                                    // In the language of the moment the object is made.
-                                   t->setText(i18n::tr(field.text));
+                                   const std::string& shown = i18n::tr(field.text);
+                                   t->setText(shown);
+                                   if (&shown != &field.text && shown != field.text) fitTranslation(*t);
                                    return t;
                                  }};
   }

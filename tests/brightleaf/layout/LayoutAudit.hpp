@@ -47,7 +47,7 @@ constexpr double kLargeText = 24;
 constexpr double kEps = 0.5;  // rounding of drawn positions, in points
 // How far a text may reach past the sides of its box, in its own units: the letters' side
 // bearings, never a letter.
-constexpr double kClipSlack = 2;
+constexpr double kClipSlack = 1;
 
 // One fault: which check, which objects, and a readable line.
 struct Fault {
@@ -258,8 +258,11 @@ class LayoutAudit {
       // The renderer clips a text to its box: a translation must fit it, or wrap inside it. The
       // English texts are the reference drawing and are not judged here.
       if (const std::string& shown = t->text(); platform::i18n::english(shown) != shown) {
+        // The letters start a gutter in from the box's side (a centred line from the middle), and
+        // may run over the gutter on the other side: the renderer clips at the box itself.
         const double g = TextField::kGutter;
-        const double overW = t->textWidth() - (t->boxWidth() - 2 * g);
+        const bool centred = t->defaultTextFormat().align == platform::text::Align::Center;
+        const double overW = t->textWidth() - (t->boxWidth() - (centred ? 0 : g));
         const double overH = t->textHeight() - (t->boxHeight() - g);
         const double line = t->textHeight() / std::max(1, t->numLines());
         if (overW > kClipSlack || overH > line / 2) {
