@@ -99,8 +99,11 @@ void HomeListClipController::showProfile(const ListState& s) {
   if (!panel || !profile) return;
   if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
   fitName(panel.get(), "name_txt", profile->displayName, Align::Left, TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-  fitText(panel.get(), "points_txt", platform::i18n::trf("{points} brain points", fmt::arg("points", s.xp)),
-          Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
+  // English says "brain points" at any count, as it always has; other languages have their forms.
+  fitText(
+      panel.get(), "points_txt",
+      platform::i18n::trnf("{points} brain points", "{points} brain points", s.xp, fmt::arg("points", s.xp)),
+      Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 }
 
 // The next game to unlock, the points it still needs and the progress towards it.

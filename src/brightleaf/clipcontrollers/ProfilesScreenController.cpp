@@ -57,8 +57,10 @@ void ProfilesListClipController::build() {
       }
       fitName(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
+      // English says "brain points" at any count, as it always has; other languages have their forms.
       fitText(content.get(), "points_txt",
-              platform::i18n::trf("{points} brain points", fmt::arg("points", profile.xp)),
+              platform::i18n::trnf("{points} brain points", "{points} brain points", profile.xp,
+                                   fmt::arg("points", profile.xp)),
               TextFieldUtils::AutoSize::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
     }
     if (list) list->addChild(item);

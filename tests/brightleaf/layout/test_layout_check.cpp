@@ -28,6 +28,7 @@
 #include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
+#include "brightleaf/layout/ShownTexts.hpp"
 
 namespace bltest {
 namespace {
@@ -181,6 +182,21 @@ class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness 
       ADD_FAILURE() << screen << " at " << sizeName() << ": " << f.check << ": " << f.objects << ": "
                     << f.detail;
     }
+    checkTexts(screen);
+  }
+
+  // The message check on what the screen shows: every text an entry of the catalogue, or exempt.
+  void checkTexts(const std::string& screen) {
+    if (!_texts) _texts.emplace(std::string(BL_ASSET_DIR) + "/po/brightleaf.pot");
+    std::vector<std::string> exempt{BrightleafApp::NAME};
+    for (const auto& p : UserData::instance().getUserProfiles()) exempt.push_back(p.displayName);
+    for (const auto& d : brightleaf::games::registry().games()) exempt.push_back(d.title);
+    for (std::string_view code : platform::i18n::kLanguages)
+      exempt.emplace_back(platform::i18n::nativeName(code));
+    for (const std::string& t : _texts->strays(rt->stage(), exempt))
+      ADD_FAILURE() << screen << " at " << sizeName() << ": \"" << t
+                    << "\" is shown but is no entry of the message catalogue (wrap it in tr and run "
+                       "scripts/extract-messages)";
   }
 
   std::vector<const platform::display::DisplayObject*> listOf() const {
@@ -198,6 +214,7 @@ class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness 
 
  private:
   std::string _savedLocale;
+  std::optional<layout::ShownTexts> _texts;
 };
 
 // The menu screens as a new user meets them: first run, a new profile with the
