@@ -135,9 +135,19 @@ void ParentalGate::build(const SizeRecord& size) {
     return;
   }
   auto q = label(_question, 14, 52, w - 28, 20, true);
+  double answerY = 84;
+  if (q->text() != _question) {
+    // Too long for one line even at its smallest (a longer language): it wraps, never cut, and
+    // the prompt under it moves down as far as it needs.
+    q->setMultiline(true);
+    q->setWordWrap(true);
+    q->setText(_question);
+    q->setHeight(q->textHeight() + 2 * platform::display::TextField::kGutter);
+    answerY = std::max(answerY, q->y() + q->height());
+  }
   q->setName("question_txt");
   body->addChild(q);
-  body->addChild(label(tr("Type the answer:"), 10, 84, w - 20, 15));
+  body->addChild(label(tr("Type the answer:"), 10, answerY, w - 20, 15));
 
   auto answerBox = panel(80, 110, 140, 50, WHITE, 14);
   body->addChild(answerBox);
