@@ -453,8 +453,8 @@ void CornerScreenController::chooseLanguage(const std::string& profileID, const 
   ud.setProfileLanguage(profileID, code);
   const std::string now = ud.activeLanguage();
   if (now != platform::i18n::language()) {
-    // The active child's language changed: the corner speaks it at once, and the pages made
-    // ready in the old one go.
+    // The active child's language changed: the corner speaks it at once, and the pages kept
+    // in the old one go.
     platform::i18n::setLanguage(now);
     _childPages.clear();
   }
