@@ -22,6 +22,9 @@
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/i18n/Messages.hpp"
+#include "platform/log/Log.hpp"
 
 namespace {
 
@@ -371,6 +374,84 @@ TEST(VoiceTexts, WordsAreCountedAsTheyAreSaid) {
       {"Vuzeva Dezi", 2},
   };
   for (const auto& [text, words] : cases) EXPECT_EQ(VoiceData::spokenWords(text), words) << text;
+}
+
+// Another language's bank: its texts from a catalogue (here a small fixture .po), said by
+// that language's voice; a text the catalogue leaves untranslated (no entry, an empty or a
+// fuzzy one) is not spoken, and the titles keep the English table's pronunciation.
+TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
+  const fs::path tmp = fs::temp_directory_path() / ("bl_voice_fr_" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  std::ofstream(tmp / "fr.po") << "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"
+                                  "#: art\nmsgid \"What is your name?\"\nmsgstr \"Comment tu \"\n\"t'appelles ?\"\n\n"
+                                  "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
+                                  "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
+                                  "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n";
+  const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
+                          "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" +
+                          kAssets + "/voice/spoken.txt' --po '" + (tmp / "fr.po").string() + "' --recorded '" +
+                          (tmp / "none").string() + "' --out '" + (tmp / "out").string() +
+                          "' --keys prompt.name,prompt.avatar,game8.title,game8.page1,game9.title >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const auto manifest = readManifest((tmp / "out").string());
+  EXPECT_EQ(manifest.size(), 2u);
+  ASSERT_TRUE(manifest.count("prompt.name"));
+  EXPECT_EQ(manifest.at("prompt.name").text, "Comment tu t'appelles ?");
+  ASSERT_TRUE(manifest.count("game8.title"));
+  EXPECT_NE(manifest.at("game8.title").said.find("[[r'adIrId,i@]]"), std::string::npos)
+      << "the title said as in English: " << manifest.at("game8.title").said;
+  for (const char* left : {"prompt.avatar", "game8.page1", "game9.title"}) {
+    EXPECT_FALSE(manifest.count(left)) << left << " is left to the English recording";
+    EXPECT_FALSE(fs::exists(tmp / "out" / (std::string(left) + ".wav"))) << left;
+  }
+  auto spoken = platform::audio::readWavFile((tmp / "out" / "prompt.name.wav").string());
+  ASSERT_TRUE(spoken);
+  EXPECT_GT(spoken->seconds(), 0.8);
+  fs::remove_all(tmp);
+}
+
+// At run time the player's language picks the bank: its recording where it has one, the
+// English one for a key it lacks.
+TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
+  platform::headless::HeadlessRuntime rt(platform::headless::HeadlessOptions{});
+  platform::log::setStderr(false);
+  const fs::path tmp = fs::temp_directory_path() / ("bl_voice_pick_" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp / "fr");
+  const auto write = [](const fs::path& path, double seconds) {
+    PcmData pcm;
+    pcm.sampleRate = 22050;
+    pcm.channels = 1;
+    pcm.samples.assign(static_cast<std::size_t>(seconds * 22050), 1000);
+    const auto bytes = platform::audio::encodeWav(pcm);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(tmp / "game8.instructions.wav", 1.0);
+  write(tmp / "game8.title.wav", 0.5);
+  write(tmp / "fr" / "game8.instructions.wav", 2.0);
+  VoiceData::setVoiceDir(tmp.string());
+  struct Case {
+    const char* language;
+    const char* key;
+    double seconds;  // which recording: English 1.0 / 0.5, French 2.0
+  } cases[] = {
+      {"fr", "game8.instructions", 2.0},  // the French recording
+      {"fr", "game8.title", 0.5},         // none in French: the English one
+      {"en", "game8.instructions", 1.0},
+      {"de", "game8.instructions", 1.0},  // no German bank at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.key);
+    platform::i18n::setLanguage(c.language);
+    const auto sound = VoiceData::create(c.key);
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds(), c.seconds, 0.01);
+  }
+  platform::i18n::setLanguage("en");
+  fs::remove_all(tmp);
+  platform::log::setStderr(true);
 }
 
 }  // namespace
