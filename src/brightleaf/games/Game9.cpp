@@ -16,6 +16,8 @@
 
 namespace brightleaf::games {
 
+using platform::i18n::trNoop;
+
 using clipcontrollers::ClipController;
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -42,20 +44,21 @@ const GameDescriptor& game9Descriptor() {
       .id = "game9",
       .title = "Zedozuv",
       .instructions =
-          "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
-          "faster.\n\nKeep making words before the marbles fill the circle!",
-      .forGrownUps =
-          "Word building: the child taps rolling letter marbles to make words before they fill the circle.",
+          trNoop("Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
+                 "faster.\n\nKeep making words before the marbles fill the circle!"),
+      .forGrownUps = trNoop(
+          "Word building: the child taps rolling letter marbles to make words before they fill the circle."),
       .tablePlace = 6,
       .unlocked = false,
       .unlockXP = 650,
       .challenges =
           {
-              {"zedozuvHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Zedozuv"},
-              {"zedozuv30Correct", ChallengeData::TYPE_STAT_MINIMUM, "Spell 30 words in Zedozuv", 30},
-              {"zedozuv5Letters", ChallengeData::TYPE_STAT_MINIMUM, "Make a 5 letter word in Zedozuv", 5},
+              {"zedozuvHighScore", ChallengeData::TYPE_HIGHSCORE, trNoop("Beat your best score in Zedozuv")},
+              {"zedozuv30Correct", ChallengeData::TYPE_STAT_MINIMUM, trNoop("Spell 30 words in Zedozuv"), 30},
+              {"zedozuv5Letters", ChallengeData::TYPE_STAT_MINIMUM, trNoop("Make a 5 letter word in Zedozuv"),
+               5},
           },
-      .statLabels = {"Words found", "Longest word (letters)"},
+      .statLabels = {trNoop("Words found"), trNoop("Longest word (letters)")},
       .sceneSymbol = "Game9Clip",
       .instructionsSymbol = "Game9InstructionsClip",
       .sounds = {"KT_SFX_Zedozuv_Click_opt1", "KT_SFX_Zedozuv_Click_opt2", "KT_SFX_Zedozuv_Click_opt3",
@@ -422,11 +425,11 @@ void Game9::resume() {
 std::vector<data::StatRecord> Game9::getStats() {
   data::StatRecord words;
   words.challengeID = "zedozuv30Correct";
-  words.name = "Words found";
+  words.name = trNoop("Words found");
   words.value = static_cast<double>(_wordsFound);
   data::StatRecord longest;
   longest.challengeID = "zedozuv5Letters";
-  longest.name = "Longest word (letters)";
+  longest.name = trNoop("Longest word (letters)");
   longest.value = static_cast<double>(_longestWord);
   return {words, longest};
 }

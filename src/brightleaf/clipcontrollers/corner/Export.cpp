@@ -5,6 +5,7 @@
 
 #include "brightleaf/data/Progress.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers::corner {
@@ -22,8 +23,10 @@ ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<d
   // A parent looks for a folder by its name, not by its path.
   const std::string folder = std::filesystem::path(dir).filename().string();
   const std::string file = std::filesystem::path(r.path).filename().string();
-  r.words = dir == pf.dataDir() ? "Saved in the app's own folder as \u201c" + file + "\u201d"
-                                : "Saved in your " + folder + " folder as \u201c" + file + "\u201d";
+  r.words = dir == pf.dataDir() ? platform::i18n::trf("Saved in the app's own folder as \u201c{file}\u201d",
+                                                      fmt::arg("file", file))
+                                : platform::i18n::trf("Saved in your {folder} folder as \u201c{file}\u201d",
+                                                      fmt::arg("folder", folder), fmt::arg("file", file));
   return r;
 }
 
