@@ -340,7 +340,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, poPath, titlesPath, program = "espeak-ng";
+  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, poPath, titlesPath,
+      program = "espeak-ng";
   std::set<std::string> only;
   int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   for (int i = 1; i < argc; ++i) {
@@ -510,9 +511,10 @@ int main(int argc, char** argv) {
     fs::rename(part, fs::path(outDir) / "manifest.txt");
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("bl_voice: %zu recordings (%d recorded, %zu spoken texts%s) in %.2f s\n", lines.size(),
-              recordedCount, work.size(),
-              poPath.empty() ? "" : (", " + std::to_string(untranslated) + " untranslated left to English").c_str(),
-              secs);
+  std::printf(
+      "bl_voice: %zu recordings (%d recorded, %zu spoken texts%s) in %.2f s\n", lines.size(), recordedCount,
+      work.size(),
+      poPath.empty() ? "" : (", " + std::to_string(untranslated) + " untranslated left to English").c_str(),
+      secs);
   return 0;
 }

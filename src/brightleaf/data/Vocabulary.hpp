@@ -109,7 +109,8 @@ class Vocabulary {
   // case and by the letters' folds; lines that are not a word of 1 to MAX_WORD_LENGTH letters
   // ("a" to "z" and the letters' own) are skipped and logged. An unreadable file gives no
   // words (logged).
-  static std::vector<std::string> readList(const std::string& path, const Letters& letters = Letters::english());
+  static std::vector<std::string> readList(const std::string& path,
+                                           const Letters& letters = Letters::english());
 
  private:
   void load(const std::string& wordsPath, const std::string& restrictedPath);

@@ -126,7 +126,8 @@ std::optional<Game9::Point> Game9::getOpenPosition() {
   return p;
 }
 
-std::vector<std::string> Game9::letterPool(const std::vector<std::string>& board, const data::Letters& letters) {
+std::vector<std::string> Game9::letterPool(const std::vector<std::string>& board,
+                                           const data::Letters& letters) {
   const auto& vowels = letters.vowels;
   const auto& consonants = letters.consonants;
   std::vector<std::string> pool = consonants;
@@ -178,7 +179,8 @@ std::string Game9::dealLetter(const std::vector<std::string>& board, const data:
   // each distinct letter once, from a random start, the pool's and then the language's others.
   // When none does (a lone "c" left by a word), one that spells a word with one more marble.
   std::vector<std::string> candidates{letter};
-  const std::vector<std::string>* sources[] = {&pool, &letters.consonants, &letters.vowels, &letters.difficult};
+  const std::vector<std::string>* sources[] = {&pool, &letters.consonants, &letters.vowels,
+                                               &letters.difficult};
   for (const auto* from : sources) {
     const auto start = static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(from->size()) - 1));
     for (std::size_t i = 0; i < from->size(); ++i) {

@@ -383,15 +383,16 @@ TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
   const fs::path tmp = fs::temp_directory_path() / ("bl_voice_fr_" + std::to_string(::getpid()));
   fs::remove_all(tmp);
   fs::create_directories(tmp);
-  std::ofstream(tmp / "fr.po") << "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"
-                                  "#: art\nmsgid \"What is your name?\"\nmsgstr \"Comment tu \"\n\"t'appelles ?\"\n\n"
-                                  "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
-                                  "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
-                                  "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n";
+  std::ofstream(tmp / "fr.po")
+      << "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"
+         "#: art\nmsgid \"What is your name?\"\nmsgstr \"Comment tu \"\n\"t'appelles ?\"\n\n"
+         "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
+         "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
+         "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n";
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
                           "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" +
-                          kAssets + "/voice/spoken.txt' --po '" + (tmp / "fr.po").string() + "' --recorded '" +
-                          (tmp / "none").string() + "' --out '" + (tmp / "out").string() +
+                          kAssets + "/voice/spoken.txt' --po '" + (tmp / "fr.po").string() +
+                          "' --recorded '" + (tmp / "none").string() + "' --out '" + (tmp / "out").string() +
                           "' --keys prompt.name,prompt.avatar,game8.title,game8.page1,game9.title >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const auto manifest = readManifest((tmp / "out").string());

@@ -37,29 +37,32 @@ struct LanguageCase {
 const std::vector<LanguageCase>& languageCases() {
   static const std::vector<LanguageCase> cases{
       {"fr",
-       {"chat", "chien", "maman", "papa", "soleil", "lune", "école", "ecole", "été", "ete", "bébé",
-        "fleur", "fleurs", "rouge", "bleu", "vert", "jouer", "joue", "il", "un", "je", "suis", "est",
-        "pomme", "pain", "lait", "eau", "livre", "tête", "tete", "garçon", "garcon", "poisson", "lapin",
-        "gâteau", "mère", "mange", "mangé", "ami", "amie", "oui", "non", "mer", "zoo", "vélo", "xylophone"},
+       {"chat",   "chien",  "maman",   "papa",  "soleil", "lune",     "école", "ecole", "été",  "ete",
+        "bébé",   "fleur",  "fleurs",  "rouge", "bleu",   "vert",     "jouer", "joue",  "il",   "un",
+        "je",     "suis",   "est",     "pomme", "pain",   "lait",     "eau",   "livre", "tête", "tete",
+        "garçon", "garcon", "poisson", "lapin", "gâteau", "mère",     "mange", "mangé", "ami",  "amie",
+        "oui",    "non",    "mer",     "zoo",   "vélo",   "xylophone"},
        {"qqq", "zzzz", "xyz", "chatt", "paris2", "jean-luc", "aujourd'hui", "km", "tv", "sncf", "a",
         "anticonstitutionnellement", "Ünter", "schön", "niño"},
        {"merde", "con", "idiot", "stupide", "tuer", "mort", "sang", "fusil", "guerre", "bombe"},
        {"é", "è", "ê", "ç"}},
       {"es",
-       {"gato", "gatos", "perro", "perros", "mamá", "mama", "papá", "sol", "luna", "casa", "casas",
-        "flor", "flores", "rojo", "azul", "verde", "jugar", "juego", "juega", "soy", "eres", "es", "yo",
-        "manzana", "pan", "leche", "agua", "libro", "niño", "niña", "niños", "año", "pez", "peces",
-        "canción", "cancion", "ratón", "raton", "amigo", "mar", "sí", "si", "no", "bebé", "reír"},
-       {"qqq", "zzzz", "xyz", "gatoo", "madrid2", "km", "tv", "a", "otorrinolaringología", "ñññ",
-        "schön", "garçon"},
+       {"gato",  "gatos", "perro", "perros", "mamá", "mama",    "papá",  "sol",     "luna",
+        "casa",  "casas", "flor",  "flores", "rojo", "azul",    "verde", "jugar",   "juego",
+        "juega", "soy",   "eres",  "es",     "yo",   "manzana", "pan",   "leche",   "agua",
+        "libro", "niño",  "niña",  "niños",  "año",  "pez",     "peces", "canción", "cancion",
+        "ratón", "raton", "amigo", "mar",    "sí",   "si",      "no",    "bebé",    "reír"},
+       {"qqq", "zzzz", "xyz", "gatoo", "madrid2", "km", "tv", "a", "otorrinolaringología", "ñññ", "schön",
+        "garçon"},
        {"mierda", "puta", "culo", "idiota", "estúpido", "tonto", "matar", "muerte", "sangre", "pistola",
         "ano"},
        {"ñ"}},
       {"de",
-       {"hund", "katze", "mama", "papa", "sonne", "mond", "haus", "baum", "bäume", "ball", "blume",
-        "maus", "kuh", "ente", "fisch", "rot", "blau", "grün", "gelb", "spielen", "ich", "du", "wir", "ja",
-        "nein", "eis", "apfel", "brot", "milch", "kind", "kinder", "schule", "junge", "mädchen", "bär",
-        "schön", "schon", "groß", "gross", "straße", "strasse", "fuß", "wolf", "rose", "oma", "opa", "zoo"},
+       {"hund",    "katze",  "mama",  "papa",    "sonne", "mond",  "haus",  "baum", "bäume", "ball",
+        "blume",   "maus",   "kuh",   "ente",    "fisch", "rot",   "blau",  "grün", "gelb",  "spielen",
+        "ich",     "du",     "wir",   "ja",      "nein",  "eis",   "apfel", "brot", "milch", "kind",
+        "kinder",  "schule", "junge", "mädchen", "bär",   "schön", "schon", "groß", "gross", "straße",
+        "strasse", "fuß",    "wolf",  "rose",    "oma",   "opa",   "zoo"},
        {"qqq", "zzzz", "xyz", "hundd", "anna", "berlin", "peter", "deutschland", "europa", "hamburg",
         "thomas", "adac", "abc", "km", "a", "donaudampfschiff", "garçon", "niño"},
        {"scheiße", "scheisse", "arsch", "idiot", "doof", "dumm", "töten", "tot", "blut", "waffe", "krieg"},
@@ -139,11 +142,13 @@ TEST_F(ZedozuvLanguages, EveryDealtBoardSpellsAWord) {
         board.push_back(Game9::dealLetter(board, v));
         const auto word = v.wordFrom(board);
         if (!word) {
-          ASSERT_TRUE(board.size() < 3 || taking) << "seed " << seed << " board " << ::testing::PrintToString(board);
+          ASSERT_TRUE(board.size() < 3 || taking)
+              << "seed " << seed << " board " << ::testing::PrintToString(board);
           before.emplace_back();
           for (const auto& letter : all) {
             before.back() = letter;
-            ASSERT_FALSE(v.wordFrom(before)) << "seed " << seed << ": " << letter << " would have spelt a word";
+            ASSERT_FALSE(v.wordFrom(before))
+                << "seed " << seed << ": " << letter << " would have spelt a word";
           }
           continue;
         }
