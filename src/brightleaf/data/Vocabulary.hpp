@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/i18n/Messages.hpp"
+
 namespace brightleaf::data {
 
 // The letters a language's marbles show, each as often in its list as it is thrown (its
@@ -38,6 +40,10 @@ struct Letters {
 
 class Vocabulary {
  public:
+  // What a word game shows when the player's language has no good enough list yet and it
+  // plays in English.
+  static constexpr const char* IN_ENGLISH = platform::i18n::trNoop("These words are in English for now.");
+
   // The longest word the list keeps (the circle holds ten marbles).
   static constexpr std::size_t MAX_WORD_LENGTH = 10;
   // Its bytes at most, in UTF-8.

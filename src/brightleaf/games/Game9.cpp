@@ -9,7 +9,6 @@
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
-#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/MathUtils.hpp"
@@ -92,13 +91,7 @@ Game9::Game9(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 void Game9::begin() {
   Game::begin();
   readPrompt(_instructions);
-  if (_vocab.inEnglishInstead() && controller) {
-    // The player's language has no word list good enough yet: the game says so, in English words.
-    controller->showMessage(platform::i18n::tr(IN_ENGLISH));
-    delayedCall(3, [this] {
-      if (controller) controller->hideMessage();
-    });
-  }
+  if (_vocab.inEnglishInstead()) showPlayingInEnglish();
   _openPositions = SLOTS;
   _maxZedozuv = static_cast<int>(SLOTS.size());
   if (_solveClip) {

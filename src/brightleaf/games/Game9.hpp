@@ -13,7 +13,6 @@
 #include "brightleaf/games/Game.hpp"
 #include "brightleaf/games/zedozuv/Marble.hpp"
 #include "platform/display/TextField.hpp"
-#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
@@ -32,8 +31,6 @@ class Game9 : public Game {
                                                   {35, -5},   {102, -6}, {-70, 65}, {-3, 83},  {62, 58}};
   static constexpr Point THROW_ORIGIN = {100, 100};
   static constexpr const char* TICK_LOOP = "KT_ShortFuse_SFX_CounterTicking_LOOP";
-  // Shown when the player's language has no good enough word list yet and the game plays in English.
-  static constexpr const char* IN_ENGLISH = platform::i18n::trNoop("These words are in English for now.");
 
   Game9(clipcontrollers::GameScreenController* controller, const Bounds& bounds, int difficulty);
 

@@ -545,7 +545,7 @@ TEST_F(Game9Test, WithoutAGoodListInTheLanguageItSaysSoAndPlaysInEnglish) {
   Game9* g = play(0, false);
   EXPECT_TRUE(g->vocabulary().inEnglishInstead());
   EXPECT_TRUE(g->vocabulary().lookup("ab")) << "the English (fixture) words";
-  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), Game9::IN_ENGLISH);
+  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), Vocabulary::IN_ENGLISH);
   rt->advance(3.5);
   EXPECT_FALSE(screen()->messageClip()->visible()) << "the note goes after 3 s";
   platform::i18n::setLanguage("en");
