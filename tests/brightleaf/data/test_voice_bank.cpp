@@ -193,6 +193,82 @@ TEST(VoiceBank, EveryTitleHasOnePronunciationUsedWhereverItIsSaid) {
   }
 }
 
+// Each other language's bank (built from its catalogue): every recording valid, audible, with
+// headroom and a plausible length, said at a child's pace, a key of the English bank, and
+// every game title in it said as in English.
+TEST(VoiceBank, EveryLanguagesBankIsAudibleAtAChildsPaceWithTheTitlesAsInEnglish) {
+  const auto english = readManifest(kBank);
+  const SpokenForms forms = table();
+  int banks = 0;
+  for (const char* language : {"fr", "es", "de"}) {
+    const std::string dir = kBank + "/" + language;
+    const auto manifest = readManifest(dir);
+    if (manifest.empty()) continue;  // no catalogue for it in this build
+    ++banks;
+    SCOPED_TRACE(language);
+    std::vector<double> rates;
+    for (const auto& [key, e] : manifest) {
+      SCOPED_TRACE(key);
+      EXPECT_TRUE(english.count(key)) << "not a key of the English bank";
+      auto pcm = platform::audio::readWavFile(dir + "/" + key + ".wav");
+      ASSERT_TRUE(pcm);
+      const Level lv = levelOf(*pcm);
+      EXPECT_GT(lv.rmsDb, -40.0) << "audible";
+      EXPECT_LE(lv.peakDb, -1.0) << "headroom";
+      const int words = VoiceData::spokenWords(e.text);
+      ASSERT_GT(words, 0);
+      EXPECT_GE(pcm->seconds() / words, 0.25) << "too fast for its " << words << " words";
+      // A lone exclamation ("¡Genial!") is drawn out by its intonation: 0.9 s for it.
+      EXPECT_LE(pcm->seconds(), std::max(0.8 * words, 0.9)) << "too slow for its " << words << " words";
+      for (const auto& g : brightleaf::games::registry().games()) {
+        if (e.text.find(g.title) == std::string::npos || e.source != "espeak-ng") continue;
+        for (const auto& r : forms.rules()) {
+          if (r.shown == g.title) {
+            EXPECT_NE(e.said.find(r.said), std::string::npos) << g.title;
+          }
+        }
+      }
+      if (plainWords(e.text) >= 8) {
+        rates.push_back(plainWords(e.text) / pcm->seconds() * 60);
+        EXPECT_LE(rates.back(), 150.0) << "too quick";
+      }
+    }
+    ASSERT_GE(rates.size(), 11u);
+    std::sort(rates.begin(), rates.end());
+    const double median = rates[rates.size() / 2];
+    std::printf(
+        "%s: %zu recordings; %zu of 8 words or more: median %.1f, slowest %.1f, quickest %.1f words a "
+        "minute\n",
+        language, manifest.size(), rates.size(), median, rates.front(), rates.back());
+    EXPECT_GE(median, 110.0);
+    EXPECT_LE(median, 130.0);
+  }
+  std::printf("%d banks besides English\n", banks);
+}
+
+// The other languages' spoken forms: a capital letter alone is said as the letter, and the
+// capital that starts an accented word is not ("Génial", "Sí", "Wörter").
+TEST(VoiceBank, TheLanguagesSayALoneLetterAsALetterAndNoOtherCapital) {
+  const std::string letter = "<say-as interpret-as=\"characters\">";
+  struct Case {
+    const char* language;
+    const char* text;
+    bool spelt;
+  } cases[] = {
+      {"fr", "Génial !", false}, {"fr", "Touche B !", true},   {"fr", "Écoute", false},
+      {"es", "¡Sí!", false},     {"es", "¡RÉCORD!", false},    {"es", "Toca la B", true},
+      {"de", "Wörter", false},   {"de", "Tippe auf B.", true}, {"de", "Ölfarbe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ": " + c.text);
+    std::string why;
+    const auto forms = SpokenForms::load(kAssets + "/voice/spoken-" + c.language + ".txt", &why);
+    ASSERT_TRUE(forms) << why;
+    EXPECT_EQ(forms->said("game5.page1", c.text).find(letter) != std::string::npos, c.spelt)
+        << forms->said("game5.page1", c.text);
+  }
+}
+
 TEST(VoiceBank, CoversEveryGameTitleInstructionsAndPageAndThePrompts) {
   const auto lines = currentLines();
   std::map<std::string, std::string> byKey;
