@@ -32,15 +32,23 @@ bool isAsciiLower(unsigned char c) {
   return c >= 'a' && c <= 'z';
 }
 
+// The length in bytes of the UTF-8 letter that starts with byte `c`.
+std::size_t letterBytes(unsigned char c) {
+  return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+}
+
 // A word of 1 to MAX_WORD_LENGTH letters, each "a" to "z" or one of the language's own.
-bool validWord(const std::string& w, const std::vector<std::string>& own) {
+bool validWord(std::string_view w, const std::vector<std::string>& own) {
   if (w.empty() || w.size() > Vocabulary::MAX_WORD_BYTES) return false;
-  const auto letters = Vocabulary::split(w);
-  if (letters.size() > Vocabulary::MAX_WORD_LENGTH) return false;
-  return std::all_of(letters.begin(), letters.end(), [&](const std::string& l) {
-    return (l.size() == 1 && isAsciiLower(static_cast<unsigned char>(l[0]))) ||
-           std::find(own.begin(), own.end(), l) != own.end();
-  });
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < w.size(); ++letters) {
+    const auto c = static_cast<unsigned char>(w[i]);
+    const std::size_t n = std::min(letterBytes(c), w.size() - i);
+    if (n == 1 ? !isAsciiLower(c) : std::find(own.begin(), own.end(), w.substr(i, n)) == own.end())
+      return false;
+    i += n;
+  }
+  return letters <= Vocabulary::MAX_WORD_LENGTH;
 }
 
 // The language's letters beyond "a" to "z", as they are looked up (folded).
@@ -172,15 +180,7 @@ std::vector<std::string> Vocabulary::readList(const std::string& path, const Let
 std::vector<std::string> Vocabulary::split(std::string_view word) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < word.size();) {
-    std::size_t n = 1;
-    const auto c = static_cast<unsigned char>(word[i]);
-    if (c >= 0xF0)
-      n = 4;
-    else if (c >= 0xE0)
-      n = 3;
-    else if (c >= 0xC0)
-      n = 2;
-    n = std::min(n, word.size() - i);
+    const std::size_t n = std::min(letterBytes(static_cast<unsigned char>(word[i])), word.size() - i);
     out.emplace_back(word.substr(i, n));
     i += n;
   }
@@ -251,11 +251,15 @@ std::optional<Letters> Letters::read(const std::string& path) {
 }
 
 std::string Letters::fold(std::string_view word) const {
-  if (folds.empty()) return std::string(word);
   std::string out;
-  for (const std::string& l : Vocabulary::split(word)) {
-    auto it = std::find_if(folds.begin(), folds.end(), [&](const auto& f) { return f.first == l; });
-    out += it == folds.end() ? l : it->second;
+  out.reserve(word.size());
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t n = std::min(letterBytes(static_cast<unsigned char>(word[i])), word.size() - i);
+    const std::string_view l = word.substr(i, n);
+    auto it = n == 1 ? folds.end()
+                     : std::find_if(folds.begin(), folds.end(), [&](const auto& f) { return f.first == l; });
+    out += it == folds.end() ? l : std::string_view(it->second);
+    i += n;
   }
   return out;
 }
@@ -306,11 +310,11 @@ void Vocabulary::load(const std::string& wordsPath, const std::string& restricte
 }
 
 bool Vocabulary::lookup(std::string_view word) const {
-  return _words->contains(_letters->fold(word));
+  return _letters->folds.empty() ? _words->contains(word) : _words->contains(_letters->fold(word));
 }
 
 bool Vocabulary::lookupResctricted(std::string_view word) const {
-  return _restricted->contains(_letters->fold(word));
+  return _letters->folds.empty() ? _restricted->contains(word) : _restricted->contains(_letters->fold(word));
 }
 
 std::optional<std::string> Vocabulary::wordFrom(const std::vector<std::string>& letters, int spare) const {
