@@ -289,7 +289,8 @@ Vocabulary::Vocabulary() {
     _inEnglishInstead = true;
   }
   _letters = std::shared_ptr<const Letters>(&Letters::english(), [](const Letters*) {});
-  load(words + "zedozuv.txt", words + "zedozuv-restricted.txt");
+  _words = sharedSet(words + "zedozuv.txt", *_letters, {}, true);
+  _restricted = sharedSet(words + "zedozuv-restricted.txt", *_letters, {}, false);
 }
 
 Vocabulary::Vocabulary(const std::string& wordsPath, const std::string& restrictedPath,
@@ -302,11 +303,6 @@ Vocabulary::Vocabulary(const std::string& wordsPath, const std::string& restrict
     _letters = std::shared_ptr<const Letters>(&Letters::english(), [](const Letters*) {});
   _words = sharedSet(wordsPath, *_letters, letters ? lettersPath : std::string{}, true);
   _restricted = sharedSet(restrictedPath, *_letters, letters ? lettersPath : std::string{}, false);
-}
-
-void Vocabulary::load(const std::string& wordsPath, const std::string& restrictedPath) {
-  _words = sharedSet(wordsPath, *_letters, {}, true);
-  _restricted = sharedSet(restrictedPath, *_letters, {}, false);
 }
 
 bool Vocabulary::lookup(std::string_view word) const {

@@ -119,8 +119,6 @@ class Vocabulary {
                                            const Letters& letters = Letters::english());
 
  private:
-  void load(const std::string& wordsPath, const std::string& restrictedPath);
-
   std::string _language = "en";
   bool _inEnglishInstead = false;
   std::shared_ptr<const Letters> _letters;

@@ -163,14 +163,15 @@ std::string Game9::dealLetter(const std::vector<std::string>& board, const data:
     pool = letters.consonants;
     pool.insert(pool.end(), letters.vowels.begin(), letters.vowels.end());
   }
-  const auto pick = [&](const std::vector<std::string>& from) {
-    return from[static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(from.size()) - 1))];
-  };
-  std::string letter = pick(pool);
+  const std::string letter =
+      pool[static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(pool.size()) - 1))];
   if (board.empty()) return letter;
-  // The board with the thrown letter should spell a word: the first pick usually does; else
-  // each distinct letter once, from a random start, the pool's and then the language's others.
+  // The board with the thrown letter should spell a word: the pick usually does; else each
+  // distinct letter once, from a random start, the pool's and then the language's others.
   // When none does (a lone "c" left by a word), one that spells a word with one more marble.
+  std::vector<std::string> after = board;
+  after.push_back(letter);
+  if (vocab.wordFrom(after)) return letter;
   std::vector<std::string> candidates{letter};
   const std::vector<std::string>* sources[] = {&pool, &letters.consonants, &letters.vowels,
                                                &letters.difficult};
@@ -182,8 +183,6 @@ std::string Game9::dealLetter(const std::vector<std::string>& board, const data:
         candidates.push_back(candidate);
     }
   }
-  std::vector<std::string> after = board;
-  after.emplace_back();
   for (int spare = 0; spare <= 1; ++spare) {
     for (const std::string& candidate : candidates) {
       after.back() = candidate;
