@@ -12,7 +12,7 @@
 #include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/audio/Wav.hpp"
-#include "platform/i18n/Messages.hpp"
+#include "support/InLanguage.hpp"
 #include "test_profiles_fixture.hpp"
 
 namespace bltest {
@@ -134,9 +134,9 @@ TEST_F(ReadAloud, InFrenchTheInstructionsAreReadByTheFrenchRecordings) {
     return pcm ? pcm->seconds() : -1.0;
   };
   if (seconds(bank + "/fr/game8.instructions.wav") < 0) GTEST_SKIP() << "no French bank in this build";
-  platform::i18n::setLanguage("fr");
-  showGame("game8");
   std::vector<std::pair<std::string, double>> heard;
+  const InLanguage inFrench("fr");
+  showGame("game8");
   for (int i = 0; i < 20; ++i) {
     std::optional<PlayRecord> now;
     for (const PlayRecord& r : recorder->playing())
@@ -146,7 +146,6 @@ TEST_F(ReadAloud, InFrenchTheInstructionsAreReadByTheFrenchRecordings) {
     recorder->advance(now->duration + 0.01);
     rt->frame();
   }
-  platform::i18n::setLanguage("en");
   ASSERT_EQ(heard.size(), 3u);
   EXPECT_EQ(heard[0].first, "game8.title");
   EXPECT_NEAR(heard[0].second, seconds(bank + "/game8.title.wav"), 0.001) << "the title as in English";

@@ -11,7 +11,7 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
-#include "platform/i18n/Messages.hpp"
+#include "support/InLanguage.hpp"
 
 namespace {
 
@@ -365,7 +365,7 @@ TEST_F(Game5Test, EachLanguagePlaysItsOwnWords) {
     for (std::uint64_t seed = 1; seed <= 20; ++seed) {
       TearDown();
       SetUp();
-      platform::i18n::setLanguage(c.language);
+      const bltest::InLanguage inLanguage(c.language);
       Game5* g = play(static_cast<int>(seed % 14), seed);
       ASSERT_TRUE(g);
       EXPECT_FALSE(g->inEnglishInstead());
@@ -381,7 +381,6 @@ TEST_F(Game5Test, EachLanguagePlaysItsOwnWords) {
         tapLetters(g, word);
         EXPECT_EQ(g->wordsMade(), 1) << word;
       }
-      platform::i18n::setLanguage("en");
     }
   }
 }
@@ -394,13 +393,12 @@ TEST_F(Game5Test, ALanguageWithoutAListPlaysInEnglishAndSaysSo) {
   fs::create_directory_symlink(fs::path(BL_ASSET_DIR) / "sounds", assets / "sounds");
   std::ofstream(assets / "words" / "redodedarado.txt") << "cat\ndog\nsun\n";
   rt->platform().setAssetDir(assets.string());
-  platform::i18n::setLanguage("de");
+  const bltest::InLanguage inGerman("de");
   Game5* g = play();
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->inEnglishInstead());
   EXPECT_EQ(g->words(), (std::vector<std::string>{"cat", "dog", "sun"}));
   EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), brightleaf::data::Vocabulary::IN_ENGLISH);
-  platform::i18n::setLanguage("en");
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/redodedarado_*.png.

@@ -8,8 +8,8 @@
 #include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/games/Game9.hpp"
 #include "brightleaf/games/GameFixture.hpp"
-#include "platform/i18n/Messages.hpp"
 #include "quokka/utils/MathUtils.hpp"
+#include "support/InLanguage.hpp"
 
 namespace {
 
@@ -500,7 +500,7 @@ TEST_F(Game9Test, InAnotherLanguageTheMarblesAndTheWordsAreThatLanguages) {
     SCOPED_TRACE(language);
     TearDown();
     SetUp();
-    platform::i18n::setLanguage(language);
+    const bltest::InLanguage inLanguage(language);
     Game9* g = play(0, false, 7);
     ASSERT_EQ(g->vocabulary().language(), language);
     waitForMarbles(g, 7);
@@ -529,7 +529,6 @@ TEST_F(Game9Test, InAnotherLanguageTheMarblesAndTheWordsAreThatLanguages) {
     EXPECT_TRUE(rt->screenshot((out / ("zedozuv_" + std::string(language) + ".png")).string()));
     solve(g);
     EXPECT_EQ(g->wordsFound(), 1) << *word;
-    platform::i18n::setLanguage("en");
   }
 }
 
@@ -541,14 +540,13 @@ TEST_F(Game9Test, WithoutAGoodListInTheLanguageItSaysSoAndPlaysInEnglish) {
   fs::create_directories(fr);
   writeLines(fr / "zedozuv.txt", {"chat"});
   writeLines(fr / "letters.txt", {"vowels a", "consonants c h t", "ready no"});
-  platform::i18n::setLanguage("fr");
+  const bltest::InLanguage inFrench("fr");
   Game9* g = play(0, false);
   EXPECT_TRUE(g->vocabulary().inEnglishInstead());
   EXPECT_TRUE(g->vocabulary().lookup("ab")) << "the English (fixture) words";
   EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), Vocabulary::IN_ENGLISH);
   rt->advance(3.5);
   EXPECT_FALSE(screen()->messageClip()->visible()) << "the note goes after 3 s";
-  platform::i18n::setLanguage("en");
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/zedozuv_*.png.

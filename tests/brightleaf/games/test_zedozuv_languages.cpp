@@ -12,19 +12,15 @@
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
+#include "support/InLanguage.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+using bltest::InLanguage;
 using brightleaf::data::Letters;
 using brightleaf::data::Vocabulary;
 using brightleaf::games::Game9;
-
-// The language for one test; English again afterwards.
-struct InLanguage {
-  explicit InLanguage(std::string_view code) { platform::i18n::setLanguage(code); }
-  ~InLanguage() { platform::i18n::setLanguage("en"); }
-};
 
 struct LanguageCase {
   const char* language;
