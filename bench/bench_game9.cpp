@@ -77,24 +77,32 @@ void BM_Game9EndSequenceFrame(benchmark::State& state) {
 }
 BL_GAME_FRAME_BENCHMARK(BM_Game9EndSequenceFrame, 200);
 
-// One lookup as the game makes it after a tap: words of 2 to 10 letters, listed or not.
+// One lookup as the game makes it after a tap: words of 2 to 10 letters, listed or not; in
+// English (0) and in French (1), where a word typed with its accents left off is looked up
+// in its accented spellings ("eleve": "élève"), at most 4096 of them ("eeeeeeeeee").
 void BM_VocabularyLookup(benchmark::State& state) {
   platform::log::setStderr(false);
-  const Vocabulary vocab(wordsPath(), restrictedPath());
-  const std::vector<std::string> asked = {"ca",        "cat",       "cats",       "zebra",     "jumped",
-                                          "went",      "wnet",      "bxo",        "sunflower", "qzxv",
-                                          "elephants", "tbaloenrs", "ab",         "ox",        "happily",
-                                          "marbles",   "notaword",  "strawberry", "jjjj",      "dog"};
+  const int language = static_cast<int>(state.range(0));
+  const std::unique_ptr<Vocabulary> vocab(newVocabulary(language));
+  const std::vector<std::string> asked =
+      language == 0
+          ? std::vector<std::string>{"ca",        "cat",       "cats",       "zebra",     "jumped",
+                                     "went",      "wnet",      "bxo",        "sunflower", "qzxv",
+                                     "elephants", "tbaloenrs", "ab",         "ox",        "happily",
+                                     "marbles",   "notaword",  "strawberry", "jjjj",      "dog"}
+          : std::vector<std::string>{"ca",   "chat",  "chats", "école",  "ecole",  "eleve",     "élève",
+                                     "tete", "pomme", "qzxv",  "fleurs", "garcon", "mangeront", "eeeeeeeeee",
+                                     "ab",   "bebe",  "jjjj",  "chien",  "maison", "ete"};
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const std::string& w = asked[i++ % asked.size()];
-    const bool yes = vocab.lookup(w) && !vocab.lookupResctricted(w);
+    const bool yes = vocab->lookup(w) && !vocab->lookupResctricted(w);
     hits += yes ? 1 : 0;
     benchmark::DoNotOptimize(yes);
   }
   benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_VocabularyLookup)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_VocabularyLookup)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
 // Loading the lists when a play begins, and the memory they hold, per language
 // (0 English, 1 French, 2 Spanish, 3 German).

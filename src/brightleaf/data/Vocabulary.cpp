@@ -37,6 +37,21 @@ std::size_t letterBytes(unsigned char c) {
   return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
 }
 
+// The word with each letter that a table names (FROM, TO) replaced by its TO.
+std::string replaced(std::string_view word, const std::vector<std::pair<std::string, std::string>>& table) {
+  std::string out;
+  out.reserve(word.size());
+  for (std::size_t i = 0; i < word.size();) {
+    const std::size_t n = std::min(letterBytes(static_cast<unsigned char>(word[i])), word.size() - i);
+    const std::string_view l = word.substr(i, n);
+    auto it = n == 1 ? table.end()
+                     : std::find_if(table.begin(), table.end(), [&](const auto& p) { return p.first == l; });
+    out += it == table.end() ? l : std::string_view(it->second);
+    i += n;
+  }
+  return out;
+}
+
 // A word of 1 to MAX_WORD_LENGTH letters, each "a" to "z" or one of the language's own.
 bool validWord(std::string_view w, const std::vector<std::string>& own) {
   if (w.empty() || w.size() > Vocabulary::MAX_WORD_BYTES) return false;
@@ -51,16 +66,26 @@ bool validWord(std::string_view w, const std::vector<std::string>& own) {
   return letters <= Vocabulary::MAX_WORD_LENGTH;
 }
 
-// The language's letters beyond "a" to "z", as they are looked up (folded).
+// The language's letters beyond "a" to "z", as they are looked up (folded): the marbles'
+// and those typed plain.
 std::vector<std::string> ownLetters(const Letters& letters) {
   std::vector<std::string> own;
+  const auto add = [&](const std::string& l) {
+    const std::string f = letters.fold(l);
+    if (f.size() > 1 && std::find(own.begin(), own.end(), f) == own.end()) own.push_back(f);
+  };
   for (const auto* set : {&letters.vowels, &letters.consonants, &letters.difficult})
-    for (const auto& l : *set) {
-      const std::string f = letters.fold(l);
-      if (f.size() > 1 && std::find(own.begin(), own.end(), f) == own.end()) own.push_back(f);
-    }
+    for (const auto& l : *set) add(l);
+  for (const auto& [accented, plain] : letters.plain) add(accented);
   return own;
 }
+
+// At most this many spellings of a word typed plain are looked up (a ten-letter word of
+// plain "e"s alone would have 5^10).
+constexpr int kMaxSpellings = 4096;
+// The bits of a word set's filter of plain forms: 128 KB, about 2 % false hits with the
+// 80,000 accented words of the French list.
+constexpr std::uint32_t kPlainFilterBits = 1u << 20;
 
 // A list read once is shared by every game made while another still holds it.
 std::shared_ptr<const Vocabulary::WordSet> sharedSet(const std::string& path, const Letters& letters,
@@ -75,7 +100,7 @@ std::shared_ptr<const Vocabulary::WordSet> sharedSet(const std::string& path, co
     platform::log::error("Zedozuv: the word list {} has no words; using the built-in words", path);
     words = builtInWords();
   }
-  auto set = std::make_shared<const Vocabulary::WordSet>(words);
+  auto set = std::make_shared<const Vocabulary::WordSet>(words, &letters);
   cache[key] = set;
   return set;
 }
@@ -88,7 +113,7 @@ std::string trimmed(const std::string& line) {
 
 }  // namespace
 
-Vocabulary::WordSet::WordSet(const std::vector<std::string>& words) {
+Vocabulary::WordSet::WordSet(const std::vector<std::string>& words, const Letters* plain) {
   std::size_t capacity = 16;
   while (capacity < words.size() * 2) capacity *= 2;
   _slots.assign(capacity, 0);
@@ -115,6 +140,27 @@ Vocabulary::WordSet::WordSet(const std::vector<std::string>& words) {
   }
   _chars.shrink_to_fit();
   _masks.shrink_to_fit();
+  if (plain && !plain->plain.empty()) {
+    _plainFilter.assign(kPlainFilterBits / 64, 0);
+    any([&](std::string_view w, std::uint32_t) {
+      const std::string p = plain->plainForm(w);
+      if (p != w) {
+        const std::uint32_t h = hash(p);
+        _plainFilter[(h & (kPlainFilterBits - 1)) / 64] |= 1ull << (h % 64);
+        const std::uint32_t g = (h >> 12) * 2654435761u;
+        _plainFilter[(g & (kPlainFilterBits - 1)) / 64] |= 1ull << (g % 64);
+      }
+      return false;
+    });
+  }
+}
+
+bool Vocabulary::WordSet::mightBePlainForm(std::string_view word) const {
+  if (_plainFilter.empty()) return false;
+  const std::uint32_t h = hash(word);
+  const std::uint32_t g = (h >> 12) * 2654435761u;
+  return (_plainFilter[(h & (kPlainFilterBits - 1)) / 64] >> (h % 64) & 1) &&
+         (_plainFilter[(g & (kPlainFilterBits - 1)) / 64] >> (g % 64) & 1);
 }
 
 std::uint32_t Vocabulary::WordSet::letterMask(std::string_view word) {
@@ -193,6 +239,7 @@ const Letters& Letters::english() {
       .consonants = {"b", "c", "d", "f", "g", "h", "l", "m", "n", "p", "r", "s", "t", "w"},
       .difficult = {"j", "k", "q", "v", "x", "y", "z"},
       .folds = {},
+      .plain = {},
       .ready = true,
   };
   return letters;
@@ -229,9 +276,9 @@ std::optional<Letters> Letters::read(const std::string& path) {
         ok = ok && Vocabulary::split(letter).size() == 1 && weight >= 1 && weight <= 9;
         for (int i = 0; ok && i < weight; ++i) set->push_back(letter);
       }
-    } else if (kind == "fold") {
+    } else if (kind == "fold" || kind == "plain") {
       ok = items.size() == 2 && Vocabulary::split(items[0]).size() == 1;
-      if (ok) out.folds.emplace_back(items[0], items[1]);
+      if (ok) (kind == "fold" ? out.folds : out.plain).emplace_back(items[0], items[1]);
     } else if (kind == "ready") {
       ok = items.size() == 1 && (items[0] == "yes" || items[0] == "no");
       out.ready = ok && items[0] == "yes";
@@ -251,17 +298,11 @@ std::optional<Letters> Letters::read(const std::string& path) {
 }
 
 std::string Letters::fold(std::string_view word) const {
-  std::string out;
-  out.reserve(word.size());
-  for (std::size_t i = 0; i < word.size();) {
-    const std::size_t n = std::min(letterBytes(static_cast<unsigned char>(word[i])), word.size() - i);
-    const std::string_view l = word.substr(i, n);
-    auto it = n == 1 ? folds.end()
-                     : std::find_if(folds.begin(), folds.end(), [&](const auto& f) { return f.first == l; });
-    out += it == folds.end() ? l : std::string_view(it->second);
-    i += n;
-  }
-  return out;
+  return replaced(word, folds);
+}
+
+std::string Letters::plainForm(std::string_view word) const {
+  return replaced(word, plain);
 }
 
 bool Letters::isVowel(std::string_view letter) const {
@@ -306,11 +347,42 @@ Vocabulary::Vocabulary(const std::string& wordsPath, const std::string& restrict
 }
 
 bool Vocabulary::lookup(std::string_view word) const {
-  return _letters->folds.empty() ? _words->contains(word) : _words->contains(_letters->fold(word));
+  return inSet(*_words, word);
 }
 
 bool Vocabulary::lookupResctricted(std::string_view word) const {
-  return _letters->folds.empty() ? _restricted->contains(word) : _restricted->contains(_letters->fold(word));
+  return inSet(*_restricted, word);
+}
+
+bool Vocabulary::inSet(const WordSet& set, std::string_view word) const {
+  const Letters& l = *_letters;
+  if (l.folds.empty() && l.plain.empty()) return set.contains(word);
+  const std::string folded = l.fold(word);
+  if (set.contains(folded)) return true;
+  if (l.plain.empty() || !set.mightBePlainForm(l.plainForm(folded))) return false;
+  // Every spelling with a plain letter accented ("eleve": "élève" among them), the typed
+  // accents kept as they are.
+  const std::vector<std::string> letters = split(folded);
+  std::vector<std::vector<std::string_view>> options(letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    options[i].push_back(letters[i]);
+    for (const auto& [accented, plain] : l.plain)
+      if (plain == letters[i]) options[i].push_back(accented);
+  }
+  std::string spelling;
+  int tried = 0;
+  const auto spell = [&](auto&& self, std::size_t i) -> bool {
+    if (i == letters.size()) return ++tried <= kMaxSpellings && set.contains(spelling);
+    for (std::string_view o : options[i]) {
+      const std::size_t at = spelling.size();
+      spelling += o;
+      const bool found = self(self, i + 1);
+      spelling.resize(at);
+      if (found || tried > kMaxSpellings) return found;
+    }
+    return false;
+  };
+  return spell(spell, 0);
 }
 
 std::optional<std::string> Vocabulary::wordFrom(const std::vector<std::string>& letters, int spare) const {

@@ -19,21 +19,26 @@
 namespace brightleaf::data {
 
 // The letters a language's marbles show, each as often in its list as it is thrown (its
-// weight from the language's letter frequencies), and the letters typed as others: an
-// accent a word is accepted without, "ß" typed "ss". Read from letters.txt beside the words.
+// weight from the language's letter frequencies), the letters typed as others ("ß" typed
+// "ss", a Spanish "á" typed "a": no marble shows them) and those that may be typed plain (a
+// French accent left off, though never put where none belongs). Read from letters.txt
+// beside the words.
 struct Letters {
   std::vector<std::string> vowels, consonants, difficult;
   std::vector<std::pair<std::string, std::string>> folds;  // from, to
+  std::vector<std::pair<std::string, std::string>> plain;  // accented, plain
   // Whether the language's list is good enough for children; when not, the game plays in English.
   bool ready = true;
 
   // English: the hand-tuned set the game always had, no folds.
   static const Letters& english();
-  // A letters file: "vowels a:3 e:2 ...", "consonants ...", "difficult j q ...", "fold é e",
-  // "ready no"; none (logged) when unreadable or a line is malformed.
+  // A letters file: "vowels a:3 e:2 ...", "consonants ...", "difficult j q ...", "fold ß ss",
+  // "plain é e", "ready no"; none (logged) when unreadable or a line is malformed.
   static std::optional<Letters> read(const std::string& path);
   // The word as it is looked up: every fold applied.
   std::string fold(std::string_view word) const;
+  // The word with every letter that may be typed plain made plain ("élève": "eleve").
+  std::string plainForm(std::string_view word) const;
   bool isVowel(std::string_view letter) const;
   bool isDifficult(std::string_view letter) const;
 };
@@ -62,7 +67,8 @@ class Vocabulary {
   bool inEnglishInstead() const { return _inEnglishInstead; }
   const Letters& letters() const { return *_letters; }
 
-  // Whether the word (lower case, in the language's letters) is in the word list.
+  // Whether the word (lower case, in the language's letters) is in the word list, spelt as
+  // listed or with letters the language lets be typed plain.
   bool lookup(std::string_view word) const;
   // Whether the word is one that may not be accepted.
   bool lookupResctricted(std::string_view word) const;
@@ -81,8 +87,13 @@ class Vocabulary {
   // A set of short lower-case words, built once and then only read.
   class WordSet {
    public:
-    explicit WordSet(const std::vector<std::string>& words);
+    // With `plain`, the set also notes the plain forms of its words (Letters::plainForm) in a
+    // filter of 2^20 bits, so that a word typed plain that no listed word has as its plain
+    // form is known at once (mightBePlainForm()).
+    explicit WordSet(const std::vector<std::string>& words, const Letters* plain = nullptr);
     bool contains(std::string_view word) const;
+    // False when no word of the set has `word` as its plain form; true when one may have.
+    bool mightBePlainForm(std::string_view word) const;
     // Calls `f` with every word and its letter mask (letterMask()), the shortest first, until
     // it returns true; whether one did.
     template <class F>
@@ -99,14 +110,16 @@ class Vocabulary {
     std::size_t size() const { return _count; }
     // Bytes held by the set's own storage.
     std::size_t bytes() const {
-      return _chars.capacity() + (_slots.capacity() + _masks.capacity()) * sizeof(std::uint32_t);
+      return _chars.capacity() + (_slots.capacity() + _masks.capacity()) * sizeof(std::uint32_t) +
+             _plainFilter.capacity() * sizeof(std::uint64_t);
     }
 
    private:
     static std::uint32_t hash(std::string_view word);
-    std::string _chars;                 // each word as its length byte followed by its letters
-    std::vector<std::uint32_t> _slots;  // offset + 1 into _chars; 0 for an empty slot
-    std::vector<std::uint32_t> _masks;  // each word's letterMask(), in the order of _chars
+    std::string _chars;                       // each word as its length byte followed by its letters
+    std::vector<std::uint32_t> _slots;        // offset + 1 into _chars; 0 for an empty slot
+    std::vector<std::uint32_t> _masks;        // each word's letterMask(), in the order of _chars
+    std::vector<std::uint64_t> _plainFilter;  // two bits a plain form; empty without `plain`
     std::uint32_t _mask = 0;
     std::size_t _count = 0;
   };
@@ -122,6 +135,9 @@ class Vocabulary {
   std::string _language = "en";
   bool _inEnglishInstead = false;
   std::shared_ptr<const Letters> _letters;
+  // Whether the set holds the word, or a spelling of it with plain letters accented.
+  bool inSet(const WordSet& set, std::string_view word) const;
+
   std::shared_ptr<const WordSet> _words;
   std::shared_ptr<const WordSet> _restricted;
 };

@@ -33,13 +33,17 @@ struct LanguageCase {
 const std::vector<LanguageCase>& languageCases() {
   static const std::vector<LanguageCase> cases{
       {"fr",
-       {"chat",   "chien",  "maman",   "papa",  "soleil", "lune",     "école", "ecole", "été",  "ete",
-        "bébé",   "fleur",  "fleurs",  "rouge", "bleu",   "vert",     "jouer", "joue",  "il",   "un",
-        "je",     "suis",   "est",     "pomme", "pain",   "lait",     "eau",   "livre", "tête", "tete",
-        "garçon", "garcon", "poisson", "lapin", "gâteau", "mère",     "mange", "mangé", "ami",  "amie",
-        "oui",    "non",    "mer",     "zoo",   "vélo",   "xylophone"},
+       {"chat", "chien", "maman", "papa", "soleil", "lune", "école", "ecole", "été", "ete", "bébé", "fleur",
+        "fleurs", "rouge", "bleu", "vert", "jouer", "joue", "il", "un", "je", "suis", "est", "pomme", "pain",
+        "lait", "eau", "livre", "tête", "tete", "garçon", "garcon", "poisson", "lapin", "gâteau", "mère",
+        "mange", "mangé", "ami", "amie", "oui", "non", "mer", "zoo", "vélo", "xylophone",
+        // accents left off, all or some; the joined letters typed as two
+        "bebe", "bébe", "élève", "eleve", "éleve", "pâte", "pate", "île", "ile", "noël", "noel", "coeur",
+        "soeur", "oeuf"},
        {"qqq", "zzzz", "xyz", "chatt", "paris2", "jean-luc", "aujourd'hui", "km", "tv", "sncf", "a",
-        "anticonstitutionnellement", "Ünter", "schön", "niño"},
+        "anticonstitutionnellement", "Ünter", "schön", "niño",
+        // an accent where none belongs, or the wrong one
+        "én", "chât", "chién", "écolé", "lunè", "mére"},
        {"merde", "con", "idiot", "stupide", "tuer", "mort", "sang", "fusil", "guerre", "bombe"},
        {"é", "è", "ê", "ç"}},
       {"es",
