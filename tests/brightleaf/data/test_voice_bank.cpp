@@ -20,7 +20,9 @@
 #include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/VoiceData.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/audio/RecordingBackend.hpp"
 #include "platform/audio/Wav.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
 #include "platform/i18n/Messages.hpp"
@@ -489,7 +491,7 @@ TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
 }
 
 // At run time the player's language picks the bank: its recording where it has one, the
-// English one for a key it lacks.
+// English one for a key it lacks; the sound player keeps each language's apart.
 TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
   platform::headless::HeadlessRuntime rt(platform::headless::HeadlessOptions{});
   platform::log::setStderr(false);
@@ -526,6 +528,21 @@ TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
     ASSERT_TRUE(sound);
     EXPECT_NEAR(sound->seconds(), c.seconds, 0.01);
   }
+  // The sound player keeps what it loaded per language: a sibling playing in another
+  // language hears that language's recording, not the one kept from before.
+  auto recorder = std::make_shared<platform::audio::RecordingBackend>();
+  platform::audio::setBackend(recorder);
+  VoiceData::installResolver();
+  auto& sounds = cobalt::utils::Sounds::sharedInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("player ") + c.language + " " + c.key);
+    platform::i18n::setLanguage(c.language);
+    sounds.playVoice(c.key);
+    ASSERT_FALSE(recorder->started().empty());
+    EXPECT_NEAR(recorder->started().back().duration, c.seconds, 0.01);
+    sounds.stopVoice();
+  }
+  platform::audio::setBackend(nullptr);
   platform::i18n::setLanguage("en");
   fs::remove_all(tmp);
   platform::log::setStderr(true);
