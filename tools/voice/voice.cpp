@@ -3,11 +3,12 @@
 // where its recording came from and the text it says.
 //
 //   bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR
-//            [--po FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]
+//            [--catalogue FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]
 //
-// With --po the bank is another language's: every text is said as that catalogue
-// translates its English wording, and a text it leaves untranslated (no entry, an empty
-// or a fuzzy one) is not spoken at all, so the app plays the English recording for it.
+// With --catalogue (a language's compiled <generated>/po/<lang>.mo) the bank is another
+// language's: every text is said as that catalogue translates its English wording, and a
+// text it leaves untranslated (no entry, an empty or a fuzzy one, which msgfmt leaves out)
+// is not spoken at all, so the app plays the English recording for it.
 // --titles FILE adds the rules of that table (the English one) for the game titles after
 // the language's own, so that every title keeps its one pronunciation in every language.
 // A recorded voice at <recorded>/<key>.wav is taken as it is (made 16-bit mono);
@@ -37,6 +38,7 @@
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
+#include "platform/i18n/MoFile.hpp"
 #include "platform/log/Log.hpp"
 
 extern char** environ;
@@ -267,80 +269,17 @@ bool speakAll(std::vector<Job>& work, const Settings& s, const std::string& prog
   return ok && done == work.size();
 }
 
-// One string of a .po line: the text between its quotes, with the escapes undone.
-std::string poString(const std::string& line) {
-  const auto b = line.find('"'), e = line.rfind('"');
-  std::string out;
-  if (b == std::string::npos || e <= b) return out;
-  for (std::size_t i = b + 1; i < e; ++i) {
-    if (line[i] == '\\' && i + 1 < e) {
-      const char c = line[++i];
-      out += c == 'n' ? '\n' : c == 't' ? '\t' : c;
-    } else {
-      out += line[i];
-    }
-  }
-  return out;
-}
-
-// The translations of a .po catalogue by their English text: entries translated and not
-// fuzzy only (the header, msgid "", is left out).
-bool readCatalogue(const std::string& path, std::map<std::string, std::string>& out) {
-  std::ifstream in(path);
-  if (!in) {
-    std::fprintf(stderr, "bl_voice: cannot read %s\n", path.c_str());
-    return false;
-  }
-  std::string id, str, line;
-  std::string* field = nullptr;
-  bool fuzzy = false, plural = false;
-  auto finish = [&] {
-    if (!id.empty() && !str.empty() && !fuzzy && !plural) out[id] = str;
-    id.clear();
-    str.clear();
-    field = nullptr;
-    fuzzy = plural = false;
-  };
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.rfind("#,", 0) == 0) {
-      if (field == &str) finish();
-      fuzzy = line.find("fuzzy") != std::string::npos;
-    } else if (line.rfind("msgctxt", 0) == 0 || line.rfind("msgid ", 0) == 0) {
-      if (field == &str) finish();
-      if (line.rfind("msgid ", 0) == 0) {
-        id = poString(line);
-        field = &id;
-      } else {
-        field = nullptr;  // a context: the text after it is what counts
-      }
-    } else if (line.rfind("msgid_plural", 0) == 0) {
-      plural = true;
-      field = nullptr;
-    } else if (line.rfind("msgstr", 0) == 0) {
-      str = poString(line);
-      field = &str;
-    } else if (!line.empty() && line[0] == '"' && field) {
-      *field += poString(line);
-    } else if (line.empty() && field == &str) {
-      finish();
-    }
-  }
-  if (field == &str) finish();
-  return true;
-}
-
 int usage() {
   std::fprintf(stderr,
                "usage: bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR "
-               "[--po FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]\n");
+               "[--catalogue FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, poPath, titlesPath,
+  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, cataloguePath, titlesPath,
       program = "espeak-ng";
   std::set<std::string> only;
   int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
@@ -360,8 +299,8 @@ int main(int argc, char** argv) {
       outDir = v;
     else if (a == "--espeak")
       program = v;
-    else if (a == "--po")
-      poPath = v;
+    else if (a == "--catalogue")
+      cataloguePath = v;
     else if (a == "--titles")
       titlesPath = v;
     else if (a == "--jobs")
@@ -410,13 +349,16 @@ int main(int argc, char** argv) {
   art.loadDirectory(artDir);
   std::vector<VoiceLine> lines = brightleaf::data::VoiceData::lines(art);
   std::size_t untranslated = 0;
-  if (!poPath.empty()) {
-    std::map<std::string, std::string> catalogue;
-    if (!readCatalogue(poPath, catalogue)) return 1;
+  if (!cataloguePath.empty()) {
+    const auto catalogue = platform::i18n::readMoFile(cataloguePath);
+    if (!catalogue) {
+      std::fprintf(stderr, "bl_voice: %s is no catalogue\n", cataloguePath.c_str());
+      return 1;
+    }
     std::erase_if(lines, [&](VoiceLine& l) {
-      auto it = catalogue.find(l.text);
-      if (it == catalogue.end()) return ++untranslated, true;
-      l.text = it->second;
+      auto it = catalogue->find(l.text);
+      if (it == catalogue->end() || it->second.empty()) return ++untranslated, true;
+      l.text = it->second.front();
       return false;
     });
   }
@@ -511,10 +453,11 @@ int main(int argc, char** argv) {
     fs::rename(part, fs::path(outDir) / "manifest.txt");
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf(
-      "bl_voice: %zu recordings (%d recorded, %zu spoken texts%s) in %.2f s\n", lines.size(), recordedCount,
-      work.size(),
-      poPath.empty() ? "" : (", " + std::to_string(untranslated) + " untranslated left to English").c_str(),
-      secs);
+  std::printf("bl_voice: %zu recordings (%d recorded, %zu spoken texts%s) in %.2f s\n", lines.size(),
+              recordedCount, work.size(),
+              cataloguePath.empty()
+                  ? ""
+                  : (", " + std::to_string(untranslated) + " untranslated left to English").c_str(),
+              secs);
   return 0;
 }

@@ -454,7 +454,7 @@ TEST(VoiceTexts, WordsAreCountedAsTheyAreSaid) {
   for (const auto& [text, words] : cases) EXPECT_EQ(VoiceData::spokenWords(text), words) << text;
 }
 
-// Another language's bank: its texts from a catalogue (here a small fixture .po), said by
+// Another language's bank: its texts from a compiled catalogue (here a small fixture), said by
 // that language's voice; a text the catalogue leaves untranslated (no entry, an empty or a
 // fuzzy one) is not spoken, and the titles keep the English table's pronunciation.
 TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
@@ -467,9 +467,12 @@ TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
          "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
          "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
          "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n";
+  const std::string compile =
+      "msgfmt -o '" + (tmp / "fr.mo").string() + "' '" + (tmp / "fr.po").string() + "'";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
   const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
                           "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" +
-                          kAssets + "/voice/spoken.txt' --po '" + (tmp / "fr.po").string() +
+                          kAssets + "/voice/spoken.txt' --catalogue '" + (tmp / "fr.mo").string() +
                           "' --recorded '" + (tmp / "none").string() + "' --out '" + (tmp / "out").string() +
                           "' --keys prompt.name,prompt.avatar,game8.title,game8.page1,game9.title >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
