@@ -1,5 +1,7 @@
 #include "brightleaf/clipcontrollers/corner/Export.hpp"
 
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,8 +9,29 @@
 #include "platform/core/Platform.hpp"
 #include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/WebFileOps.hpp"
+#endif
 
 namespace brightleaf::clipcontrollers::corner {
+
+#ifdef __EMSCRIPTEN__
+
+// The page has no folder of the grown-up's: the file is their download (or, on a phone, the share sheet).
+ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<data::PlayRecord>& plays) {
+  using platform::i18n::tr;
+  using platform::web::Offered;
+  const std::string file =
+      data::exportFileName(profile.displayName, platform::Platform::current().clock().wallMillis());
+  const Offered offered = platform::web::offerFile(file, "text/csv", data::historyCsv(profile, plays));
+  if (offered == Offered::Not) return {};
+  return ExportResult{
+      file, fmt::format(fmt::runtime(tr(offered == Offered::Shared ? "Ready to share as \u201c{}\u201d"
+                                                                   : "Downloaded as \u201c{}\u201d")),
+                        file)};
+}
+
+#else
 
 ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<data::PlayRecord>& plays) {
   auto& pf = platform::Platform::current();
@@ -29,5 +52,7 @@ ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<d
                                                       fmt::arg("folder", folder), fmt::arg("file", file));
   return r;
 }
+
+#endif
 
 }  // namespace brightleaf::clipcontrollers::corner
