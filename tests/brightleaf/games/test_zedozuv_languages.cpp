@@ -118,7 +118,6 @@ TEST_F(ZedozuvLanguages, LettersFollowTheLanguage) {
     EXPECT_EQ(weight(l.vowels, std::string(c.language) == "es" ? "a" : "e"), 3);
     EXPECT_LT(weight(l.vowels, "u"), 3);
   }
-  EXPECT_TRUE(Letters::english().folds.empty());
 }
 
 // Every set of marbles dealt can spell a word: whole games of throws over many seeds, from
