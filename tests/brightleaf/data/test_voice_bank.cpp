@@ -466,18 +466,36 @@ TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
          "#: art\nmsgid \"What is your name?\"\nmsgstr \"Comment tu \"\n\"t'appelles ?\"\n\n"
          "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
          "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
-         "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n";
+         "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n\n"
+         "msgid \"Games that make you think!\"\nmsgstr \"Des jeux pour réfléchir !\"\n";
+  // A recording of the French start prompt in the language's own folder replaces its voice.
+  fs::create_directories(tmp / "recorded");
+  PcmData human;
+  human.sampleRate = 22050;
+  human.channels = 1;
+  for (int i = 0; i < 22050; ++i)
+    human.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 2 * 3.14159265 * 220 / 22050)));
+  {
+    auto bytes = platform::audio::encodeWav(human);
+    std::ofstream(tmp / "recorded" / "prompt.start.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
   const std::string compile =
       "msgfmt -o '" + (tmp / "fr.mo").string() + "' '" + (tmp / "fr.po").string() + "'";
   ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
-  const std::string cmd = "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
-                          "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" +
-                          kAssets + "/voice/spoken.txt' --catalogue '" + (tmp / "fr.mo").string() +
-                          "' --recorded '" + (tmp / "none").string() + "' --out '" + (tmp / "out").string() +
-                          "' --keys prompt.name,prompt.avatar,game8.title,game8.page1,game9.title >/dev/null";
+  const std::string cmd =
+      "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
+      "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" + kAssets +
+      "/voice/spoken.txt' --catalogue '" + (tmp / "fr.mo").string() + "' --recorded '" +
+      (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+      "' --keys prompt.name,prompt.avatar,prompt.start,game8.title,game8.page1,game9.title "
+      ">/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
   const auto manifest = readManifest((tmp / "out").string());
-  EXPECT_EQ(manifest.size(), 2u);
+  EXPECT_EQ(manifest.size(), 3u);
+  ASSERT_TRUE(manifest.count("prompt.start"));
+  EXPECT_EQ(manifest.at("prompt.start").source, "recorded");
+  EXPECT_EQ(manifest.at("prompt.start").text, "Des jeux pour réfléchir !");
   ASSERT_TRUE(manifest.count("prompt.name"));
   EXPECT_EQ(manifest.at("prompt.name").text, "Comment tu t'appelles ?");
   ASSERT_TRUE(manifest.count("game8.title"));
