@@ -9,6 +9,7 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
+#include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
@@ -109,6 +110,14 @@ void Game::createScene(const std::string& symbol) {
     prompt->setMouseEnabled(false);
     if (auto c = std::dynamic_pointer_cast<platform::display::Container>(prompt)) c->setMouseChildren(false);
   }
+}
+
+void Game::showPlayingInEnglish() {
+  if (!controller) return;
+  controller->showMessage(platform::i18n::tr(data::Vocabulary::IN_ENGLISH));
+  delayedCall(3, [this] {
+    if (controller) controller->hideMessage();
+  });
 }
 
 void Game::showScenePrompt(double seconds) {

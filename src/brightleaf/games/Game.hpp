@@ -127,6 +127,9 @@ class Game {
   void readPrompt(const platform::display::DisplayObjectPtr& shown);
   // Reads a message (a descriptor prompt) each time it shows: feedback such as "Try again!".
   void readMessage(const std::string& text);
+  // Says, as the game's message for 3 s, that it plays its English words: the player's
+  // language has no word list good enough for children yet.
+  void showPlayingInEnglish();
   // The scene's own prompt (its child PROMPT_CLIP, hidden until then): faded in and read
   // aloud, then faded out after `seconds`, on the game's own tweens.
   void showScenePrompt(double seconds = 3);

@@ -147,7 +147,12 @@ Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   createScene(game5Descriptor().sceneSymbol);
   _slotLayer = layer("slotContainer");
   _tileLayer = layer("tileContainer");
-  _words = loadWordList(platform::Platform::current().assetDir() + "/words/redodedarado.txt");
+  // The list of the player's language; English (said at the start) when it has none yet.
+  const std::string words = platform::Platform::current().assetDir() + "/words/";
+  const std::string own = words + std::string(platform::i18n::language()) + "/redodedarado.txt";
+  _inEnglishInstead = platform::i18n::language() != "en" && !std::ifstream(own);
+  _words = loadWordList(platform::i18n::language() == "en" || _inEnglishInstead ? words + "redodedarado.txt"
+                                                                                : own);
   _wordSet = std::set<std::string>(_words.begin(), _words.end());
 }
 
@@ -163,6 +168,7 @@ void Game5::begin() {
     controller->startTimer();
   }
   readPrompt(clip ? clip->childByName("hint_mc") : nullptr);
+  if (_inEnglishInstead) showPlayingInEnglish();
   nextWord();
 }
 
