@@ -300,7 +300,7 @@ std::vector<GameView> UserData::getGames() const {
 
 void UserData::setExtraGameEnabled(const std::string& profileID, const std::string& gameID, bool on) {
   const GameText* t = gameText(gameID);
-  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) {
+  if (!t || t->tablePlace != data::GameDescriptor::NOT_LISTED) {
     log::error("extra games: \"{}\" is not an extra game; nothing switched", gameID);
     return;
   }
@@ -368,7 +368,7 @@ std::string UserData::activeLanguage() const {
 
 bool UserData::extraGameEnabled(const std::string& profileID, const std::string& gameID) const {
   const GameText* t = gameText(gameID);
-  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) return false;
+  if (!t || t->tablePlace != data::GameDescriptor::NOT_LISTED) return false;
   for (const ProfileRecord& p : _profiles)
     if (p.id == profileID)
       for (const GameRecord& g : p.games)

@@ -109,7 +109,7 @@ class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness 
     _savedLocale = saved ? saved : "";
     ::setenv("LC_ALL", (std::string(GetParam().language) + ".UTF-8").c_str(), 1);
     openHarness(GetParam().size.width, GetParam().size.height, "bl_layout");
-    brightleaf::games::clearGameOverrides();
+    brightleaf::data::clearGameOverrides();
   }
   void TearDown() override {
     closeHarness();
@@ -194,7 +194,7 @@ class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness 
     if (!_texts) _texts.emplace(std::string(BL_ASSET_DIR) + "/po/brightleaf.pot");
     std::vector<std::string> exempt{BrightleafApp::NAME};
     for (const auto& p : UserData::instance().getUserProfiles()) exempt.push_back(p.displayName);
-    for (const auto& d : brightleaf::games::registry().games()) exempt.push_back(d.title);
+    for (const auto& d : brightleaf::data::registry().games()) exempt.push_back(d.title);
     for (std::string_view code : platform::i18n::kLanguages)
       exempt.emplace_back(platform::i18n::nativeName(code));
     for (const std::string& t : _texts->strays(rt->stage(), exempt))
@@ -286,8 +286,8 @@ TEST_P(LayoutCheck, MenuScreens) {
 TEST_P(LayoutCheck, Games) {
   start();
   UserData::instance().createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 2, 0);
-  for (const auto& d : brightleaf::games::registry().games()) {
-    if (!brightleaf::games::findGameMaker(d.number)) continue;
+  for (const auto& d : brightleaf::data::registry().games()) {
+    if (!brightleaf::data::findGameMaker(d.number)) continue;
     const std::string id = "game" + std::to_string(d.number);
     auto view = UserData::instance().getGame(id);
     if (!view) continue;
