@@ -83,22 +83,7 @@ constexpr KnownException kKnown[] = {
      "the arrow lines up with the instructions card, beside the picture"},
     // Translations still too long for their place (the wording is being shortened).
     {"Ruzo'z Iza Doroza", "text-clipped", "items_clip \"Charbon\"", "French wording to shorten"},
-    {"Dedi Zazudeve: instructions", "text-clipped", "animation_mc \"de chaque\"",
-     "French wording to shorten"},
-    {"Dedi Zazudeve: instructions", "text-clipped", "animation_mc \"de cada\"", "Spanish wording to shorten"},
-    {"Dedi Zazudeve: instructions", "text-clipped", "animation_mc \"von jedem\"",
-     "German wording to shorten"},
-    {"Main menu", "text-clipped", "about_btn \"Acerca de\"", "Spanish wording to shorten"},
-    {"Zoz Aruza Rore: instructions", "text-size", "animation_mc \"POUF", "French wording to shorten"},
-    {"Zoz Aruza Rore: instructions", "text-size", "animation_mc \"\u00a1PUM!\"",
-     "Spanish wording to shorten"},
     {"Zoz Aruza Rore: instructions", "text-size", "animation_mc \"Buchstaben\"", "German wording to shorten"},
-    {"Zedozuv: instructions", "text-size", "animation_mc \"\u00a1Suma puntos!\"",
-     "Spanish wording to shorten"},
-    {"Zedozuv: instructions", "text-size", "animation_mc \"Punkte holen!\"", "German wording to shorten"},
-    {"Vuviro Varu", "text-size", "speedo \"Tippe auf die richtigen", "German wording to shorten"},
-    {"Home", "text-size", " puntos de cerebro\"", "Spanish wording to shorten"},
-    {"Home", "text-size", " puntos para desbloque", "Spanish wording to shorten"},
 };
 
 class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness {
