@@ -33,6 +33,21 @@ void SdlDevice::setFront(bool front) {
   apply();
 }
 
+void SdlDevice::setVideo(bool video) {
+  _video = video;
+  if (!_video) return;
+  // SDL starts with text input on; it runs only while a field asks for the keyboard.
+  if (_keyboard) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+  if (_held) {
+    _held = false;
+    apply();
+  }
+}
+
 void SdlDevice::apply() {
   const bool hold = _keepAwake && _front;
   if (hold == _held) return;
