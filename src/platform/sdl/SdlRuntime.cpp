@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlRuntime.hpp"
 
 #include <cairo.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -425,8 +428,21 @@ void SdlRuntime::frame() {
   }
   // A run of a set number of frames runs them back to back.
   const double due = _platform.ticker().nextDueMs();
+  const bool wasIdle = _idle;
   _idle = !changed && _options.frames <= 0 && !_stage->timelinesPlaying() &&
           due > _clock->millis() + 2 * _pacer.period();
+  if (_idle && !wasIdle) trimHeap();
+}
+
+void SdlRuntime::trimHeap() {
+#ifdef __GLIBC__
+  // The heap keeps what a screen's building and first drawing freed (several MB after the start);
+  // it goes back to the system while nothing moves, and the next screen takes fresh pages.
+  const double t0 = _clock->millis();
+  malloc_trim(0);
+  if (!_trimmedOnce) log::debug("heap trimmed in {:.1f} ms", _clock->millis() - t0);
+  _trimmedOnce = true;
+#endif
 }
 
 bool SdlRuntime::present() {

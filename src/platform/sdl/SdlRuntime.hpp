@@ -87,6 +87,8 @@ class SdlRuntime {
   bool present();
   void waitForNextFrame();
   double idleWaitMs(double nowMs) const;
+  // Gives the heap's free memory back to the system (each time the loop comes to rest).
+  void trimHeap();
   void windowToStage(double wx, double wy, double& sx, double& sy) const;
 
   RunOptions _options;
@@ -123,6 +125,7 @@ class SdlRuntime {
   // The last frame changed nothing, nothing plays and no listener wants a frame soon.
   bool _idle = false;
   bool _eventSinceFrame = false;
+  bool _trimmedOnce = false;
 };
 
 // Waits for a window opening on its thread (RunOptions::windowOnThread): SDL's other users (the
