@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "brightleaf/AppMain.hpp"
+#include "brightleaf/AppVersion.hpp"
+#include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/FileOps.hpp"
@@ -50,7 +53,20 @@ int main() {
   platform::web::installWebAudio();
   if (!platform::web::holdsDataLock())
     platform::log::warn("another tab has the app open; this one saves nothing");
-  g_runtime->run([](platform::display::Stage& stage) {
+  // What the page was stamped with (web/stamp.py, version.js): the version, which the store's
+  // migration compares with the stored one, and the banner's server. A page built by hand has
+  // neither and keeps the built-in ones.
+  const auto stamped = [](const char* field) {
+    return std::string(emscripten_run_script_string(
+        (std::string("(typeof brightleafBuild !== 'undefined' && brightleafBuild.") + field + ") || ''")
+            .c_str()));
+  };
+  const std::string version = stamped("version");
+  const std::string promo = stamped("promo");
+  g_runtime->run([version, promo](platform::display::Stage& stage) {
+    if (!version.empty()) brightleaf::setAppVersionOverride(version);
+    if (!promo.empty()) brightleaf::clipcontrollers::MainMenuScreenController::setPromoBaseUrl(promo);
+    platform::log::info("Brightleaf {} starts", brightleaf::appVersion());
     auto app = brightleaf::createApp();
     g_runtime->setDriverHooks(brightleaf::appDriverHooks(app));
     stage.addChild(app);

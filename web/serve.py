@@ -23,6 +23,7 @@ TYPES = {
     ".ogg": "audio/ogg",
     ".png": "image/png",
     ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
     ".txt": "text/plain; charset=utf-8",
 }
 # Already compressed: sent as they are.

@@ -53,17 +53,21 @@ export async function launchBrowser() {
   return browser;
 }
 
-// Serves `dir` on 127.0.0.1 at a free port; resolves to { url, stop }.
-export function serve(dir) {
+// Serves `dir` on 127.0.0.1 at a free port (or `port`); resolves to { url, port, stop }, where
+// stop() resolves once the server has gone.
+export function serve(dir, port = 0) {
   return new Promise((resolvePromise, reject) => {
-    const proc = spawn('python3', [join(root, 'web/serve.py'), dir, '--port', '0', '--quiet'], {
+    const proc = spawn('python3', [join(root, 'web/serve.py'), dir, '--port', `${port}`, '--quiet'], {
       stdio: ['ignore', 'pipe', 'inherit'],
     });
     let out = '';
     proc.stdout.on('data', (chunk) => {
       out += chunk;
       const m = out.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
-      if (m) resolvePromise({ url: `http://127.0.0.1:${m[1]}`, stop: () => proc.kill() });
+      if (m) {
+        const gone = new Promise((r) => proc.on('exit', r));
+        resolvePromise({ url: `http://127.0.0.1:${m[1]}`, port: Number(m[1]), stop: () => (proc.kill(), gone) });
+      }
     });
     proc.on('exit', (code) => reject(new Error(`the server stopped (${code}): ${out}`)));
   });
@@ -188,4 +192,101 @@ export function pixelDifference(a, b, tolerance) {
     }
   }
   return { sizeDiffers: false, share: off / (a.width * a.height) };
+}
+
+// The app as a child plays it, shared by the test files.
+
+// A file of the data folder as text, or null.
+export function storedText(page, file) {
+  return page.evaluate((f) => {
+    try {
+      return new TextDecoder().decode(window.brightleafModule.FS.readFile('/data/' + f));
+    } catch (e) {
+      return null;
+    }
+  }, file);
+}
+
+// A JSON file of the data folder, or null.
+export async function readStored(page, file) {
+  try {
+    return JSON.parse(await storedText(page, file));
+  } catch (e) {
+    return null;
+  }
+}
+
+export async function settled(page) {
+  await waitFor('every save in IndexedDB', () => page.evaluate(() => window.brightleafModule.brightleafStore.settled()));
+}
+
+// The way from the start screen to a new profile's home, by touch and the keyboard.
+export async function makeProfile(page, name) {
+  await touchNamed(page, 'start_btn');
+  await touchNamed(page, 'avatar03_btn');
+  await touchNamed(page, 'nameField');
+  await page.keyboard.type(name, { delay: 30 });
+  await touchNamed(page, 'play_btn');
+  await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
+}
+
+// Radiridir's item of the home list (lists kept off screen hold items too).
+export const radiridirItem = (t) =>
+  shownNamed(t, 'game_list_item_mc').find((n) => n.bounds[0] >= 0 && shown(n).some((k) => k.text === 'Radiridir'));
+export const firstGame = (page) => restingNode(page, 'game_list_item_mc', { pick: radiridirItem });
+
+function solve(question) {
+  const left = question.split('=')[0].trim();
+  for (const [op, fn] of [
+    [' + ', (a, b) => a + b],
+    [' - ', (a, b) => a - b],
+    [' x ', (a, b) => a * b],
+    [' * ', (a, b) => a * b],
+    [' \u00f7 ', (a, b) => Math.floor(a / b)],
+  ]) {
+    if (left.includes(op)) {
+      const [a, b] = left.split(op).map(Number);
+      return fn(a, b);
+    }
+  }
+  throw new Error(`cannot read the question ${question}`);
+}
+
+// The front attacker's question and the defenders with their answers, once all are shown.
+export function readPlay(t) {
+  const active = findAll(t, 'activeContainer')[0];
+  if (!active) return { question: null, defenders: [] };
+  const q = shown(active).find((n) => n.name === 'questionLabel' && n.alpha > 0.9);
+  const defenders = [];
+  for (const layer of findAll(t, 'defenderContainer')) {
+    for (const d of layer.children || []) {
+      const label = findAll(d, 'answerLabel')[0];
+      const figure = findAll(d, 'frames')[0];
+      if (label && figure && label.alpha > 0.9 && label.text) defenders.push({ value: Number(label.text), figure });
+    }
+  }
+  return { question: q ? q.text : null, defenders };
+}
+
+// Plays Radiridir by touch: `rightAnswers` right, then misses until the result shows.
+export async function playRadiridir(page, rightAnswers) {
+  let right = 0;
+  let wrong = 0;
+  await waitFor('the result', async () => {
+    const t = await tree(page);
+    if (shownNamed(t, 'continue_btn').length) return true;
+    const { question, defenders } = readPlay(t);
+    if (question && defenders.length >= 2 && wrong < 3) {
+      const answer = solve(question);
+      const pick = right < rightAnswers ? defenders.find((d) => d.value === answer) : defenders.find((d) => d.value !== answer);
+      if (pick) {
+        await touchNode(page, pick.figure);
+        if (right < rightAnswers) ++right;
+        else ++wrong;
+        await sleep(700);
+      }
+    }
+    return false;
+  }, 90000, 100);
+  return { right, wrong };
 }

@@ -12,15 +12,19 @@ import { PNG } from 'pngjs';
 import {
   canvasPng,
   drive,
-  findAll,
+  firstGame,
   launchBrowser,
+  makeProfile,
   openApp,
   pixelDifference,
-  restingNode,
+  playRadiridir,
+  radiridirItem,
+  readPlay,
+  readStored,
   root,
   screenType,
   serve,
-  shown,
+  settled,
   shownNamed,
   sleep,
   touchNamed,
@@ -57,92 +61,6 @@ class NativeDriver {
   close() {
     this.proc.stdin.end();
   }
-}
-
-function readStored(page, file) {
-  return page.evaluate((f) => {
-    const FS = window.brightleafModule.FS;
-    try {
-      return JSON.parse(new TextDecoder().decode(FS.readFile('/data/' + f)));
-    } catch (e) {
-      return null;
-    }
-  }, file);
-}
-
-async function settled(page) {
-  await waitFor('every save in IndexedDB', () => page.evaluate(() => window.brightleafModule.brightleafStore.settled()));
-}
-
-// The way from the start screen to a new profile's home, by touch and the keyboard.
-async function makeProfile(page, name) {
-  await touchNamed(page, 'start_btn');
-  await touchNamed(page, 'avatar03_btn');
-  await touchNamed(page, 'nameField');
-  await page.keyboard.type(name, { delay: 30 });
-  await touchNamed(page, 'play_btn');
-  await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
-}
-
-// Radiridir's item of the home list (lists kept off screen hold items too).
-const radiridirItem = (t) =>
-  shownNamed(t, 'game_list_item_mc').find((n) => n.bounds[0] >= 0 && shown(n).some((k) => k.text === 'Radiridir'));
-const firstGame = (page) => restingNode(page, 'game_list_item_mc', { pick: radiridirItem });
-
-function solve(question) {
-  const left = question.split('=')[0].trim();
-  for (const [op, fn] of [
-    [' + ', (a, b) => a + b],
-    [' - ', (a, b) => a - b],
-    [' x ', (a, b) => a * b],
-    [' * ', (a, b) => a * b],
-    [' \u00f7 ', (a, b) => Math.floor(a / b)],
-  ]) {
-    if (left.includes(op)) {
-      const [a, b] = left.split(op).map(Number);
-      return fn(a, b);
-    }
-  }
-  throw new Error(`cannot read the question ${question}`);
-}
-
-// The front attacker's question and the defenders with their answers, once all are shown.
-function readPlay(t) {
-  const active = findAll(t, 'activeContainer')[0];
-  if (!active) return { question: null, defenders: [] };
-  const q = shown(active).find((n) => n.name === 'questionLabel' && n.alpha > 0.9);
-  const defenders = [];
-  for (const layer of findAll(t, 'defenderContainer')) {
-    for (const d of layer.children || []) {
-      const label = findAll(d, 'answerLabel')[0];
-      const figure = findAll(d, 'frames')[0];
-      if (label && figure && label.alpha > 0.9 && label.text) defenders.push({ value: Number(label.text), figure });
-    }
-  }
-  return { question: q ? q.text : null, defenders };
-}
-
-// Plays Radiridir by touch: `rightAnswers` right, then misses until the result shows.
-async function playRadiridir(page, rightAnswers) {
-  let right = 0;
-  let wrong = 0;
-  await waitFor('the result', async () => {
-    const t = await tree(page);
-    if (shownNamed(t, 'continue_btn').length) return true;
-    const { question, defenders } = readPlay(t);
-    if (question && defenders.length >= 2 && wrong < 3) {
-      const answer = solve(question);
-      const pick = right < rightAnswers ? defenders.find((d) => d.value === answer) : defenders.find((d) => d.value !== answer);
-      if (pick) {
-        await touchNode(page, pick.figure);
-        if (right < rightAnswers) ++right;
-        else ++wrong;
-        await sleep(700);
-      }
-    }
-    return false;
-  }, 90000, 100);
-  return { right, wrong };
 }
 
 let server;

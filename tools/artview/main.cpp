@@ -2,7 +2,12 @@
 // sheet of every symbol at each of its labels.
 //   artview [--art DIR] SYMBOL [--frame N | --label L] [--scale K] [-o out.png]
 //   artview [--art DIR] --contact-sheet out.png [--scale K]
+//   artview [--art DIR] SYMBOL --icon SIZE [--fill RRGGBB] [--inset F] [-o out.png]
+// --icon draws the symbol centred on a SIZE x SIZE square of the fill colour (white by default),
+// its larger side F of the square's (0.8 by default): the page's home-screen icons.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,12 +28,21 @@ using platform::display::Rect;
 int usage() {
   std::fprintf(stderr,
                "usage: artview [--art DIR] SYMBOL [--frame N | --label L] [--scale K] [-o out.png]\n"
-               "       artview [--art DIR] --contact-sheet out.png [--scale K]\n");
+               "       artview [--art DIR] --contact-sheet out.png [--scale K]\n"
+               "       artview [--art DIR] SYMBOL --icon SIZE [--fill RRGGBB] [--inset F] [-o out.png]\n");
   return 2;
 }
 
+// A square home-screen icon: the symbol centred on `size` x `size` of `fill`, its larger side
+// `inset` of the square's. A size of 0 draws the symbol at its scale with a margin on white.
+struct Icon {
+  int size = 0;
+  std::uint32_t fill = 0xFFFFFF;
+  double inset = 0.8;
+};
+
 bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int frame,
-                  const std::string& label, double scale, const std::string& out) {
+                  const std::string& label, double scale, const Icon& icon, const std::string& out) {
   auto clip = lib.create(symbol);
   if (!label.empty()) {
     clip->gotoAndStop(label);
@@ -38,12 +52,18 @@ bool renderSymbol(platform::art::ArtLibrary& lib, const std::string& symbol, int
   Rect b = clip->getBounds(clip.get());
   if (b.isEmpty()) b = {0, 0, 1, 1};
   const double pad = 8;
-  const int w = static_cast<int>(std::ceil(b.width * scale + 2 * pad));
-  const int h = static_cast<int>(std::ceil(b.height * scale + 2 * pad));
+  int w = static_cast<int>(std::ceil(b.width * scale + 2 * pad));
+  int h = static_cast<int>(std::ceil(b.height * scale + 2 * pad));
+  Matrix m{scale, 0, 0, scale, pad - b.x * scale, pad - b.y * scale};
+  if (icon.size > 0) {
+    w = h = icon.size;
+    const double k = icon.size * icon.inset / std::max(b.width, b.height);
+    m = Matrix{k, 0, 0, k, (w - b.width * k) / 2 - b.x * k, (h - b.height * k) / 2 - b.y * k};
+  }
   platform::render::Renderer r(w, h);
   r.setCaching(false);
-  r.clear(0xFFFFFF);
-  r.renderObject(*clip, Matrix{scale, 0, 0, scale, pad - b.x * scale, pad - b.y * scale});
+  r.clear(icon.fill);
+  r.renderObject(*clip, m);
   return r.writePng(out);
 }
 
@@ -112,6 +132,7 @@ int main(int argc, char** argv) {
   std::string symbol, label, out = "artview.png", sheet;
   int frame = 1;
   double scale = 1;
+  Icon icon;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -123,6 +144,12 @@ int main(int argc, char** argv) {
       label = next();
     else if (a == "--scale")
       scale = std::atof(next().c_str());
+    else if (a == "--icon")
+      icon.size = std::atoi(next().c_str());
+    else if (a == "--fill")
+      icon.fill = static_cast<std::uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
+    else if (a == "--inset")
+      icon.inset = std::atof(next().c_str());
     else if (a == "-o")
       out = next();
     else if (a == "--contact-sheet")
@@ -146,5 +173,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "artview: no symbol '%s'\n", symbol.c_str());
     return 1;
   }
-  return renderSymbol(lib, symbol, frame, label, scale, out) ? 0 : 1;
+  if (!(icon.inset > 0 && icon.inset <= 1)) icon.inset = 0.8;
+  return renderSymbol(lib, symbol, frame, label, scale, icon, out) ? 0 : 1;
 }

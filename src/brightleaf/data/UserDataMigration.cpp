@@ -185,7 +185,10 @@ void UserData::open() {
   } else if (stored != version) {
     // A store without a version that still holds profiles is migrated, not reset,
     // so a damaged "version" never wipes the players' profiles.
-    if (stored.empty()) log::warn("profile store: no version but profiles are present; keeping them");
+    if (stored.empty())
+      log::warn("profile store: no version but profiles are present; keeping them");
+    else
+      log::info("profile store: written by version {}, migrating to {}", stored, version);
     data["version"] = version;
     _store.flush();
     migrateGames();

@@ -210,12 +210,14 @@ struct HttpClient::State : std::enable_shared_from_this<HttpClient::State> {
     Response& r = t.response;
     r.status = f->status;
     if (f->status == 0) {
-      // The browser tells a refused connection, a failed TLS handshake and a blocked request apart
-      // from none of the others: all are a network error, except running out of time.
+      // The browser tells a refused connection, a failed TLS handshake, a blocked request and no
+      // network apart from none of the others: all are a network error, except running out of
+      // time. The status text is not the browser's here (emscripten leaves the "Not Found" of its
+      // own cache look-up in it), so it is not shown.
       if (nowMs - t.startMs >= static_cast<double>(t.limits.totalTimeoutMs))
         fail(t, Failure::Timeout, "timed out");
       else
-        fail(t, Failure::Network, f->statusText[0] ? f->statusText : "the request did not complete");
+        fail(t, Failure::Network, "no network, or the server cannot be reached");
       return;
     }
     if (f->status < 200 || f->status >= 300) {
