@@ -200,13 +200,21 @@ void SdlRuntime::awaitWindow() {
   if (!_opening) return;
   _opening = false;
   joinOpener();
-  videoReady();
   if (!_window) {
     _renderer.reset();
+    videoReady();
     return;
   }
   // A window that came out at another size (fitted to the screen): the stage follows it.
   if (_openedWidth != _renderer->width() || _openedHeight != _renderer->height()) _sizeChanged = true;
+  _settling = true;
+}
+
+void SdlRuntime::settle() {
+  // What can wait until the first frame is on screen: the device's video, the opening's events.
+  if (!_settling) return;
+  _settling = false;
+  videoReady();
   drainOpeningEvents();
 }
 
@@ -405,6 +413,7 @@ double SdlRuntime::idleWaitMs(double nowMs) const {
 
 void SdlRuntime::pumpEvents() {
   awaitWindow();
+  settle();
   if (!_sdlEvents) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
@@ -423,6 +432,7 @@ void SdlRuntime::frame() {
   bool changed = false;
   if (_opening || _window) {
     changed = present();
+    settle();
   } else if (_framesRun == 1) {
     log::info("first frame run without a window");
   }

@@ -69,6 +69,7 @@ class SdlRuntime {
   // Waits for the window opening on its thread, then sets up what needs it.
   void awaitWindow();
   void joinOpener();
+  void settle();
   void videoReady();
   void drainOpeningEvents();
   bool openWindow(const RunOptions& o, int& width, int& height);
@@ -106,6 +107,7 @@ class SdlRuntime {
   // RunOptions::windowOnThread: the thread opening the window, and the size it came out at.
   std::thread _opener;
   bool _opening = false;
+  bool _settling = false;  // the window is there; its video set-up and events wait for the first frame
   int _openedWidth = 0, _openedHeight = 0;
   Platform _platform;
   std::shared_ptr<SystemClock> _clock;
