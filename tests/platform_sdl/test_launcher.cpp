@@ -2,9 +2,6 @@
 // folder is under the user's cache folder or nowhere.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "platform/sdl/Launcher.hpp"
 
 namespace platform::sdl {
@@ -32,13 +29,11 @@ TEST(ComposeCacheFolder, FollowsTheUsersFolders) {
         << (c.home ? c.home : "-");
 }
 
-// The window opens on its own thread only where SDL allows it and a window is to be opened at all.
+// The window opens on its own thread only where SDL allows it: a window surface on a named display.
 TEST(WindowOnThreadFits, OnlyForAWindowSurfaceOnANamedDisplay) {
   RunOptions surface;
   RunOptions gl;
   gl.presenter = Presenter::Gl;
-  RunOptions timed;
-  timed.frames = 10;
   struct Case {
     const RunOptions* options;
     const char* display;
@@ -48,21 +43,10 @@ TEST(WindowOnThreadFits, OnlyForAWindowSurfaceOnANamedDisplay) {
       {&surface, ":0", nullptr, true},     {&surface, nullptr, "wayland-0", true},
       {&surface, nullptr, nullptr, false}, {&surface, "", "", false},
       {&gl, ":0", nullptr, false},  // a GL context belongs to the thread that made it
-      {&timed, ":0", nullptr, false},
   };
-  const char* was = std::getenv("SDL_VIDEODRIVER");
-  const std::string before = was ? was : "";
-  unsetenv("SDL_VIDEODRIVER");
   for (const auto& c : cases)
     EXPECT_EQ(windowOnThreadFits(*c.options, c.display, c.wayland), c.expected)
         << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  EXPECT_FALSE(windowOnThreadFits(surface, ":0", nullptr)) << "a driver named for a run without a window";
-  if (was) {
-    setenv("SDL_VIDEODRIVER", before.c_str(), 1);
-  } else {
-    unsetenv("SDL_VIDEODRIVER");
-  }
 }
 
 }  // namespace

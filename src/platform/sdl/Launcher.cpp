@@ -26,9 +26,9 @@ std::string composeCacheFolder(const char* composeCache, const char* xdgCache, c
 bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay) {
 #if defined(__linux__) && !defined(__ANDROID__)
   // A GL renderer's context belongs to the thread that made it, so only the window surface is made
-  // off the app's thread; a run without a window (a named driver, a set length) opens nothing to wait for.
+  // off the app's thread.
   const bool named = (display && *display) || (waylandDisplay && *waylandDisplay);
-  return named && o.presenter == Presenter::Surface && !SdlRuntime::windowlessAsked(o);
+  return named && o.presenter == Presenter::Surface;
 #else
   (void)o, (void)display, (void)waylandDisplay;
   return false;
