@@ -37,11 +37,7 @@ void SdlDevice::setVideo(bool video) {
   _video = video;
   if (!_video) return;
   // SDL starts with text input on; it runs only while a field asks for the keyboard.
-  if (_keyboard) {
-    SDL_StartTextInput();
-  } else {
-    SDL_StopTextInput();
-  }
+  applyTextInput();
   if (_held) {
     _held = false;
     apply();
@@ -89,12 +85,16 @@ void SdlDevice::requestSoftKeyboard(bool show) {
   if (show == _keyboard) return;
   _keyboard = show;
   if (!_video) return;
-  if (show) {
+  applyTextInput();
+  log::debug("text input {}", show ? "started" : "stopped");
+}
+
+void SdlDevice::applyTextInput() {
+  if (_keyboard) {
     SDL_StartTextInput();
   } else {
     SDL_StopTextInput();
   }
-  log::debug("text input {}", show ? "started" : "stopped");
 }
 
 double SdlDevice::displayDpi(int displayIndex) {

@@ -39,6 +39,7 @@ class SdlDevice final : public Device {
 
  private:
   void apply();
+  void applyTextInput();
 
   bool _video;
   bool _keepAwake = false;
