@@ -129,6 +129,9 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
       _openedWidth = _options.width;
       _openedHeight = _options.height;
       openDisplay(_openedWidth, _openedHeight);
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+      SDL_TLSCleanup();  // SDL's data for this thread (its last error) goes with it
+#endif
     });
     g_opener = &_opener;
   } else {
