@@ -8,6 +8,12 @@ var brightleafDataDir = '/data';
 // (an fsync, a rename, an unlink) is put into IndexedDB from inside that call in one transaction
 // that is committed at once, so a tab closed right after a result still keeps it; a whole-folder
 // sync follows for everything else (folders, files written without an fsync).
+//
+// The browser may refuse to store (its quota, a private window): at once (no IndexedDB, a throwing
+// call: the durable step fails) or when the transaction ends, after the step has returned. Then
+// the paths of that transaction are kept as refused, the app is told (it shows the could-not-save
+// note), and the next transaction writes them again with its own; the files themselves are still
+// whole in memory, so the next save that is taken stores every play.
 var brightleafStore = {
   db: null,
   failed: 0,
@@ -15,46 +21,92 @@ var brightleafStore = {
   committed: 0,
   syncing: false,
   syncAgain: false,
+  refused: {},  // path: true, for those whose last write the browser refused
+  refusing: false,  // the app was told of a refusal, and not yet that it is all stored
+  syncRun: 0,
 
   open: function (done) {
     var self = this;
     IDBFS.getDB(brightleafDataDir, function (err, db) {
       if (err) console.error('brightleaf: IndexedDB cannot be opened: ' + err);
       self.db = db || null;
+      if (db) self.watchAborts(db);
       done();
     });
   },
 
-  // Puts `paths` (those that exist) into IndexedDB and deletes the others there.
-  mirror: function (paths) {
-    if (!this.db) return -1;
+  // The folder sync waits for its transaction to complete or for a request to fail; one the
+  // browser aborts when it ends (a quota reached) would keep it waiting for ever, and no folder
+  // sync would run again: that abort ends the sync as failed.
+  watchAborts: function (db) {
     var self = this;
+    db.transaction = function () {
+      var tx = Object.getPrototypeOf(db).transaction.apply(db, arguments);
+      tx.addEventListener('abort', function () {
+        if (!tx.brightleafMirror && self.syncing) self.synced(self.syncRun, tx.error || 'aborted');
+      });
+      return tx;
+    };
+  },
+
+  // Puts `paths` (those that exist) and those refused before into IndexedDB and deletes the others
+  // there: 0, or -1 when the browser refuses at once.
+  mirror: function (paths) {
+    var self = this;
+    var all = paths.slice();
+    for (var p in self.refused) if (all.indexOf(p) < 0) all.push(p);
+    self.refused = {};
     var tx;
     try {
-      tx = this.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      if (!self.db) throw new Error('IndexedDB is not available');
+      tx = self.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      tx.brightleafMirror = true;
+      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      all.forEach(function (path) {
+        var lookup = FS.analyzePath(path);
+        if (lookup.exists && FS.isFile(lookup.object.mode)) {
+          var stat = FS.stat(path);
+          store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
+        } else if (!lookup.exists) {
+          store.delete(path);
+        }
+      });
     } catch (e) {
+      if (tx) {
+        try { tx.abort(); } catch (ignored) {}
+      }
+      // The durable step fails: the store hears it from the call itself.
       console.error('brightleaf: IndexedDB refused a write: ' + e);
+      all.forEach(function (p) { self.refused[p] = true; });
       return -1;
     }
-    var store = tx.objectStore(IDBFS.DB_STORE_NAME);
-    paths.forEach(function (path) {
-      var lookup = FS.analyzePath(path);
-      if (lookup.exists && FS.isFile(lookup.object.mode)) {
-        var stat = FS.stat(path);
-        store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
-      } else if (!lookup.exists) {
-        store.delete(path);
-      }
-    });
     ++self.writes;
-    tx.oncomplete = function () { ++self.committed; };
+    tx.oncomplete = function () {
+      ++self.committed;
+      if (self.refusing && Object.keys(self.refused).length === 0) {
+        self.refusing = false;
+        self.tell(0);
+      }
+    };
     tx.onerror = tx.onabort = function () {
+      // A failing request aborts the transaction: both events come; it is counted once.
+      if (tx.brightleafFailed) return;
+      tx.brightleafFailed = true;
       ++self.failed;
       console.error('brightleaf: a save did not reach IndexedDB: ' + (tx.error || 'aborted'));
+      all.forEach(function (p) { self.refused[p] = true; });
+      self.refusing = true;
+      self.tell(1);
     };
     if (tx.commit) tx.commit();
     this.sync();
     return 0;
+  },
+
+  // Tells the app of a refusal that came after its save had returned (1), and once every refused
+  // write has been taken since (0).
+  tell: function (refusing) {
+    if (Module['calledRun'] && Module['_brightleaf_storage_answered']) Module['_brightleaf_storage_answered'](refusing);
   },
 
   sync: function () {
@@ -64,14 +116,19 @@ var brightleafStore = {
       return;
     }
     self.syncing = true;
-    FS.syncfs(false, function (err) {
-      self.syncing = false;
-      if (err) console.error('brightleaf: the data folder did not reach IndexedDB: ' + err);
-      if (self.syncAgain) {
-        self.syncAgain = false;
-        self.sync();
-      }
-    });
+    var run = ++self.syncRun;
+    FS.syncfs(false, function (err) { self.synced(run, err); });
+  },
+
+  // The end of folder sync `run` (once, from its callback or from its transaction's abort).
+  synced: function (run, err) {
+    if (run !== this.syncRun || !this.syncing) return;
+    this.syncing = false;
+    if (err) console.error('brightleaf: the data folder did not reach IndexedDB: ' + err);
+    if (this.syncAgain) {
+      this.syncAgain = false;
+      this.sync();
+    }
   },
 
   // True when every write so far is in IndexedDB.
@@ -104,6 +161,50 @@ var brightleafLock = {
         self.held = true;
         done();
       });
+  },
+};
+
+// A file the app hands to the grown-up (the corner's export): the share sheet where the browser
+// shares files (a phone), else a download under its name. 1 downloaded, 2 shared, 0 neither.
+var brightleafFiles = {
+  offer: function (name, type, bytes) {
+    var file;
+    try {
+      file = new File([bytes], name, { type: type });
+    } catch (e) {
+      console.error('brightleaf: the file ' + name + ' cannot be made: ' + e);
+      return 0;
+    }
+    var nav = typeof navigator !== 'undefined' ? navigator : null;
+    if (nav && nav.share && nav.canShare && nav.canShare({ files: [file] })) {
+      var self = this;
+      nav.share({ files: [file], title: name }).catch(function (e) {
+        // Closed by the grown-up: nothing more. Refused by the browser: a download instead.
+        if (e && e.name === 'AbortError') return;
+        self.download(file);
+      });
+      return 2;
+    }
+    return this.download(file);
+  },
+
+  download: function (file) {
+    try {
+      var url = URL.createObjectURL(file);
+      var a = document.createElement('a');
+      a.href = url;
+      a.download = file.name;
+      a.style.display = 'none';
+      document.body.appendChild(a);
+      a.click();
+      a.remove();
+      // The download has its own copy once it has started.
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+      return 1;
+    } catch (e) {
+      console.error('brightleaf: the file ' + file.name + ' cannot be downloaded: ' + e);
+      return 0;
+    }
   },
 };
 
@@ -253,6 +354,7 @@ Module['preRun'].push(function () {
 Module['brightleafStore'] = brightleafStore;
 Module['brightleafAudio'] = brightleafAudio;
 Module['brightleafLock'] = brightleafLock;
+Module['brightleafFiles'] = brightleafFiles;
 
 if (typeof window !== 'undefined') {
   // The automation driver's commands (docs/automation.md), one JSON text in, one JSON text out.

@@ -3,7 +3,7 @@
 // The native binary (default build/dev/src/brightleaf) renders the screens the canvas is compared with.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -161,6 +161,167 @@ describe('the page on a phone', () => {
     });
     await waitFor('the pause menu', async () => shownNamed(await tree(page), 'resume_btn').length > 0, 5000);
   });
+});
+
+// The way from a profile's home into the grown-ups' corner: the menu, then the gate answered as a
+// grown-up would ("What is seven times eight?").
+const NUMBER_WORDS = 'zero one two three four five six seven eight nine ten eleven twelve'.split(' ');
+async function openCorner(page) {
+  // The home takes touches once it has settled in.
+  await waitFor('the main menu', async () => {
+    if ((await screenType(page)) === 'Main Menu Screen') return true;
+    await touchNamed(page, 'menu_button_mc');
+    await sleep(1000);
+    return false;
+  });
+  await touchNamed(page, 'corner_btn');
+  const question = await waitFor('the gate question', async () => shownNamed(await tree(page), 'question_txt')[0]?.text);
+  const words = question.replace('?', '').split(' ');
+  const product = NUMBER_WORDS.indexOf(words[2]) * NUMBER_WORDS.indexOf(words[4]);
+  for (const digit of String(product)) await touchNamed(page, `key${digit}_btn`);
+  await touchNamed(page, 'ok_btn');
+  await waitFor('the corner', async () => (await screenType(page)) === 'Grown-ups Corner Screen');
+}
+
+// Plays Radiridir once from its result's replay button or the home list, by touch, to the result's
+// second page; returns what the result showed.
+async function playOnce(page, rightAnswers, { fromHome, waitForNote = false }) {
+  if (fromHome) {
+    await touchNode(page, await firstGame(page));
+    await touchNamed(page, 'play_btn');
+  } else {
+    await touchNamed(page, 'replay_btn');
+  }
+  await playRadiridir(page, rightAnswers);
+  // A refusal the browser gives when its transaction ends reaches the result a moment later.
+  const noteShown = async () => shownNamed(await tree(page), 'save_note_mc').length > 0;
+  const note = waitForNote ? await waitFor('the could-not-save note', noteShown, 5000).catch(() => false) : await noteShown();
+  await touchNamed(page, 'continue_btn');
+  await waitFor('the brain points counted', async () => shownNamed(await tree(page), 'replay_btn').length > 0, 20000);
+  return { note };
+}
+
+const readText = (page, file) =>
+  page.evaluate((f) => {
+    try {
+      return new TextDecoder().decode(window.brightleafModule.FS.readFile('/data/' + f));
+    } catch (e) {
+      return null;
+    }
+  }, file);
+
+const storedPlays = async (page) =>
+  ((await readText(page, 'BrightleafPlayHistory.jsonl')) || '').split('\n').filter(Boolean).map((l) => JSON.parse(l));
+
+// The page's local date, as the app names the export's day.
+const pageDate = (page) =>
+  page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  });
+
+describe('the grown-up\'s export and a browser that refuses to store', () => {
+  // Each test starts from a browser profile of its own.
+  let b;
+  afterEach(async () => {
+    if (b) await b.close();
+    b = null;
+  });
+
+  test('the export downloads a file named for the child and the day, one row per play', async () => {
+    b = await launchBrowser();
+    const downloads = mkdtempSync(join(tmpdir(), 'bl-downloads-'));
+    try {
+      const cdp = await b.target().createCDPSession();
+      await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+      const page = await openApp(b, server.url);
+      await makeProfile(page, 'Mia');
+      await playOnce(page, 2, { fromHome: true });
+      await playOnce(page, 4, { fromHome: false });
+      await touchNamed(page, 'exit_btn');
+      await waitFor('the home screen', async () => (await screenType(page)) === 'Home Screen');
+      await openCorner(page);
+      await touchNamed(page, 'settings_btn');
+      await touchNamed(page, 'child0_btn');
+      await touchNamed(page, 'export_btn');
+
+      const name = `Brightleaf \u2013 Mia \u2013 ${await pageDate(page)}.csv`;
+      const file = join(downloads, name);
+      await waitFor(`the download ${name}`, () => readdirSync(downloads).includes(name), 10000);
+      const said = await waitFor('the corner says so', async () => shownNamed(await tree(page), 'export_txt')[0]?.text);
+      assert.equal(said, `Downloaded as \u201c${name}\u201d`);
+
+      const rows = readFileSync(file, 'utf8').trim().split('\r\n').map((r) => r.split(','));
+      assert.deepEqual(rows[0].slice(0, 5), ['player', 'game', 'date', 'time', 'score']);
+      const plays = await storedPlays(page);
+      assert.equal(plays.length, 2, 'two plays stored');
+      assert.deepEqual(
+        rows.slice(1).map((r) => [r[0], r[1], Number(r[4])]),
+        plays.map((p) => ['Mia', 'Radiridir', p.score]),
+        'one row per play of the child, in order',
+      );
+    } finally {
+      rmSync(downloads, { recursive: true, force: true });
+    }
+  });
+
+  // The browser refusing as on a full disk: at once (a request throws QuotaExceededError) or when
+  // the transaction ends, after the save has returned (it aborts with QuotaExceededError), as a
+  // quota reached does. Chromium's quota emulation leaves IndexedDB's small writes alone.
+  const refuseStorage = (page, when) =>
+    page.evaluate((w) => {
+      const quota = () => new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      const refusal = (window.brightleafTestRefusal = { on: true });
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (...args) {
+        if (refusal.on && w === 'at once') throw quota();
+        return put.apply(this, args);
+      };
+      const transaction = IDBDatabase.prototype.transaction;
+      IDBDatabase.prototype.transaction = function (...args) {
+        const tx = transaction.apply(this, args);
+        if (refusal.on && w === 'when it ends' && tx.mode === 'readwrite') {
+          tx.commit = () => {};
+          Object.defineProperty(tx, 'error', { value: quota() });
+          queueMicrotask(() => tx.abort());
+        }
+        return tx;
+      };
+    }, when);
+
+  for (const when of ['when it ends', 'at once']) {
+    test(`saves the browser refuses ${when} show the could-not-save note, play goes on, the next save stores every play`, async () => {
+      b = await launchBrowser();
+      const page = await openApp(b, server.url);
+      await makeProfile(page, 'Leo');
+      await settled(page);
+      await refuseStorage(page, when);
+      const first = await playOnce(page, 2, { fromHome: true, waitForNote: true });
+      assert.equal(first.note, true, 'the child is told, as on a full disk');
+      const log = (await drive(page, { cmd: 'log' })).lines.map((l) => l.text);
+      assert.ok(log.some((l) => l.includes('refused a save')), 'the refusal is in the debug log');
+      // Play goes on, and a play while the storage still refuses is told so too.
+      const again = await playOnce(page, 1, { fromHome: false, waitForNote: true });
+      assert.equal(again.note, true, 'still refused: the note again');
+
+      // Storage is allowed again; the child plays on, and the next result is saved.
+      await page.evaluate(() => {
+        window.brightleafTestRefusal.on = false;
+      });
+      const second = await playOnce(page, 3, { fromHome: false });
+      assert.equal(second.note, false, 'no note once a save is taken');
+      await settled(page);
+      assert.deepEqual(await page.evaluate(() => window.brightleafModule.brightleafStore.refused), {}, 'nothing waits to be stored');
+
+      await page.reload();
+      await waitFor('the app after the reload', () => page.evaluate(() => typeof window.brightleafDrive === 'function' &&
+        JSON.parse(window.brightleafDrive('{"cmd":"screen"}')).ok));
+      const plays = await storedPlays(page);
+      assert.equal(plays.length, 3, 'every play, the refused ones too, is in the history');
+      const profile = (await readStored(page, 'BrightleafProfilesData.json')).userProfiles[0];
+      assert.equal(profile.games.find((g) => g.id === 'game8').plays, 3, 'the store counts every play');
+    });
+  }
 });
 
 describe('the canvas matches the native renders', () => {

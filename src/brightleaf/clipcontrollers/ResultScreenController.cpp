@@ -12,7 +12,9 @@
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "cobalt/utils/Sounds.hpp"
+#include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
@@ -118,6 +120,9 @@ void ResultScreenController::hide() {
 
 void ResultScreenController::destroy() {
   gameController = nullptr;
+  if (auto* stage = platform::Platform::current().stage(); stage && _saveState)
+    stage->removeEventListener(_saveState);
+  _saveState = 0;
   if (_tweenManager) {
     _tweenManager->destroy();
     releaseLater(std::shared_ptr<quokka::animation::TweenManager>(std::move(_tweenManager)));
@@ -218,8 +223,15 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
   _tweenManager->delayedCall(0, [this, newBest, challenge] { celebrate(newBest, challenge); });
   // 9. Continue, once the celebration has had its moment.
   _tweenManager->delayedCall(newBest || challenge ? 2.0 : 0.0, [this] { setShown("continue_btn", true); });
-  // 10. A play that could not be saved says so, kindly (the next save tries again).
+  // 10. A play that could not be saved says so, kindly (the next save tries again). The browser's
+  // storage may refuse it only after the save has returned, or take it with a later save.
   setShown("save_note_mc", !results.saved());
+  if (auto* stage = platform::Platform::current().stage(); stage && !_saveState)
+    _saveState =
+        stage->addEventListener(platform::display::EventType::SaveState, [this](platform::display::Event&) {
+          if (clip && clip->visible())
+            setShown("save_note_mc", !data::UserData::instance().store().lastFlushOk());
+        });
   // 11. Shown.
   clip->setVisible(true);
 }

@@ -66,6 +66,8 @@ class ResultScreenController : public ScreenController {
   int _totalXP = 0;
   std::vector<data::GameView> _unlockProgressGames;
   quokka::animation::PropertyRecordPtr _counter;
+  // The storage's later answers about saves (the browser's), which show or hide the save note.
+  platform::display::ListenerId _saveState = 0;
 };
 
 }  // namespace brightleaf::clipcontrollers

@@ -19,37 +19,24 @@ std::tm localTm(std::int64_t ms) {
   return tm;
 }
 
-// Days since 1970 of a local calendar date (so that "the last seven days" counts calendar days).
-long dayNumber(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-long localDay(std::int64_t ms) {
-  const std::tm tm = localTm(ms);
-  return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
 }  // namespace
 
-ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
-                            std::int64_t nowMs) {
+ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& figures, std::int64_t nowMs) {
   ChildProgress c;
   c.profileID = profile.id;
   c.name = profile.displayName;
   c.brainPoints = profile.xp;
-  const long today = localDay(nowMs);
   for (int i = ChildProgress::DAYS - 1; i >= 0; --i) {
     const std::tm tm = localTm(nowMs - static_cast<std::int64_t>(i) * 86400000LL);
     DayTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, 0};
     // Around a change of clock the same date can come twice; the days must stay distinct.
     if (!c.days.empty() && c.days.back().day == d.day) continue;
+    d.minutes = figures.minutesOn(dayNumber(d.year, d.month, d.day));
     c.days.push_back(d);
   }
+  const long today = localDay(nowMs);
+  for (long day = today - ChildProgress::DAYS + 1; day <= today; ++day)
+    c.minutesThisWeek += figures.minutesOn(day);
   for (const GameRecord& g : profile.games) {
     GameProgress gp;
     gp.gameID = g.id;
@@ -61,25 +48,9 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
     gp.bestScore = g.bestScore;
     gp.medal = g.medal;
     gp.difficulty = g.difficulty;
-    c.games.push_back(std::move(gp));
+    if (const std::vector<int>* recent = figures.recentOf(g.id)) gp.recentScores = *recent;
+    if (gp.plays > 0 || !gp.recentScores.empty()) c.games.push_back(std::move(gp));
   }
-  for (const PlayRecord& p : plays) {
-    if (p.profileID != profile.id) continue;
-    const long day = localDay(p.timeMs);
-    if (day <= today && day > today - ChildProgress::DAYS) {
-      c.minutesThisWeek += p.seconds / 60.0;
-      const std::tm tm = localTm(p.timeMs);
-      for (DayTime& d : c.days)
-        if (d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday)
-          d.minutes += p.seconds / 60.0;
-    }
-    for (GameProgress& g : c.games)
-      if (g.gameID == p.gameID) {
-        g.recentScores.push_back(p.score);
-        if (g.recentScores.size() > ChildProgress::RECENT_PLAYS) g.recentScores.erase(g.recentScores.begin());
-      }
-  }
-  std::erase_if(c.games, [](const GameProgress& g) { return g.plays == 0 && g.recentScores.empty(); });
   return c;
 }
 
@@ -122,18 +93,45 @@ std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecor
   return out;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence at `i` (1 to 4), or 0 when it is not a whole, shortest one.
+std::size_t utf8Length(std::string_view s, std::size_t i, char32_t& cp) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  cp = n == 1 ? b : b & (0x7F >> n);
+  for (std::size_t k = 1; k < n; ++k) {
+    const auto c = static_cast<unsigned char>(s[i + k]);
+    if ((c >> 6) != 0x2) return 0;
+    cp = (cp << 6) | (c & 0x3F);
+  }
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+}  // namespace
+
 std::string exportFileName(const std::string& displayName, std::int64_t nowMs) {
-  // Names are the child's own: they keep their letters, but nothing that a file system reads as a
-  // folder, a device or a hidden file.
+  // Names are the child's own: they keep their letters in any script, but nothing that a file
+  // system reads as a folder or a device, no control character and no broken UTF-8. The name sits
+  // between "Brightleaf – " and the date, so the file is never hidden nor a reserved device name.
   std::string safe;
-  for (char ch : displayName) {
-    const auto u = static_cast<unsigned char>(ch);
-    safe += u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos ? '_'
-                                                                                                        : ch;
+  std::size_t letters = 0;
+  for (std::size_t i = 0; i < displayName.size() && letters < kExportNameMaxChars; ++letters) {
+    char32_t cp = 0;
+    const std::size_t n = utf8Length(displayName, i, cp);
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
+    if (n == 0 || control || std::u32string_view(U"/\\:*?\"<>|").find(cp) != std::u32string_view::npos)
+      safe += '_';
+    else
+      safe.append(displayName, i, n);
+    i += n == 0 ? 1 : n;
   }
   while (!safe.empty() && (safe.front() == '.' || safe.front() == ' ')) safe.erase(0, 1);
   while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
-  if (safe.empty()) safe = "player";
+  if (safe.find_first_not_of('_') == std::string::npos) safe = "player";
   const std::tm tm = localTm(nowMs);
   return fmt::format("Brightleaf \u2013 {} \u2013 {:04}-{:02}-{:02}.csv", safe, tm.tm_year + 1900,
                      tm.tm_mon + 1, tm.tm_mday);

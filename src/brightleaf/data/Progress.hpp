@@ -3,6 +3,7 @@
 // play history and the profile: totals, time played per day, and per game its
 // plays, best score, medal, difficulty and recent scores. Also the CSV export
 // of a child's history.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ struct DayTime {
 };
 
 struct ChildProgress {
-  static constexpr std::size_t RECENT_PLAYS = 10;
+  static constexpr std::size_t RECENT_PLAYS = PlayFigures::RECENT_SCORES;
   static constexpr int DAYS = 7;
   std::string profileID;
   std::string name;
@@ -43,17 +44,19 @@ struct ChildProgress {
   bool operator==(const ChildProgress&) const = default;
 };
 
-// `nowMs` decides "today" (local date).
-ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
-                            std::int64_t nowMs);
+// `nowMs` decides "today" (local date); `figures` are those of the profile's plays.
+ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& figures, std::int64_t nowMs);
 
 // One text field of a CSV row: control characters dropped, a leading "=", "+", "-" or "@" (which a
 // spreadsheet would run as a formula) behind an apostrophe, quoted when it holds a comma or a quote.
 std::string csvField(const std::string& text);
 // The whole export: a header and one row per play, oldest first.
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);
-// The export's file name: "Brightleaf – <name> – <local date of nowMs>.csv", with what a file
-// name cannot hold (slashes, control characters, ...) made "_".
+// The export's file name, on the desktop and as the browser's download: "Brightleaf – <name> –
+// <local date of nowMs>.csv". The name keeps its letters in any script, up to kExportNameMaxChars;
+// what a file name cannot hold (slashes, control characters, broken UTF-8, ...) is made "_", dots
+// and spaces at its ends are dropped, and one with nothing left is "player".
+inline constexpr std::size_t kExportNameMaxChars = 40;
 std::string exportFileName(const std::string& displayName, std::int64_t nowMs);
 // Writes the export durably into `dir` under exportFileName; returns its path ("" on failure).
 std::string exportHistoryCsv(const std::string& dir, const ProfileRecord& profile,

@@ -56,6 +56,8 @@ const char* eventTypeName(EventType type) {
       return "resize";
     case EventType::Wheel:
       return "wheel";
+    case EventType::SaveState:
+      return "saveState";
   }
   return "?";
 }

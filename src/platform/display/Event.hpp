@@ -34,8 +34,9 @@ enum class EventType {
   BackKey,
   AddedToStage,
   RemovedFromStage,
-  Resize,  // the stage took a new size (to the stage only)
-  Wheel,   // a mouse wheel or touchpad scroll over an object (bubbles)
+  Resize,     // the stage took a new size (to the stage only)
+  Wheel,      // a mouse wheel or touchpad scroll over an object (bubbles)
+  SaveState,  // the storage refused, or took again, saves after they had returned (to the stage only)
 };
 
 const char* eventTypeName(EventType type);

@@ -50,6 +50,10 @@ class FileOps {
   virtual void unlock(int handle) = 0;
   // Whether a process with this id is running (the owner of a lock file that names it).
   virtual bool processRunning(long pid) = 0;
+  // Layers that finish durable steps after the call has returned (the browser's storage): true
+  // while one of those steps was refused and no later step has stored it again (each one
+  // retries). Every other layer has finished a step when the call returns.
+  virtual bool refusedLater() { return false; }
 };
 
 // The real POSIX file system.

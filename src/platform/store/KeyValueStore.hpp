@@ -56,8 +56,9 @@ class KeyValueStore {
   // True when another process holds the store's lock, or no lock can be had: nothing is saved this run.
   bool lockedOut() const { return _lockedOut; }
   std::string pidLockPath() const { return _path + ".lock-pid"; }
-  // False when the last flush failed (the contents stay in memory and the next flush tries again).
-  bool lastFlushOk() const { return _lastFlushOk; }
+  // False when the last flush failed, or the file layer refused a step after it had returned (the
+  // contents stay in memory and the next flush tries again).
+  bool lastFlushOk() const { return _lastFlushOk && !_ops->refusedLater(); }
 
   nlohmann::ordered_json& data() { return _data; }
   const nlohmann::ordered_json& data() const { return _data; }

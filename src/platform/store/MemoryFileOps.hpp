@@ -33,6 +33,8 @@ class MemoryFileOps final : public FileOps {
   int lockError = 0;
   // Process ids that count as running besides this process's own.
   std::vector<long> runningElsewhere;
+  // What refusedLater() answers: a storage that refused steps after they had returned (the browser's).
+  bool refusing = false;
   // The file's present contents, or none.
   std::optional<std::string> contents(const std::string& path) const;
   std::vector<std::string> names() const;
@@ -58,6 +60,7 @@ class MemoryFileOps final : public FileOps {
   int listDir(const std::string& path, std::vector<std::string>& names) override;
   int lockExclusive(const std::string& path) override;
   void unlock(int handle) override;
+  bool refusedLater() override { return refusing; }
   bool processRunning(long pid) override;
 
  private:

@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/core/Platform.hpp"
+#include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 
 namespace platform::web {
@@ -15,6 +17,15 @@ EM_JS(int, mirrorPaths, (const char* joined),
       { return Module['brightleafStore'].mirror(UTF8ToString(joined).split('\n')); });
 
 EM_JS(int, dataLockHeld, (), { return Module['brightleafLock'].held ? 1 : 0; });
+
+// Whether a write the browser refused after its call had returned waits for the next one.
+EM_JS(int, writesRefused, (), { return Object.keys(Module['brightleafStore'].refused).length > 0 ? 1 : 0; });
+
+// Hands `size` bytes to the grown-up as a file: 1 downloaded, 2 offered to the share sheet, 0 not.
+EM_JS(int, offerBytes, (const char* name, const char* mimeType, const char* bytes, int size), {
+  return Module['brightleafFiles'].offer(UTF8ToString(name), UTF8ToString(mimeType),
+                                         HEAPU8.slice(bytes, bytes + size));
+});
 
 std::string absolute(const std::string& path) {
   return !path.empty() && path[0] == '/' ? path : "/" + path;
@@ -68,6 +79,7 @@ class BrowserFileOps final : public store::FileOps {
   // The page's files are its own copy; other tabs are kept out by the Web Lock above. A lock file
   // naming a process can only be one a closed page left behind, so its owner is never running.
   bool processRunning(long) override { return false; }
+  bool refusedLater() override { return writesRefused() != 0; }
 
  private:
   int remember(int fd, const std::string& path) {
@@ -95,4 +107,30 @@ bool holdsDataLock() {
   return dataLockHeld() != 0;
 }
 
+Offered offerFile(const std::string& name, const std::string& mimeType, const std::string& bytes) {
+  switch (offerBytes(name.c_str(), mimeType.c_str(), bytes.data(), static_cast<int>(bytes.size()))) {
+    case 1:
+      return Offered::Downloaded;
+    case 2:
+      return Offered::Shared;
+    default:
+      log::error("the browser took no file {}", name);
+      return Offered::Not;
+  }
+}
+
 }  // namespace platform::web
+
+// The page's storage refused a write after it had returned (`refusing` 1, at each refusal), or has
+// since stored every refused one again (0): the app hears it as a SaveState event on the stage.
+extern "C" EMSCRIPTEN_KEEPALIVE void brightleaf_storage_answered(int refusing) {
+  namespace log = platform::log;
+  if (refusing)
+    log::error("the browser's storage refused a save; it stays in memory and the next save tries again");
+  else
+    log::info("the browser's storage took every refused save");
+  if (platform::display::Stage* stage = platform::Platform::current().stage()) {
+    platform::display::Event e{platform::display::EventType::SaveState};
+    stage->dispatch(e, stage->shared_from_this());
+  }
+}

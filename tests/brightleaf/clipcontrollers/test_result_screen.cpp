@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../games/GameFixture.hpp"
+#include "platform/store/MemoryFileOps.hpp"
 
 namespace bltest {
 namespace {
@@ -73,6 +74,31 @@ TEST_F(ResultScreen, APlayThatCouldNotBeSavedSaysSo) {
     EXPECT_EQ(shown(root(), "save_note_mc"), !saved);
     EXPECT_NE(textAt(root(), "save_note_mc/save_note_txt"), "");
   }
+}
+
+// The browser's storage answers after the save has returned: its refusal shows the note on the
+// result already shown, and a later save that it takes hides it again.
+class ResultOverLateStorage : public ResultScreen {
+ protected:
+  void SetUp() override {
+    ResultScreen::SetUp();
+    platform::store::setFileOps(&fs);  // the app context's, before the profile store opens
+  }
+  void storageAnswers(bool refusing) {
+    fs.refusing = refusing;
+    platform::display::Event e{platform::display::EventType::SaveState};
+    rt->stage().dispatch(e, rt->stage().shared_from_this());
+  }
+  platform::store::MemoryFileOps fs;
+};
+
+TEST_F(ResultOverLateStorage, TheNoteFollowsTheStoragesLaterAnswer) {
+  shownResult(result(800));
+  EXPECT_FALSE(shown(root(), "save_note_mc"));
+  storageAnswers(true);
+  EXPECT_TRUE(shown(root(), "save_note_mc"));
+  storageAnswers(false);
+  EXPECT_FALSE(shown(root(), "save_note_mc"));
 }
 
 TEST_F(ResultScreen, StatLinesShowNamedStatsInOrder) {

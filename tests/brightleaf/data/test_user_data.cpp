@@ -434,6 +434,19 @@ TEST_F(UserDataTest, APlayThatCouldNotBeSavedIsToldAndSavedByTheNextSave) {
   EXPECT_EQ(stored["userProfiles"][0]["score"], 1000) << "both plays reach the store";
 }
 
+// The browser's storage refuses a save only after the call has returned: while it does, a play is
+// told it is not saved.
+TEST_F(UserDataTest, AStorageThatRefusesAfterwardsIsToldUntilASaveIsTaken) {
+  platform::store::MemoryFileOps fs;
+  UserData u("/data/BrightleafProfilesData.json", &fs);
+  u.createUserProfile("Ada", "Avatar01", 0);
+  fs.refusing = true;
+  EXPECT_FALSE(u.gameComplete("game8", 700, {}).saved());
+  EXPECT_FALSE(u.store().lastFlushOk());
+  fs.refusing = false;
+  EXPECT_TRUE(u.gameComplete("game8", 300, {}).saved());
+}
+
 TEST_F(UserDataTest, AStoreThatDoesNotParseIsKeptAsideAndTheAppStartsFresh) {
   writeFile(storePath(), "{\"version\": \"1.0.0\", \"userProf");
   auto u = open();

@@ -1,7 +1,8 @@
 #pragma once
 // Handing a child's history to the grown-up: the one place that decides where the
-// export goes. The desktop writes a file into the user's documents folder; a
-// build that cannot (the browser) puts its own way in here.
+// export goes. The desktop writes a file into the user's documents folder; the
+// browser, which has none, hands the same file over as a download (or to the
+// share sheet where it shares files).
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@
 namespace brightleaf::clipcontrollers::corner {
 
 struct ExportResult {
-  std::string path;   // the file written, "" when it could not be
+  std::string path;   // the file written (the page: its name), "" when it could not be
   std::string words;  // where it went, as the screen says it to a parent
 };
 
