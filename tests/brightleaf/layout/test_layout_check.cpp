@@ -77,13 +77,6 @@ constexpr KnownException kKnown[] = {
     {"Vuviro Varu", "target-gap", "gridContainer", "the grid cells stand closer than 8 points"},
     {"Zedozuv", "target-gap", "zedozuv_mc", "the letter balls touch while they roll"},
     {"Vuzeva Dezi", "target-gap", "charactersLayer", "the children offered stand close, never overlapping"},
-    // German only: the arrow stands clear beside the picture card on the drawn page (looked at),
-    // but the card's bounds, with the longer caption, reach its row; still to measure.
-    {"Davevi Riz Arodiv: instructions", "outside-panel", "content_mc/next_btn & content_mc/picture_panel",
-     "the arrow lines up with the instructions card, beside the picture"},
-    // Translations still too long for their place (the wording is being shortened).
-    {"Ruzo'z Iza Doroza", "text-clipped", "items_clip \"Charbon\"", "French wording to shorten"},
-    {"Zoz Aruza Rore: instructions", "text-size", "animation_mc \"Buchstaben\"", "German wording to shorten"},
 };
 
 class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness {
