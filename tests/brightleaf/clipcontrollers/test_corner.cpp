@@ -329,6 +329,34 @@ TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   EXPECT_EQ(corner()->page(), Page::Settings);
 }
 
+// The language button steps through the four languages and then back to the system's, which a
+// child without a choice follows (the tests' system speaks English; Ann plays, so the corner
+// stays in English while Bo's language changes).
+TEST_F(CornerTest, TheLanguageButtonCyclesBackToTheSystemsLanguage) {
+  start(2);
+  UserData& ud = UserData::instance();
+  const std::string bo = ud.getUserProfiles()[1].id;
+  openCorner();
+  tap("page_mc/settings_btn");
+  tap("page_mc/child1_btn");
+  ASSERT_EQ(corner()->page(), Page::ChildSettings);
+  struct Step {
+    const char* stored;
+    const char* shown;
+  };
+  const Step steps[] = {{"en", "Language: English"},
+                        {"fr", "Language: Fran\u00e7ais"},
+                        {"es", "Language: Espa\u00f1ol"},
+                        {"de", "Language: Deutsch"},
+                        {"", "Language: as this device (English)"}};
+  EXPECT_EQ(textOf("page_mc/language_btn/label_txt"), "Language: as this device (English)");
+  for (const Step& s : steps) {
+    tap("page_mc/language_btn");
+    EXPECT_EQ(ud.getProfileByID(bo)->language, s.stored);
+    EXPECT_EQ(textOf("page_mc/language_btn/label_txt"), s.shown) << "after choosing \"" << s.stored << "\"";
+  }
+}
+
 // A second copy of the app saves nothing, so it writes no export either, and says so.
 TEST_F(CornerTest, ASecondCopyOfTheAppOffersNoExport) {
   UserData::resetInstance();

@@ -380,17 +380,23 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   begin(Page::ChildSettings, p->displayName);
   _profileID = profileID;
   double y = 58;
-  // The child's language, named in itself; each tap offers the next. A child without a choice
-  // plays in the system's.
-  const std::string shown = p->language.empty() ? platform::i18n::systemLanguage() : p->language;
-  auto language = pill("language_btn",
-                       trf("Language: {language}", fmt::arg("language", platform::i18n::nativeName(shown))),
-                       24, y, _w - 48, 50, YELLOW, 17);
+  // The child's language, named in itself; each tap offers the next, and after the last the
+  // system's again (a child without a choice plays in the system's).
+  const std::string& chosen = p->language;
+  const std::string_view native =
+      platform::i18n::nativeName(chosen.empty() ? platform::i18n::systemLanguage() : chosen);
+  auto language =
+      pill("language_btn",
+           chosen.empty() ? trf("Language: as this device ({language})", fmt::arg("language", native))
+                          : trf("Language: {language}", fmt::arg("language", native)),
+           24, y, _w - 48, 50, YELLOW, 17);
   _body->addChild(language);
-  createButton(language, [this, child = profileID, shown] {
+  createButton(language, [this, child = profileID, chosen] {
     const auto& all = platform::i18n::kLanguages;
-    const auto at = std::find(all.begin(), all.end(), shown);
-    chooseLanguage(child, std::string(at == all.end() || at + 1 == all.end() ? all.front() : *(at + 1)));
+    const auto at = chosen.empty() ? all.end() : std::find(all.begin(), all.end(), chosen);
+    chooseLanguage(child, at == all.end()       ? std::string(all.front())
+                          : at + 1 == all.end() ? ""
+                                                : std::string(*(at + 1)));
   });
   y += stepUnder(50);
   _body->addChild(label(tr("Extra games:"), 20, y, _w - 40, 15, true));
