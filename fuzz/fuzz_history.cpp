@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brightleaf::data::ProfileRecord child;
     child.id = "p";
     child.displayName = "Ann";
-    brightleaf::data::childProgress(child, h.plays(), 1773576000000LL);
+    brightleaf::data::childProgress(child, h.figuresOf("p"), 1773576000000LL);
     brightleaf::data::historyCsv(child, h.plays());
     h.keepOnly({"p", "q"});
     brightleaf::data::PlayRecord play;

@@ -19,37 +19,24 @@ std::tm localTm(std::int64_t ms) {
   return tm;
 }
 
-// Days since 1970 of a local calendar date (so that "the last seven days" counts calendar days).
-long dayNumber(int y, int m, int d) {
-  y -= m <= 2;
-  const long era = (y >= 0 ? y : y - 399) / 400;
-  const long yoe = y - era * 400;
-  const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-long localDay(std::int64_t ms) {
-  const std::tm tm = localTm(ms);
-  return dayNumber(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-}
-
 }  // namespace
 
-ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
-                            std::int64_t nowMs) {
+ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& figures, std::int64_t nowMs) {
   ChildProgress c;
   c.profileID = profile.id;
   c.name = profile.displayName;
   c.brainPoints = profile.xp;
-  const long today = localDay(nowMs);
   for (int i = ChildProgress::DAYS - 1; i >= 0; --i) {
     const std::tm tm = localTm(nowMs - static_cast<std::int64_t>(i) * 86400000LL);
     DayTime d{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday, 0};
     // Around a change of clock the same date can come twice; the days must stay distinct.
     if (!c.days.empty() && c.days.back().day == d.day) continue;
+    d.minutes = figures.minutesOn(dayNumber(d.year, d.month, d.day));
     c.days.push_back(d);
   }
+  const long today = localDay(nowMs);
+  for (long day = today - ChildProgress::DAYS + 1; day <= today; ++day)
+    c.minutesThisWeek += figures.minutesOn(day);
   for (const GameRecord& g : profile.games) {
     GameProgress gp;
     gp.gameID = g.id;
@@ -61,25 +48,9 @@ ChildProgress childProgress(const ProfileRecord& profile, const std::vector<Play
     gp.bestScore = g.bestScore;
     gp.medal = g.medal;
     gp.difficulty = g.difficulty;
-    c.games.push_back(std::move(gp));
+    if (const std::vector<int>* recent = figures.recentOf(g.id)) gp.recentScores = *recent;
+    if (gp.plays > 0 || !gp.recentScores.empty()) c.games.push_back(std::move(gp));
   }
-  for (const PlayRecord& p : plays) {
-    if (p.profileID != profile.id) continue;
-    const long day = localDay(p.timeMs);
-    if (day <= today && day > today - ChildProgress::DAYS) {
-      c.minutesThisWeek += p.seconds / 60.0;
-      const std::tm tm = localTm(p.timeMs);
-      for (DayTime& d : c.days)
-        if (d.year == tm.tm_year + 1900 && d.month == tm.tm_mon + 1 && d.day == tm.tm_mday)
-          d.minutes += p.seconds / 60.0;
-    }
-    for (GameProgress& g : c.games)
-      if (g.gameID == p.gameID) {
-        g.recentScores.push_back(p.score);
-        if (g.recentScores.size() > ChildProgress::RECENT_PLAYS) g.recentScores.erase(g.recentScores.begin());
-      }
-  }
-  std::erase_if(c.games, [](const GameProgress& g) { return g.plays == 0 && g.recentScores.empty(); });
   return c;
 }
 

@@ -32,7 +32,7 @@ struct DayTime {
 };
 
 struct ChildProgress {
-  static constexpr std::size_t RECENT_PLAYS = 10;
+  static constexpr std::size_t RECENT_PLAYS = PlayFigures::RECENT_SCORES;
   static constexpr int DAYS = 7;
   std::string profileID;
   std::string name;
@@ -44,9 +44,8 @@ struct ChildProgress {
   bool operator==(const ChildProgress&) const = default;
 };
 
-// `nowMs` decides "today" (local date).
-ChildProgress childProgress(const ProfileRecord& profile, const std::vector<PlayRecord>& plays,
-                            std::int64_t nowMs);
+// `nowMs` decides "today" (local date); `figures` are those of the profile's plays.
+ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& figures, std::int64_t nowMs);
 
 // One text field of a CSV row: control characters dropped, a leading "=", "+", "-" or "@" (which a
 // spreadsheet would run as a formula) behind an apostrophe, quoted when it holds a comma or a quote.

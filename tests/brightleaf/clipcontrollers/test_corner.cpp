@@ -282,66 +282,6 @@ TEST_F(CornerTest, AChildsPageShownAgainKeepsItsPartsUntilTheFiguresChange) {
   EXPECT_EQ(corner()->page(), Page::Children);
 }
 
-// While the list is up, the first page of each listed child is made ready, hidden and drawn: the tap
-// only shows it, with nothing left to draw; one whose figures changed since is made anew; a deleted
-// child's page does not stay waiting.
-TEST_F(CornerTest, PagesOfTheListedChildrenAreMadeReadyWhileTheListIsUp) {
-  TearDown();
-  opts.render = true;  // every frame drawn, as on a device
-  SetUp();
-  start(2);
-  UserData& ud = UserData::instance();
-  for (int s : {400, 1000, 1130}) played("game8", s, 60);
-  openCorner();
-  auto ahead = std::dynamic_pointer_cast<platform::display::Container>(part("ahead_mc"));
-  ASSERT_TRUE(ahead);
-  EXPECT_FALSE(ahead->visible());
-  EXPECT_EQ(ahead->numChildren(), 0) << "the frame that draws the list makes nothing more";
-  for (int i = 0; i < 3; ++i) rt->frame();
-  const auto waiting = [&ahead] {
-    std::set<const platform::display::DisplayObject*> out;
-    for (const auto& kid : ahead->children()) out.insert(kid.get());
-    return out;
-  };
-  const auto ready = waiting();
-  ASSERT_FALSE(ready.empty());
-  const auto rasters = rt->renderer().rasterCount();
-  tap("page_mc/child0_btn");
-  rt->frame();
-  ASSERT_EQ(corner()->page(), Page::Child);
-  auto points = textAt("page_mc/points_txt");
-  ASSERT_TRUE(points);
-  EXPECT_TRUE(ready.count(points.get())) << "the page made ready is shown";
-  EXPECT_EQ(textOf("page_mc/points_txt"), std::to_string(ud.getActiveUserProfile()->xp) + " brain points");
-  EXPECT_EQ(rt->renderer().rasterCount(), rasters) << "nothing of the page left to draw";
-
-  tap("page_mc/back_btn");
-  rt->frame();
-  EXPECT_EQ(points->parent(), ahead.get()) << "back to wait for the next tap";
-  played("game8", 1300, 60);
-  tap("page_mc/child0_btn");
-  EXPECT_NE(textAt("page_mc/points_txt"), points) << "out of date, made anew";
-  EXPECT_FALSE(points->parent()) << "and the old one waits no more";
-  EXPECT_EQ(corner()->progress().totalPlays, 4);
-  tap("page_mc/back_btn");
-  tap("page_mc/child1_btn");
-  auto none = part("page_mc/none_txt");
-  EXPECT_TRUE(none && ready.count(none.get())) << "the other child's page was made ready too";
-
-  tap("page_mc/back_btn");
-  for (int i = 0; i < 3; ++i) rt->frame();
-  const auto before = waiting();
-  tap("page_mc/settings_btn");
-  tap("page_mc/child0_btn");
-  tap("page_mc/delete_btn");
-  tap("page_mc/confirm_btn");
-  ASSERT_EQ(ud.getUserProfiles().size(), 1u);
-  const auto after = waiting();
-  EXPECT_LT(after.size(), before.size());
-  EXPECT_TRUE(std::includes(before.begin(), before.end(), after.begin(), after.end()));
-  EXPECT_TRUE(after.count(none.get())) << "the other child's page still waits";
-}
-
 TEST_F(CornerTest, SettingsSwitchSoundAndExtraGamesExportAndDelete) {
   start(2);
   UserData& ud = UserData::instance();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "DataFixture.hpp"
 #include "brightleaf/data/PlayHistory.hpp"
@@ -312,6 +314,77 @@ TEST(PlayHistoryFile, LeftoversOfAKillAreRemovedAndAKeptCopyIsNotWrittenTwice) {
   EXPECT_EQ(fs.contents(kPath), PlayHistory::toLine(play("p", 1)));
 }
 
+// A history as the app writes it today reads back as the same plays and is written again byte for
+// byte: the compact records in memory change nothing in the file.
+TEST(PlayHistoryFile, AStoredHistoryReadsAndWritesTheSameBytes) {
+  std::ifstream in(std::string(BL_TEST_FIXTURES) + "/store/BrightleafPlayHistory.jsonl", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string bytes = text.str();
+  ASSERT_FALSE(bytes.empty());
+  MemoryFileOps fs;
+  fs.putDurable(kPath, bytes);
+  PlayHistory h(kPath, &fs, true);
+  EXPECT_EQ(h.asidePath(), "") << "no line read as damaged";
+  std::string again;
+  for (const PlayRecord& p : h.plays()) again += PlayHistory::toLine(p);
+  EXPECT_EQ(again, bytes);
+  // A rewrite (a profile removed) keeps every other line as it was.
+  ASSERT_TRUE(h.removeProfile("gone"));
+  std::string kept;
+  std::istringstream lines(bytes);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"gone\"") == std::string::npos) kept += line + "\n";
+  EXPECT_EQ(fs.contents(kPath), kept);
+  EXPECT_EQ(PlayHistory(kPath, &fs, true).plays(), h.plays());
+}
+
+// A profile's figures are worked out as plays are added and dropped; they are always those of its
+// plays as read afresh from the file, whatever came before: plays over several days, a clock set
+// back, plays of another profile, the bound reached, another profile removed.
+TEST(PlayHistoryFile, FiguresFollowThePlaysAsTheyAreAddedAndDropped) {
+  constexpr std::int64_t kDay = 86400000LL, kNoon = 1773576000000LL;
+  MemoryFileOps fs;
+  PlayHistory h(kPath, &fs, true);
+  const auto expectLikeAfresh = [&](const char* when) {
+    const PlayHistory afresh(kPath, &fs, false);
+    for (const char* id : {"p", "q"}) {
+      const auto& live = h.figuresOf(id);
+      const auto& read = afresh.figuresOf(id);
+      EXPECT_EQ(live.plays, read.plays) << when << " " << id;
+      EXPECT_EQ(live.recentScores, read.recentScores) << when << " " << id;
+      EXPECT_EQ(live.dayTenths, read.dayTenths) << when << " " << id;
+    }
+  };
+  for (int i = 0; i < 30; ++i) {
+    PlayRecord p = play("p", i, kNoon + (i % 4) * kDay - (i == 17 ? 9 * kDay : 0));
+    p.gameID = i % 3 ? "game1" : "game2";
+    ASSERT_TRUE(h.append(p));
+    ASSERT_TRUE(h.append(play("q", 100 + i, kNoon)));
+  }
+  expectLikeAfresh("after appends");
+  const auto& p = h.figuresOf("p");
+  EXPECT_EQ(p.plays, 30u);
+  EXPECT_EQ(*p.recentOf("game1"), (std::vector<int>{16, 17, 19, 20, 22, 23, 25, 26, 28, 29}));
+  EXPECT_EQ(p.recentOf("game3"), nullptr);
+  // 61.5 s a play: seven or eight plays a day on the four days, one play nine days back.
+  EXPECT_DOUBLE_EQ(p.minutesOn(brightleaf::data::localDay(kNoon)), 8 * 61.5 / 60);
+  EXPECT_DOUBLE_EQ(p.minutesOn(brightleaf::data::localDay(kNoon + kDay)), 7 * 61.5 / 60);
+  EXPECT_DOUBLE_EQ(p.minutesOn(brightleaf::data::localDay(kNoon - 8 * kDay)), 61.5 / 60);
+  EXPECT_DOUBLE_EQ(p.minutesOn(brightleaf::data::localDay(kNoon - kDay)), 0);
+
+  for (std::size_t i = 0; i < PlayHistory::MAX_PLAYS_PER_PROFILE; ++i)
+    ASSERT_TRUE(h.append(play("q", static_cast<int>(i), kNoon + kDay)));
+  expectLikeAfresh("after the bound");
+  EXPECT_EQ(h.figuresOf("q").plays, PlayHistory::MAX_PLAYS_PER_PROFILE);
+  EXPECT_DOUBLE_EQ(h.figuresOf("q").minutesOn(brightleaf::data::localDay(kNoon)), 0)
+      << "the oldest plays dropped with their time";
+  ASSERT_TRUE(h.removeProfile("p"));
+  expectLikeAfresh("after a removal");
+  EXPECT_EQ(h.figuresOf("p").plays, 0u);
+  EXPECT_TRUE(h.figuresOf("p").recentScores.empty());
+}
+
 TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
   auto ud = open();
   auto& profile = ud->createUserProfile("Ann", "avatar1", 1);
@@ -323,8 +396,8 @@ TEST_F(PlayHistoryTest, ChildProgressComesFromTheHistory) {
   clock->setEpoch(kEpoch);
   finish(*ud, "game8", 1200);
   finish(*ud, "game5", 50);
-  const ChildProgress c =
-      brightleaf::data::childProgress(*ud->getProfileByID(id), ud->history().plays(), clock->wallMillis());
+  const ChildProgress c = brightleaf::data::childProgress(*ud->getProfileByID(id),
+                                                          ud->history().figuresOf(id), clock->wallMillis());
   EXPECT_EQ(c.totalPlays, 3);
   EXPECT_DOUBLE_EQ(c.minutesThisWeek, 2 * 42 / 60.0);
   ASSERT_EQ(c.days.size(), 7u);
@@ -351,7 +424,8 @@ TEST_F(PlayHistoryTest, PlaysInAllComeFromTheRecordsNotTheHistory) {
   brightleaf::data::ProfileRecord p = *ud->getProfileByID(id);
   for (auto& g : p.games)
     if (g.id == "game5") g.plays = 3;  // played before there was a history
-  const ChildProgress c = brightleaf::data::childProgress(p, ud->history().plays(), clock->wallMillis());
+  const ChildProgress c =
+      brightleaf::data::childProgress(p, ud->history().figuresOf(id), clock->wallMillis());
   EXPECT_EQ(c.totalPlays, 4);
   const auto g5 =
       std::find_if(c.games.begin(), c.games.end(), [](const auto& g) { return g.gameID == "game5"; });
@@ -359,7 +433,8 @@ TEST_F(PlayHistoryTest, PlaysInAllComeFromTheRecordsNotTheHistory) {
   EXPECT_EQ(g5->plays, 3);
   EXPECT_TRUE(g5->recentScores.empty());
   // With no history at all, the same count.
-  EXPECT_EQ(brightleaf::data::childProgress(p, {}, clock->wallMillis()).totalPlays, 4);
+  EXPECT_EQ(
+      brightleaf::data::childProgress(p, brightleaf::data::PlayFigures{}, clock->wallMillis()).totalPlays, 4);
 }
 
 TEST(HistoryCsv, HeaderOneRowPerPlayAndQuoting) {

@@ -62,13 +62,9 @@ void CornerScreenController::display(const ScreenData&) {
 }
 
 void CornerScreenController::destroy() {
-  stopPreparing();
   _childPages.clear();
   _titles.clear();
-  _shownTitle.reset();
-  _showingChild = false;
   _body.reset();
-  _ahead.reset();
   ScreenController::destroy();
 }
 
@@ -102,29 +98,9 @@ void CornerScreenController::begin(Page page, const std::string& title) {
     _body->setScaleY(k);
     _body->setPosition(frame->x(), 0);
     clip->addChild(_body);
-    // Pages made ready wait here, hidden but drawn, under the same transform as the page.
-    _ahead = std::make_shared<Container>();
-    _ahead->setName("ahead_mc");
-    _ahead->setScaleX(k);
-    _ahead->setScaleY(k);
-    _ahead->setPosition(_body->x(), _body->y());
-    _ahead->setVisible(false);
-    _ahead->setDrawnAhead(true);
-    _ahead->setMouseChildren(false);
-    clip->addChild(_ahead);
   }
   while (_body->numChildren() > 0) _body->removeChildAt(0);
-  if (_showingChild) {
-    // A page made ahead goes back to wait, drawn, for the next time.
-    auto shown = _childPages.find(_shownKey);
-    if (shown != _childPages.end() && shown->second.ahead) {
-      for (const auto& part : shown->second.parts) _ahead->addChild(part);
-      if (_shownTitle) _ahead->addChild(_shownTitle);
-    }
-    _showingChild = false;
-  }
-  _shownTitle = titleFor(title);
-  _body->addChild(_shownTitle);
+  _body->addChild(titleFor(title));
 }
 
 // Titles come back often (a child's name, "Settings"): each is made and drawn once.
@@ -132,12 +108,7 @@ const std::shared_ptr<platform::display::TextField>& CornerScreenController::tit
     const std::string& title) {
   auto it = _titles.find(title);
   if (it == _titles.end()) {
-    if (_titles.size() >= KEPT_TITLES) {
-      for (const auto& [text, t] : _titles) {
-        if (_ahead && t->parent() == _ahead.get()) _ahead->removeChild(t.get());
-      }
-      _titles.clear();
-    }
+    if (_titles.size() >= KEPT_TITLES) _titles.clear();
     // Titles often hold a child's name ("Delete Sam?"): a long one is cut before its last mark.
     const bool question = !title.empty() && title.back() == '?';
     auto t = label(title, 20, 16, _w - 40, 24, true, platform::text::Align::Center, NAVY,
@@ -171,8 +142,6 @@ void CornerScreenController::showChildren(int listPage) {
   _body->addChild(label("Choose a child to see their progress.", 20, 60, _w - 40, 15));
   // Settings and Done stand at the bottom; the page arrows just above them.
   const double settingsY = _h - 76 - stepUnder(50);
-  _listed.clear();
-  // The children listed have their first pages made ready while the list is up.
   addChildButtons(
       listPage, 92, settingsY - stepUnder(48), true, [this](const std::string& id) { showChild(id); },
       [this](int page) { showChildren(page); });
@@ -180,7 +149,6 @@ void CornerScreenController::showChildren(int listPage) {
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
   addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
-  startPreparing();
 }
 
 void CornerScreenController::addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
@@ -192,7 +160,6 @@ void CornerScreenController::addChildButtons(int listPage, double y, double arro
   listPage = std::clamp(listPage, 0, pages - 1);
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
-    if (withPoints) _listed.push_back(p.id);
     const std::string points =
         withPoints ? fmt::format("  \u00b7  {}", counted(p.xp, "brain point", "brain points")) : "";
     const std::uint32_t fill = i % 2 ? GREEN : (withPoints ? YELLOW : BLUE);
@@ -214,75 +181,13 @@ void CornerScreenController::addChildButtons(int listPage, double y, double arro
   }
 }
 
-void CornerScreenController::startPreparing() {
-  // The frame that draws the list comes first.
-  _prepareWait = 1;
-  if (_prepareTick == 0 && !_listed.empty())
-    _prepareTick = platform::Platform::current().ticker().add([this](double) { prepareNext(); });
-}
-
-void CornerScreenController::stopPreparing() {
-  if (_prepareTick != 0) platform::Platform::current().ticker().remove(_prepareTick);
-  _prepareTick = 0;
-}
-
-void CornerScreenController::prepareNext() {
-  if (_page != Page::Children || !_ahead) {
-    stopPreparing();
-    return;
-  }
-  if (_prepareWait > 0) {
-    --_prepareWait;
-    return;
-  }
-  UserData& ud = UserData::instance();
-  const std::int64_t now = platform::Platform::current().clock().wallMillis();
-  for (std::size_t i = 0; i < std::min(_listed.size(), AHEAD_PAGES); ++i) {
-    const std::string& id = _listed[i];
-    const data::ProfileRecord* p = ud.getProfileByID(id);
-    if (!p) continue;
-    const data::ChildProgress progress = data::childProgress(*p, ud.history().plays(), now);
-    const PageKey key{id, 0, false};
-    auto it = _childPages.find(key);
-    const bool built = it != _childPages.end() && it->second.progress == progress;
-    if (built && it->second.ahead) continue;
-    BuiltPage& page = keptPage(key, progress);
-    page.ahead = true;
-    for (const auto& part : page.parts) _ahead->addChild(part);
-    auto& title = titleFor(p->displayName);
-    if (!title->parent()) _ahead->addChild(title);
-    // One page a frame, each a few milliseconds.
-    if (!built) return;
-  }
-  stopPreparing();
-}
-
 CornerScreenController::BuiltPage& CornerScreenController::keptPage(const PageKey& key,
                                                                     const data::ChildProgress& progress) {
   auto it = _childPages.find(key);
   if (it != _childPages.end() && it->second.progress == progress) return it->second;
-  if (it != _childPages.end()) {
-    release(it->second);
-    _childPages.erase(it);
-  }
-  if (_childPages.size() >= KEPT_PAGES) {
-    // A page of a child the list shows stays, so that the pages made ready do not push each other out.
-    auto victim = std::find_if(_childPages.begin(), _childPages.end(), [this](const auto& kept) {
-      return std::find(_listed.begin(), _listed.end(), kept.first.id) == _listed.end() &&
-             !(_showingChild && kept.first == _shownKey);
-    });
-    if (victim == _childPages.end()) victim = _childPages.begin();
-    release(victim->second);
-    _childPages.erase(victim);
-  }
+  if (it != _childPages.end()) _childPages.erase(it);
+  if (_childPages.size() >= KEPT_PAGES) _childPages.erase(_childPages.begin());
   return _childPages.emplace(key, buildChild(key, progress)).first->second;
-}
-
-void CornerScreenController::release(const BuiltPage& page) {
-  if (!_ahead) return;
-  for (const auto& part : page.parts) {
-    if (part->parent() == _ahead.get()) _ahead->removeChild(part.get());
-  }
 }
 
 void CornerScreenController::showChild(const std::string& profileID, int gamePage, bool asTable) {
@@ -293,8 +198,8 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
     showChildren();
     return;
   }
-  _progress =
-      data::childProgress(*p, ud.history().plays(), platform::Platform::current().clock().wallMillis());
+  _progress = data::childProgress(*p, ud.history().figuresOf(profileID),
+                                  platform::Platform::current().clock().wallMillis());
   const int count = static_cast<int>(_progress.games.size());
   const int pages = std::max(1, (count + GAMES_PER_PAGE - 1) / GAMES_PER_PAGE);
   gamePage = std::clamp(gamePage, 0, pages - 1);
@@ -302,8 +207,6 @@ void CornerScreenController::showChild(const std::string& profileID, int gamePag
   const BuiltPage& page = keptPage(key, _progress);
   begin(Page::Child, p->displayName);
   _profileID = profileID;
-  _shownKey = key;
-  _showingChild = true;
   for (const auto& part : page.parts) _body->addChild(part);
   for (const auto& [clipOf, onUp] : page.buttons) createButton(clipOf, [f = onUp] { f(); });
 }
@@ -526,7 +429,7 @@ void CornerScreenController::exportHistory(const std::string& profileID) {
   UserData& ud = UserData::instance();
   const data::ProfileRecord* p = ud.getProfileByID(profileID);
   if (!p || ud.store().lockedOut()) return;
-  const ExportResult r = exportChild(*p, ud.history().plays());
+  const ExportResult r = exportChild(*p, ud.history().playsOf(profileID));
   _exportedPath = r.path;
   _exportedWords = r.path.empty() ? "The file could not be saved." : r.words;
   showChildSettings(profileID);
@@ -553,12 +456,7 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
 void CornerScreenController::deleteChild(const std::string& profileID) {
   UserData& ud = UserData::instance();
   ud.deleteProfile(profileID);
-  if (_showingChild && _shownKey.id == profileID) _showingChild = false;
-  std::erase_if(_childPages, [this, &profileID](const auto& kept) {
-    if (kept.first.id != profileID) return false;
-    release(kept.second);
-    return true;
-  });
+  std::erase_if(_childPages, [&profileID](const auto& kept) { return kept.first.id == profileID; });
   analytics::Analytics::sharedInstance().playerProfileDeleted(static_cast<int>(ud.getUserProfiles().size()));
   // With no child left there is nobody to come back to: the start screen.
   if (ud.getUserProfiles().empty()) {

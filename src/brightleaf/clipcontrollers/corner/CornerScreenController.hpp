@@ -58,13 +58,11 @@ class CornerScreenController : public ScreenController {
   void deleteChild(const std::string& profileID);
 
   // A child's page as last built: kept while the corner is open and shown again as it is
-  // while the figures it shows are the same, so that its texts and charts are not drawn anew.
+  // while the figures it shows are the same, so that its texts and charts are not made anew.
   struct BuiltPage {
     data::ChildProgress progress;
     std::vector<platform::display::DisplayObjectPtr> parts;
     std::vector<std::pair<platform::display::ClipPtr, std::function<void()>>> buttons;
-    // Made ready while the list was shown: while not shown its parts wait, drawn, in `_ahead`.
-    bool ahead = false;
   };
   struct PageKey {
     std::string id;
@@ -77,9 +75,6 @@ class CornerScreenController : public ScreenController {
     bool operator==(const PageKey&) const = default;
   };
   static constexpr std::size_t KEPT_PAGES = 6;
-  // How many of the listed children's pages are made ready while the list is up: each holds
-  // about a screenful of rasters (3.3 MB on a phone, up to 14 MB on a large tablet).
-  static constexpr std::size_t AHEAD_PAGES = 2;
   std::map<PageKey, BuiltPage> _childPages;
   // The kept page for `key` showing `progress`, built when missing or out of date.
   BuiltPage& keptPage(const PageKey& key, const data::ChildProgress& progress);
@@ -90,28 +85,9 @@ class CornerScreenController : public ScreenController {
   void addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
                        const std::function<void(const std::string&)>& open,
                        const std::function<void(int)>& turn);
-  // Takes a page's parts out of `_ahead` (the page is forgotten or made anew).
-  void release(const BuiltPage& page);
   static constexpr std::size_t KEPT_TITLES = 16;
   std::map<std::string, std::shared_ptr<platform::display::TextField>> _titles;
   const std::shared_ptr<platform::display::TextField>& titleFor(const std::string& title);
-
-  // While the list of children is up, the first page of each child listed is made ready, one a
-  // frame from the list's second frame on (the list's own first frame is not made slower): built,
-  // and drawn by the renderer in a hidden layer of the page's transform, so that the tap that opens
-  // it only shows it.
-  void startPreparing();
-  void stopPreparing();
-  void prepareNext();
-  std::vector<std::string> _listed;  // the children the list shows
-  std::uint64_t _prepareTick = 0;
-  int _prepareWait = 0;
-  std::shared_ptr<platform::display::Container> _ahead;
-  // The page and title shown, to put back in `_ahead` when they were made ahead.
-  PageKey _shownKey;
-  bool _showingChild = false;
-  std::shared_ptr<platform::display::TextField> _shownTitle;
-
   double _wheel = 0;  // scrolled since the last page turned, in stage pixels
   Page _page = Page::Children;
   std::string _profileID;
