@@ -105,7 +105,7 @@ nlohmann::json loadContract() {
     }
     for (const auto& [symbol, wants] : part["symbols"].items()) merged["symbols"][symbol] = wants;
   }
-  const auto games = nlohmann::json::parse(brightleaf::games::registry().artContractJson());
+  const auto games = nlohmann::json::parse(brightleaf::data::registry().artContractJson());
   for (const auto& [symbol, wants] : games["symbols"].items()) {
     auto& entry = merged["symbols"][symbol];
     if (entry.is_null()) {

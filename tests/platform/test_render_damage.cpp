@@ -180,75 +180,6 @@ TEST(PartialRedraw, ChangesFarApartAreRedrawnAsSeparateRegionsInOnePass) {
   }
 }
 
-// A still backdrop kept as one raster, with other things moving over it and changes inside it.
-TEST(KeptRaster, LooksLikeItsPartsAndIsMadeAgainOnlyWhenSomethingInsideChanges) {
-  auto stage = std::make_shared<Stage>(200, 300);
-  auto backdrop = std::make_shared<Container>();
-  backdrop->setKeptAsRaster(true);
-  auto wall = std::make_shared<Shape>();
-  wall->editGraphics().beginFill(0xF1E9FF);
-  wall->editGraphics().drawRect(-100, -100, 400, 500);  // larger than the image
-  backdrop->addChild(wall);
-  auto a = blob(0x457B9D, 60, 80, 40);
-  auto b = blob(0x2A9D8F, 100, 100, 40);  // overlaps a
-  backdrop->addChild(a);
-  backdrop->addChild(b);
-  stage->addChild(backdrop);
-  // A small badge kept as one raster too, moving over the backdrop.
-  auto badge = std::make_shared<Container>();
-  badge->setKeptAsRaster(true);
-  badge->addChild(blob(0xE63946, 0, 0, 8));
-  badge->addChild(blob(0xFFD54F, 6, 4, 5));
-  badge->setPosition(20, 20);
-  stage->addChild(badge);
-
-  Renderer r(200, 300), whole(200, 300);
-  whole.setPartialRedraw(false);
-  const auto same = [&](const char* what) {
-    r.renderStage(*stage);
-    whole.renderStage(*stage);
-    EXPECT_EQ(differing(r.surface(), whole.surface()), 0.0) << what;
-    // Drawn part by part, without any raster kept.
-    Renderer plain(200, 300);
-    plain.setCaching(false);
-    plain.renderStage(*stage, true);
-    EXPECT_LE(differing(r.surface(), plain.surface()), 0.002) << what;
-  };
-  same("first frame");
-  const auto made = r.rasterCount();
-  for (int i = 0; i < 20; ++i) {
-    badge->setPosition(20 + 7 * i, 20 + 11 * i);  // across the backdrop
-    r.renderStage(*stage);
-  }
-  same("the badge moved by whole pixels");
-  EXPECT_EQ(r.rasterCount(), made) << "nothing inside either changed: the same rasters, placed elsewhere";
-
-  struct Step {
-    const char* what;
-    std::function<void()> change;
-    bool remade;  // the kept raster is made again
-  };
-  const Step steps[] = {
-      {"a part moves", [&] { a->setX(a->x() + 5); }, true},
-      {"a part hides", [&] { b->setVisible(false); }, true},
-      {"a part shows again", [&] { b->setVisible(true); }, true},
-      {"parts change depth", [&] { backdrop->setChildIndex(a.get(), 2); }, true},
-      {"a part fades", [&] { b->setAlpha(0.5); }, true},
-      {"faded whole, parts one by one", [&] { backdrop->setAlpha(0.6); }, false},
-      {"faded whole, as one", [&] { backdrop->setDrawAsLayer(true); }, false},
-      {"moved far, off-image parts come in", [&] { backdrop->setPosition(-90, -80); }, true},
-      {"scaled", [&] { backdrop->setScale(0.5); }, true},
-  };
-  for (const auto& st : steps) {
-    const auto before = r.rasterCount();
-    st.change();
-    same(st.what);
-    if (st.remade) {
-      EXPECT_GT(r.rasterCount(), before) << st.what;
-    }
-  }
-}
-
 }  // namespace
 
 namespace {
@@ -377,93 +308,83 @@ bool identical(cairo_surface_t* a, cairo_surface_t* b) {
   return true;
 }
 
-cairo_surface_t* copyOf(cairo_surface_t* s) {
-  cairo_surface_t* c = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, cairo_image_surface_get_width(s),
-                                                  cairo_image_surface_get_height(s));
-  cairo_t* cr = cairo_create(c);
-  cairo_set_source_surface(cr, s, 0, 0);
-  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  return c;
-}
+// A backdrop much larger than the image (a sky with a glow, drifting as lists scroll under it)
+// with an opaque card over it: its raster keeps only the rows on the image, is reused while
+// they hold what is shown and made again, whole, when they no longer do; the picture is a
+// whole redraw's byte for byte, also where the card splits a redrawn region into strips.
+TEST(PartialRaster, ALeafLargerThanTheImageHoldsOnlyItsPartOnTheImage) {
+  auto stage = std::make_shared<Stage>(240, 320);
+  auto sky = std::make_shared<Shape>();
+  Graphics& g = sky->editGraphics();
+  Paint glow;
+  glow.type = Paint::Type::Radial;
+  glow.cx = glow.fx = 200;
+  glow.cy = glow.fy = 10;
+  glow.r = 90;
+  glow.stops = {{0, 0xFFF6C7, 0.9}, {1, 0xFFF6C7, 0}};
+  g.beginGradientFill(glow);
+  g.drawCircle(200, 10, 90);
+  g.endFill();
+  g.beginFill(0xFFFFFF, 0.85);
+  g.moveTo(-30, 150);
+  g.curveTo(-30, 126, -6, 128);
+  g.curveTo(2, 106, 28, 112);
+  g.curveTo(46, 98, 62, 118);
+  g.curveTo(86, 116, 86, 138);
+  g.lineTo(-16, 152);
+  g.endFill();
+  g.beginFill(0x7DD87A);
+  g.drawRect(-200, 1300, 700, 100);  // far below: the sky is 12 images' area
+  g.endFill();
+  stage->addChild(sky);
+  auto card = std::make_shared<Shape>();
+  card->editGraphics().beginFill(0xFFF6D6);
+  card->editGraphics().drawRect(0, 0, 180, 200);
+  card->setPosition(30, 60);
+  stage->addChild(card);
+  auto dot = blob(0xE76F51, 120, 150, 14);  // on the card
+  stage->addChild(dot);
 
-// A page made ready while another is shown: a hidden layer drawn ahead gets the rasters of its
-// parts without anything on the image changing, keeps them while other things change, and its
-// parts moved to a place of the same transform are only painted, as if they had been drawn there.
-TEST(DrawnAhead, PartsAreRasterisedHiddenKeptAndOnlyPaintedWhenShown) {
-  auto stage = std::make_shared<Stage>(200, 300);
-  stage->addChild(blob(0xF1E9FF, 100, 150, 90));
-  auto mover = blob(0xE63946, 20, 280, 8);
-  stage->addChild(mover);
-  const auto place = [](Container& c) {
-    c.setScale(1.5);
-    c.setPosition(10.25, 20);
+  Renderer partial(240, 320), whole(240, 320);
+  whole.setPartialRedraw(false);
+  const auto same = [&](const char* what) {
+    partial.renderStage(*stage);
+    whole.renderStage(*stage);
+    EXPECT_TRUE(identical(partial.surface(), whole.surface())) << what;
+    // And the picture of the drawing itself, with no raster at all.
+    Renderer plain(240, 320);
+    plain.setCaching(false);
+    plain.renderStage(*stage, true);
+    EXPECT_LE(differing(partial.surface(), plain.surface()), 0.002) << what;
   };
-  auto page = std::make_shared<Container>();
-  place(*page);
-  stage->addChild(page);
-  auto ahead = std::make_shared<Container>();
-  place(*ahead);
-  ahead->setVisible(false);
-  ahead->setDrawnAhead(true);
-  stage->addChild(ahead);
-  auto label = std::make_shared<TextField>();
-  label->setText("Ready");
-  label->setPosition(10, 100);
-  auto group = std::make_shared<Container>();
-  group->addChild(blob(0xFFD54F, 60, 40, 12));
-  const std::vector<DisplayObjectPtr> parts{blob(0x457B9D, 40.3, 30.7, 20), label, group};
-
-  Renderer r(200, 300);
-  r.renderStage(*stage);
-  cairo_surface_t* before = copyOf(r.surface());
-  const auto made = r.rasterCount();
-  for (const auto& p : parts) ahead->addChild(p);
-  r.renderStage(*stage);
-  EXPECT_EQ(r.rasterCount(), made + 3) << "each part rasterised while hidden";
-  EXPECT_TRUE(r.lastRegions().empty()) << "nothing on the image changed";
-  EXPECT_TRUE(identical(r.surface(), before));
-  cairo_surface_destroy(before);
-  // Long after, other things having changed in every frame, the rasters are still there.
-  for (int i = 0; i < 120; ++i) {
-    mover->setX(20 + i % 50);
-    r.renderStage(*stage);
+  same("first frame");
+  const auto made = partial.rasterCount();
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"the dot moves on the card", [&] { dot->setPosition(100, 120); }},
+      {"the dot crosses the card's edge", [&] { dot->setPosition(205, 200); }},
+      {"the sky drifts a few pixels", [&] { sky->setY(-4); }},
+      {"and a fraction", [&] { sky->setY(-9.4); }},
+  };
+  for (const auto& [what, change] : steps) {
+    change();
+    same(what);
   }
-  EXPECT_EQ(r.rasterCount(), made + 3);
-  for (const auto& p : parts) page->addChild(p);
-  r.renderStage(*stage);
-  EXPECT_EQ(r.rasterCount(), made + 3) << "shown, the parts are only painted";
-  Renderer fresh(200, 300);
-  fresh.renderStage(*stage);
-  EXPECT_TRUE(identical(r.surface(), fresh.surface())) << "as drawn by a renderer that never saw them hidden";
-}
-
-// Only a hidden layer marked as drawn ahead, itself on the image's tree, is made ahead.
-TEST(DrawnAhead, OtherHiddenContentIsNotRasterised) {
-  struct Case {
-    const char* what;
-    bool marked, hiddenParent, caching;
-  } cases[] = {{"hidden, not marked", false, false, true},
-               {"marked, inside a hidden parent", true, true, true},
-               {"marked, the renderer keeping no rasters", true, false, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto stage = std::make_shared<Stage>(100, 100);
-    auto parent = std::make_shared<Container>();
-    parent->setVisible(!c.hiddenParent);
-    stage->addChild(parent);
-    auto layer = std::make_shared<Container>();
-    layer->setVisible(false);
-    layer->setDrawnAhead(c.marked);
-    parent->addChild(layer);
-    layer->addChild(blob(0x457B9D, 50, 50, 20));
-    Renderer r(100, 100);
-    r.setCaching(c.caching);
-    r.renderStage(*stage);
-    EXPECT_EQ(r.rasterCount(), 0u);
-    EXPECT_EQ(r.cacheEntries(), 0u);
+  for (int i = 0; i < 40; ++i) {
+    dot->setPosition(25 + 5 * i, 60 + 3 * i);  // over the card's edges and off it
+    same("the dot sweeps across");
   }
+  EXPECT_EQ(partial.rasterCount(), made) << "the sky's raster holds the image while it drifts a little";
+  sky->setY(-300);  // far: what comes into view was not kept
+  same("the sky drifts far");
+  EXPECT_EQ(partial.rasterCount(), made + 1);
+  // Moving, it now keeps all its rows: drifting on costs no raster.
+  for (const double y : {-420.0, -700.0, -100.0}) {
+    sky->setY(y);
+    same("the sky drifts on");
+  }
+  sky->setX(-12);
+  same("and sideways");
+  EXPECT_EQ(partial.rasterCount(), made + 1);
 }
 
 }  // namespace

@@ -22,12 +22,6 @@ using platform::display::Shape;
 using platform::display::TextField;
 using quokka::utils::TextFieldUtils;
 
-std::string InstructionsScreenController::animationSymbol(int gameNumber) {
-  const games::GameDescriptor* game = games::registry().find(gameNumber);
-  if (game && !game->instructionsSymbol.empty()) return game->instructionsSymbol;
-  return "Game" + std::to_string(gameNumber) + "InstructionsClip";
-}
-
 InstructionsScreenController::InstructionsScreenController(GameScreenController* gc,
                                                            const data::GameView& gameData)
     : ScreenController("InstructionsScreen"), gameController(gc), _gameId(gameData.id) {
@@ -51,7 +45,7 @@ InstructionsScreenController::InstructionsScreenController(GameScreenController*
     }
   }
   if (auto holder = childClip(_content.get(), "animation_mc")) {
-    _animation = platform::art::ArtLibrary::shared().create(animationSymbol(gameData.number));
+    _animation = platform::art::ArtLibrary::shared().create(data::instructionsSymbol(gameData.number));
     if (_animation) {
       holder->addChild(_animation);
       _animation->gotoAndStop(1);

@@ -23,9 +23,6 @@ class InstructionsScreenController : public ScreenController {
  public:
   InstructionsScreenController(GameScreenController* gameController, const data::GameView& gameData);
 
-  // The instruction animation of a game number.
-  static std::string animationSymbol(int gameNumber);
-
   GameScreenController* gameController = nullptr;
 
   data::RuleTable layoutData() const override;

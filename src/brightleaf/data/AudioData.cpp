@@ -60,8 +60,8 @@ const std::map<std::string, SoundAsset, std::less<>>& AudioData::classes() {
   static const std::map<std::string, SoundAsset, std::less<>> table = [] {
     std::map<std::string, SoundAsset, std::less<>> t;
     for (std::string_view name : kSharedNames) t.emplace(std::string(name), SoundAsset{std::string(name)});
-    games::GameRegistry builtIn;
-    games::addBuiltInGames(builtIn);
+    data::GameRegistry builtIn;
+    data::addBuiltInGames(builtIn);
     for (const std::string& name : builtIn.soundNames()) t.emplace(name, SoundAsset{name});
     return t;
   }();

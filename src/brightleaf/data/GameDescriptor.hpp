@@ -15,14 +15,15 @@
 namespace brightleaf::clipcontrollers {
 class GameScreenController;
 }
-
 namespace brightleaf::games {
-
 class Game;
+}
+
+namespace brightleaf::data {
 
 // Makes the game's class for one play: (game screen, play area, difficulty).
-using GameMaker = std::function<std::unique_ptr<Game>(clipcontrollers::GameScreenController*,
-                                                      const platform::display::Rect&, int)>;
+using GameMaker = std::function<std::unique_ptr<games::Game>(clipcontrollers::GameScreenController*,
+                                                             const platform::display::Rect&, int)>;
 
 // One challenge of a game (its game id is the descriptor's).
 struct ChallengeRow {
@@ -65,4 +66,4 @@ struct GameDescriptor {
   GameMaker make;
 };
 
-}  // namespace brightleaf::games
+}  // namespace brightleaf::data

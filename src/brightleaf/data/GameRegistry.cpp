@@ -5,27 +5,30 @@
 
 #include "platform/core/Platform.hpp"
 
-namespace brightleaf::games {
-
 // Every game of the app, one line a game. Each descriptor is defined next to its
 // game's class (GameN.cpp), or in GameNDescriptor.cpp while the class is not written.
-const GameDescriptor& game1Descriptor();
-const GameDescriptor& game2Descriptor();
-const GameDescriptor& game3Descriptor();
-const GameDescriptor& game4Descriptor();
-const GameDescriptor& game5Descriptor();
-const GameDescriptor& game6Descriptor();
-const GameDescriptor& game7Descriptor();
-const GameDescriptor& game8Descriptor();
-const GameDescriptor& game9Descriptor();
-const GameDescriptor& game10Descriptor();
-const GameDescriptor& game11Descriptor();
+namespace brightleaf::games {
+const data::GameDescriptor& game1Descriptor();
+const data::GameDescriptor& game2Descriptor();
+const data::GameDescriptor& game3Descriptor();
+const data::GameDescriptor& game4Descriptor();
+const data::GameDescriptor& game5Descriptor();
+const data::GameDescriptor& game6Descriptor();
+const data::GameDescriptor& game7Descriptor();
+const data::GameDescriptor& game8Descriptor();
+const data::GameDescriptor& game9Descriptor();
+const data::GameDescriptor& game10Descriptor();
+const data::GameDescriptor& game11Descriptor();
+}  // namespace brightleaf::games
+
+namespace brightleaf::data {
 
 void addBuiltInGames(GameRegistry& registry) {
   using Describe = const GameDescriptor& (*)();
   for (Describe describe :
-       {game1Descriptor, game2Descriptor, game3Descriptor, game4Descriptor, game5Descriptor, game6Descriptor,
-        game7Descriptor, game8Descriptor, game9Descriptor, game10Descriptor, game11Descriptor})
+       {games::game1Descriptor, games::game2Descriptor, games::game3Descriptor, games::game4Descriptor,
+        games::game5Descriptor, games::game6Descriptor, games::game7Descriptor, games::game8Descriptor,
+        games::game9Descriptor, games::game10Descriptor, games::game11Descriptor})
     registry.add(describe());
 }
 
@@ -144,4 +147,10 @@ const GameMaker* findGameMaker(int gameNumber) {
   return registry().findMaker(gameNumber);
 }
 
-}  // namespace brightleaf::games
+std::string instructionsSymbol(int gameNumber) {
+  const GameDescriptor* game = registry().find(gameNumber);
+  if (game && !game->instructionsSymbol.empty()) return game->instructionsSymbol;
+  return "Game" + std::to_string(gameNumber) + "InstructionsClip";
+}
+
+}  // namespace brightleaf::data

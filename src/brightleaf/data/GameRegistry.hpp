@@ -15,12 +15,12 @@
 #include "brightleaf/data/GameDescriptor.hpp"
 #include "brightleaf/data/ProfileRecords.hpp"
 
-namespace brightleaf::games {
+namespace brightleaf::data {
 
 // The maker of a game class, for a descriptor's `make`.
 template <class G>
-std::unique_ptr<Game> makeGame(clipcontrollers::GameScreenController* controller,
-                               const platform::display::Rect& bounds, int difficulty) {
+std::unique_ptr<games::Game> makeGame(clipcontrollers::GameScreenController* controller,
+                                      const platform::display::Rect& bounds, int difficulty) {
   return std::make_unique<G>(controller, bounds, difficulty);
 }
 
@@ -37,9 +37,9 @@ class GameRegistry {
   const GameDescriptor* find(std::string_view id) const;
 
   // A new copy of the default game table: every listed game in its place.
-  std::vector<data::GameRecord> defaultGameTable() const;
+  std::vector<GameRecord> defaultGameTable() const;
   // The challenge table: each game's challenges, games by number.
-  std::vector<data::ChallengeData> challenges() const;
+  std::vector<ChallengeData> challenges() const;
   // Every sound name the games bring, in game order.
   std::vector<std::string> soundNames() const;
   // The art contract entries of the games' scenes and instruction pages (in the
@@ -71,5 +71,7 @@ std::map<int, GameMaker> builtInGames();
 void overrideGame(int gameNumber, GameMaker maker);
 void clearGameOverrides();
 const GameMaker* findGameMaker(int gameNumber);
+// The symbol of a game's instruction pages: its descriptor's, or GameNInstructionsClip.
+std::string instructionsSymbol(int gameNumber);
 
-}  // namespace brightleaf::games
+}  // namespace brightleaf::data

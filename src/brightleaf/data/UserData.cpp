@@ -30,15 +30,15 @@ std::string historyPathBeside(const std::string& storePath) {
 }  // namespace
 
 const GameText* UserData::gameText(const std::string& id) {
-  return games::registry().find(id);
+  return data::registry().find(id);
 }
 
 std::vector<GameRecord> UserData::defaultGameTable() {
-  return games::registry().defaultGameTable();
+  return data::registry().defaultGameTable();
 }
 
 std::vector<ChallengeData> UserData::challengesList() {
-  return games::registry().challenges();
+  return data::registry().challenges();
 }
 
 UserData& UserData::instance() {

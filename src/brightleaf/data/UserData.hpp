@@ -29,7 +29,7 @@
 namespace brightleaf::data {
 
 // A game's id, title and instructions (and the rest of its facts).
-using GameText = games::GameDescriptor;
+using GameText = data::GameDescriptor;
 
 // What the game screen knows of a play beyond its score: how long it lasted.
 struct PlayFacts {

@@ -227,7 +227,7 @@ void UserData::loadProfiles(int wrong, bool sameVersion) {
     for (GameRecord& g : p.games) {
       const GameText* t = gameText(g.id);
       if (!t) continue;
-      const bool listed = t->tablePlace != games::GameDescriptor::NOT_LISTED;
+      const bool listed = t->tablePlace != data::GameDescriptor::NOT_LISTED;
       if (g.number != t->number || (listed && g.unlockXP != t->unlockXP)) {
         log::warn(
             "profile store: game \"{}\" of profile \"{}\" has number {} and threshold {}; the game "

@@ -299,7 +299,7 @@ std::vector<GameView> UserData::getGames() const {
 
 void UserData::setExtraGameEnabled(const std::string& profileID, const std::string& gameID, bool on) {
   const GameText* t = gameText(gameID);
-  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) {
+  if (!t || t->tablePlace != data::GameDescriptor::NOT_LISTED) {
     log::error("extra games: \"{}\" is not an extra game; nothing switched", gameID);
     return;
   }
@@ -342,7 +342,7 @@ void UserData::setExtraGameEnabled(const std::string& profileID, const std::stri
 
 bool UserData::extraGameEnabled(const std::string& profileID, const std::string& gameID) const {
   const GameText* t = gameText(gameID);
-  if (!t || t->tablePlace != games::GameDescriptor::NOT_LISTED) return false;
+  if (!t || t->tablePlace != data::GameDescriptor::NOT_LISTED) return false;
   for (const ProfileRecord& p : _profiles)
     if (p.id == profileID)
       for (const GameRecord& g : p.games)

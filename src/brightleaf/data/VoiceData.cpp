@@ -4,7 +4,6 @@
 #include <cctype>
 #include <functional>
 
-#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "cobalt/utils/Sounds.hpp"
@@ -153,7 +152,7 @@ std::string VoiceData::shownText(const DisplayObject* shown) {
 
 std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
   std::vector<VoiceLine> out;
-  for (const games::GameDescriptor& g : games::registry().games()) {
+  for (const data::GameDescriptor& g : data::registry().games()) {
     const std::string& id = g.id;
     out.push_back({titleKey(id), g.title});
     out.push_back({instructionsKey(id), g.instructions});
@@ -168,7 +167,7 @@ std::vector<VoiceLine> VoiceData::lines(platform::art::ArtLibrary& art) {
           out.push_back({promptKey(id, text), std::move(text)});
       }
     }
-    const std::string symbol = clipcontrollers::InstructionsScreenController::animationSymbol(g.number);
+    const std::string symbol = instructionsSymbol(g.number);
     if (!art.has(symbol)) continue;
     auto pages = art.create(symbol);
     for (int p = 1; p <= pages->totalFrames(); ++p) {

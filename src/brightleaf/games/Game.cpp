@@ -34,7 +34,7 @@ std::unordered_map<const DisplayObject*, std::weak_ptr<quokka::ui::DragAndDrop>>
 
 std::unique_ptr<Game> Game::create(int gameNumber, GameScreenController* controller, const Bounds& bounds,
                                    int difficulty) {
-  const GameMaker* maker = findGameMaker(gameNumber);
+  const data::GameMaker* maker = data::findGameMaker(gameNumber);
   if (!maker) return nullptr;
   return (*maker)(controller, bounds, difficulty);
 }

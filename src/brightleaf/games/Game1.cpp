@@ -21,15 +21,15 @@ constexpr double kSlide = 0.23;
 
 }  // namespace
 
-const GameDescriptor& game1Descriptor() {
-  static const GameDescriptor d{
+const data::GameDescriptor& game1Descriptor() {
+  static const data::GameDescriptor d{
       .number = 1,
       .id = "game1",
       .title = "Zazarir Uro",
       .instructions =
           "Remember the sequence of the items in the lab and then add them to the shelf in the right order.",
       .forGrownUps = "Memory: the child remembers the lab items as they appear, then shelves them in order.",
-      .tablePlace = GameDescriptor::NOT_LISTED,
+      .tablePlace = data::GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
       .challenges = {},
@@ -43,7 +43,7 @@ const GameDescriptor& game1Descriptor() {
                  "KT_ScienceLab_SFX_IncorrectSelectionOpt3", "KT_ScienceLab_SFX_IncorrectSelectionOpt4",
                  "KT_ScienceLab_SFX_ItemsAppearOpt1", "KT_ScienceLab_SFX_ItemsAppearOpt2"},
       .prompts = {Game1::INSTRUCTION1, Game1::INSTRUCTION2},
-      .make = makeGame<Game1>,
+      .make = data::makeGame<Game1>,
   };
   return d;
 }

@@ -47,9 +47,9 @@ Game10::ItemPtr takeRandom(std::vector<Game10::ItemPtr>& list) {
 
 }  // namespace
 
-const GameDescriptor& game10Descriptor() {
+const data::GameDescriptor& game10Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 10,
       .id = "game10",
       .title = "Ruzo'z Iza Doroza",
@@ -85,7 +85,7 @@ const GameDescriptor& game10Descriptor() {
                  "BL_Matter_SFX_WaterBottle_opt4",
                  "BL_Matter_SFX_WaterBottle_opt5"},
       .scenePrompts = {Game::PROMPT_CLIP},
-      .make = makeGame<Game10>,
+      .make = data::makeGame<Game10>,
   };
   return d;
 }

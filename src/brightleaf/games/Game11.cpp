@@ -47,9 +47,9 @@ constexpr double kHandsX = 38, kHandsY = -140;
 
 }  // namespace
 
-const GameDescriptor& game11Descriptor() {
+const data::GameDescriptor& game11Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 11,
       .id = "game11",
       .title = "Vuzeva Dezi",
@@ -73,7 +73,7 @@ const GameDescriptor& game11Descriptor() {
       .instructionsSymbol = "Game11InstructionsClip",
       .sounds = {},
       .scenePrompts = {Game::PROMPT_CLIP},
-      .make = makeGame<Game11>,
+      .make = data::makeGame<Game11>,
   };
   return d;
 }

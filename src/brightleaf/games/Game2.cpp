@@ -25,8 +25,8 @@ constexpr const char* kBagPack = "KT_PackYourBag_SFX_BagPack";
 
 }  // namespace
 
-const GameDescriptor& game2Descriptor() {
-  static const GameDescriptor d{
+const data::GameDescriptor& game2Descriptor() {
+  static const data::GameDescriptor d{
       .number = 2,
       .id = "game2",
       .title = "Vevi Dova Rez",
@@ -35,7 +35,7 @@ const GameDescriptor& game2Descriptor() {
           "the "
           "correct order.",
       .forGrownUps = "Numbers and memory: the child picks the higher number, then packs the items in order.",
-      .tablePlace = GameDescriptor::NOT_LISTED,
+      .tablePlace = data::GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
       .challenges = {},
@@ -50,7 +50,7 @@ const GameDescriptor& game2Descriptor() {
                  "KT_PackYourBag_SFX_FailSound3", "KT_PackYourBag_SFX_FailSound4",
                  "KT_PackYourBag_SFX_ItemsAppearOpt1", "KT_PackYourBag_SFX_ItemsAppearOpt2"},
       .prompts = {Game2::INSTRUCTION_TEXT, Game2::INSTRUCTION_TEXT_BAG},
-      .make = makeGame<Game2>,
+      .make = data::makeGame<Game2>,
   };
   return d;
 }

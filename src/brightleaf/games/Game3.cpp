@@ -43,9 +43,9 @@ ClipPtr needClip(const ClipPtr& parent, const char* path, const char* symbol) {
 
 }  // namespace
 
-const GameDescriptor& game3Descriptor() {
+const data::GameDescriptor& game3Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 3,
       .id = "game3",
       .title = "Davevi Riz Arodiv",
@@ -75,7 +75,7 @@ const GameDescriptor& game3Descriptor() {
                  "KT_Playground_SFX_StepsIncreaseChime_Opt1", "KT_Playground_SFX_StepsIncreaseChime_Opt2",
                  "KT_Playground_SFX_StepsIncreaseChime_Opt3"},
       .prompts = {Game3::INSTRUCTION},
-      .make = makeGame<Game3>,
+      .make = data::makeGame<Game3>,
   };
   return d;
 }

@@ -59,9 +59,9 @@ const std::vector<std::string>& Game4::letters() {
   return all;
 }
 
-const GameDescriptor& game4Descriptor() {
+const data::GameDescriptor& game4Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 4,
       .id = "game4",
       .title = "Zoz Aruza Rore",
@@ -91,7 +91,7 @@ const GameDescriptor& game4Descriptor() {
                  "KT_ShortFuse_SFX_ExplosionOpt1", "KT_ShortFuse_SFX_ExplosionOpt2withcardspin",
                  "KT_ShortFuse_SFX_TimesUpSchoolBellOpt1", "KT_ShortFuse_SFX_TimesUpSchoolBellOpt2"},
       .scenePrompts = {Game::PROMPT_CLIP},
-      .make = makeGame<Game4>,
+      .make = data::makeGame<Game4>,
   };
   return d;
 }

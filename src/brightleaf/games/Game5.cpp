@@ -55,9 +55,9 @@ bool validWord(const std::string& w) {
 
 }  // namespace
 
-const GameDescriptor& game5Descriptor() {
+const data::GameDescriptor& game5Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 5,
       .id = "game5",
       .title = "Redodedarado",
@@ -80,7 +80,7 @@ const GameDescriptor& game5Descriptor() {
                  "BL_Rerorevodazuv_SFX_Sheep_loop", "BL_Rerorevodazuv_SFX_Sheep_Success"},
       .prompts = prompts5(),
       .scenePrompts = {"hint_mc"},
-      .make = makeGame<Game5>,
+      .make = data::makeGame<Game5>,
   };
   return d;
 }

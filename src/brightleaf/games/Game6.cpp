@@ -58,9 +58,9 @@ ShadowPlace shadowFor(int n) {
 
 }  // namespace
 
-const GameDescriptor& game6Descriptor() {
+const data::GameDescriptor& game6Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 6,
       .id = "game6",
       .title = "Dedi Zazudeve",
@@ -85,7 +85,7 @@ const GameDescriptor& game6Descriptor() {
       .instructionsSymbol = "Game6InstructionsClip",
       .sounds = {},
       .prompts = {Game6::INSTRUCTION1},
-      .make = makeGame<Game6>,
+      .make = data::makeGame<Game6>,
   };
   return d;
 }
@@ -120,18 +120,14 @@ Game6::Game6(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   _room = part(background, "room");
   if (!_instructions || !background || !_book || !_room)
     platform::log::error("Game6Clip lacks instructions, background, book or room; the scene is incomplete");
-  // The room stands still behind the play: one raster, painted in one go under the fading cells.
-  if (background) background->setKeptAsRaster(true);
   setInstructions(INSTRUCTION1);
   if (_instructions) _instructions->setAlpha(0);
 
   // From back to front: shadow, border, grid, instrument buttons, instructions.
   _shadow = art().create("ShelfShadow");
   _border = art().create("ShelfBorder");
-  // The shelf changes only with the grid size: one raster too.
   _shelf = std::make_shared<Clip>();
   _shelf->setName("shelf");
-  _shelf->setKeptAsRaster(true);
   for (const auto& part : {_shadow, _border}) {
     if (part) _shelf->addChild(part);
   }

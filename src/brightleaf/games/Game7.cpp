@@ -44,9 +44,9 @@ std::string progress(int found, int size) {
 
 }  // namespace
 
-const GameDescriptor& game7Descriptor() {
+const data::GameDescriptor& game7Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 7,
       .id = "game7",
       .title = "Vuviro Varu",
@@ -76,7 +76,7 @@ const GameDescriptor& game7Descriptor() {
                  "KT_LateForClass_SFX_RatSqueak1",        "KT_LateForClass_SFX_RatSqueak2",
                  "KT_LateForClass_SFX_RatSqueal"},
       .prompts = {Game7::INSTRUCTION1, Game7::INSTRUCTION2},
-      .make = makeGame<Game7>,
+      .make = data::makeGame<Game7>,
   };
   return d;
 }

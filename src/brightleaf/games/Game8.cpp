@@ -58,9 +58,9 @@ bool intersects(const platform::display::Rect& a, const platform::display::Rect&
 
 }  // namespace
 
-const GameDescriptor& game8Descriptor() {
+const data::GameDescriptor& game8Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 8,
       .id = "game8",
       .title = "Radiridir",
@@ -84,7 +84,7 @@ const GameDescriptor& game8Descriptor() {
                  "KT_Radiridir_SFX_BallThrowSwish", "KT_Radiridir_SFX_MathsSpeechBubbleOpt1",
                  "KT_Radiridir_SFX_MathsSpeechBubbleOpt2"},
       .scenePrompts = {"speedo"},
-      .make = makeGame<Game8>,
+      .make = data::makeGame<Game8>,
   };
   return d;
 }

@@ -38,9 +38,9 @@ bool contains(const std::vector<std::string>& list, const std::string& s) {
 
 }  // namespace
 
-const GameDescriptor& game9Descriptor() {
+const data::GameDescriptor& game9Descriptor() {
   using data::ChallengeData;
-  static const GameDescriptor d{
+  static const data::GameDescriptor d{
       .number = 9,
       .id = "game9",
       .title = "Zedozuv",
@@ -66,7 +66,7 @@ const GameDescriptor& game9Descriptor() {
                  "KT_SFX_Zedozuv_Land_opt1", "KT_SFX_Zedozuv_Land_opt2", "KT_SFX_Zedozuv_Land_opt3",
                  "KT_SFX_Zedozuv_Land_opt4", "KT_SFX_Zedozuv_Roll_opt1", "KT_SFX_Zedozuv_Throw"},
       .scenePrompts = {"instructions_txt"},
-      .make = makeGame<Game9>,
+      .make = data::makeGame<Game9>,
   };
   return d;
 }

@@ -85,18 +85,6 @@ void DisplayObject::setDrawAsLayer(bool v) {
   markChanged();
 }
 
-void DisplayObject::setKeptAsRaster(bool v) {
-  if (_keptAsRaster == v) return;
-  _keptAsRaster = v;
-  markChanged();
-}
-
-void DisplayObject::setDrawnAhead(bool v) {
-  if (_drawnAhead == v) return;
-  _drawnAhead = v;
-  markChanged();
-}
-
 void DisplayObject::applyTimelineTransform(double px, double py, double sx, double sy, double rot, double a) {
   if (_movedByCode) return;
   if (_x == px && _y == py && _scaleX == sx && _scaleY == sy && _rotation == rot && _alpha == a) return;

@@ -74,15 +74,6 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   // Draws this object (with its children) as one layer: its alpha applies to the group.
   bool drawAsLayer() const { return _drawAsLayer; }
   void setDrawAsLayer(bool v);
-  // Keeps this container's drawing as one raster, painted in one go while nothing inside
-  // changes (for still backdrops that many moving things are drawn over).
-  bool keptAsRaster() const { return _keptAsRaster; }
-  void setKeptAsRaster(bool v);
-  // Hidden (not visible), this container's content is still rasterised by the renderer and
-  // kept, so that showing it, or moving its parts to a place of the same transform, costs
-  // only painting (a page made ready while another is shown).
-  bool drawnAhead() const { return _drawnAhead; }
-  void setDrawnAhead(bool v);
 
   Container* parent() const { return _parent; }
   Stage* stage() const;
@@ -132,8 +123,6 @@ class DisplayObject : public EventDispatcher, public std::enable_shared_from_thi
   bool _visible = true;
   bool _mouseEnabled = true;
   bool _drawAsLayer = false;
-  bool _keptAsRaster = false;
-  bool _drawnAhead = false;
   bool _movedByCode = false;
   int _timelineKey = 0;
   Container* _parent = nullptr;

@@ -4,6 +4,11 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 #include "platform/display/Shape.hpp"
 
 namespace platform::render {
@@ -12,6 +17,27 @@ using display::Matrix;
 using display::Rect;
 
 namespace {
+
+// Gives the memory of a raster's rows outside [keepFrom, keepTo) back to the system (whole
+// pages only; they read as transparent if ever touched again).
+void dropRows([[maybe_unused]] cairo_surface_t* s, [[maybe_unused]] int keepFrom,
+              [[maybe_unused]] int keepTo) {
+#if defined(__linux__)
+  cairo_surface_flush(s);
+  auto* data = cairo_image_surface_get_data(s);
+  const auto stride = static_cast<std::uintptr_t>(cairo_image_surface_get_stride(s));
+  const auto rows = static_cast<std::uintptr_t>(cairo_image_surface_get_height(s));
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto drop = [&](std::uintptr_t from, std::uintptr_t to) {
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t a = (base + from + page - 1) / page * page, b = (base + to) / page * page;
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_DONTNEED);
+  };
+  drop(0, static_cast<std::uintptr_t>(std::max(0, keepFrom)) * stride);
+  drop(static_cast<std::uintptr_t>(std::max(0, keepTo)) * stride, rows * stride);
+  cairo_surface_mark_dirty(s);
+#endif
+}
 
 std::size_t bytesOf(cairo_surface_t* s) {
   return static_cast<std::size_t>(cairo_image_surface_get_stride(s)) *
@@ -68,18 +94,26 @@ bool RasterCache::Pose::nearLinear(const Matrix& m) const {
          std::abs(d - m.d) <= tol;
 }
 
+bool RasterCache::holds(const Entry& e, const Rect& dev, const Matrix& m) const {
+  if (!e.partial) return true;
+  // The rows of the leaf (and a pixel around it) on the image, against the rows drawn.
+  const double shift = std::round(m.ty - e.ty);
+  const double y0 = std::max(0.0, std::floor(dev.y) - 1);
+  const double y1 = std::min<double>(_height, std::ceil(dev.bottom()) + 1);
+  return e.top + shift <= y0 && e.bottom + shift >= y1;
+}
+
 Raster RasterCache::leaf(const void* key, std::uint64_t content, bool shared, const Rect& dev,
                          const Matrix& m, PaintFn paint) {
-  // Larger than a few screens: drawn straight each time rather than held.
-  if (dev.width > 4096 || dev.height > 4096 || dev.width * dev.height > 4.0 * _width * _height) return {};
   Entry& e = _entries[key];
   bool sameLinear = e.sameLinear(m);
   if ((!sameLinear || e.content != content) && !e.poses.empty() && backToPose(e, content, m))
     sameLinear = true;
   // A raster made at nearly the same scale and rotation is reused, resampled: an object that
   // grows a little every frame is not redrawn every frame.
-  const bool nearLinear = !sameLinear && e.nearLinear(m);
-  bool valid = e.surface && e.content == content && (sameLinear || (nearLinear && !e.settle));
+  const bool nearLinear = !sameLinear && !e.partial && e.nearLinear(m);
+  bool valid =
+      e.surface && e.content == content && (sameLinear || (nearLinear && !e.settle)) && holds(e, dev, m);
   SharedRaster* pooled = nullptr;
   if (!valid && shared) {
     pooled = &_shared[sharedKey(content, m)];
@@ -111,6 +145,7 @@ bool RasterCache::backToPose(Entry& e, std::uint64_t content, const Matrix& m) {
       retire(e, e.content == content);
       static_cast<Pose&>(e) = back;
       e.settle = false;
+      e.partial = false;
       return true;
     }
   }
@@ -123,6 +158,7 @@ bool RasterCache::takeShared(Entry& e, SharedRaster& pooled, std::uint64_t conte
   retire(e, e.content == content);
   e.surface = cairo_surface_reference(pooled.surface);
   e.settle = false;
+  e.partial = false;
   e.madeAt(content, m, std::round(m.tx + pooled.dx), std::round(m.ty + pooled.dy));
   return true;
 }
@@ -144,12 +180,22 @@ bool RasterCache::make(const void* key, Entry& e, std::uint64_t content, const R
                        SharedRaster* pooled, PaintFn paint) {
   const bool sameDrawing = e.content == content;
   if (sameDrawing && e.surface && !e.returns) noteShown(e, m);
+  // Moved past the rows it kept: it moves (a backdrop following a list), so it keeps them all
+  // from now on rather than being rasterised again every few pixels.
+  const bool moving = sameDrawing && e.surface && e.partial && e.sameLinear(m);
   retire(e, sameDrawing);
   const double ox = std::floor(dev.x) - 1, oy = std::floor(dev.y) - 1;
-  const int w = static_cast<int>(std::ceil(dev.right()) - ox) + 1;
-  const int h = static_cast<int>(std::ceil(dev.bottom()) - oy) + 1;
+  const int w = std::max(1, static_cast<int>(std::ceil(dev.right()) - ox) + 1);
+  const int h = std::max(1, static_cast<int>(std::ceil(dev.bottom()) - oy) + 1);
+  // A leaf larger than the image keeps only its rows near the image: drawn whole (a clip
+  // would change how cairo blends its edges and gradients), the pages of the other rows
+  // are then given back.
+  const bool partial = !moving && static_cast<double>(w) * h > static_cast<double>(_width) * _height &&
+                       (oy < -kMargin || oy + h > _height + kMargin);
+  e.top = partial ? std::max(oy, -kMargin) : oy;
+  e.bottom = partial ? std::min(oy + h, _height + kMargin) : oy + h;
   // An empty pool slot holds no bytes, so making room never frees it.
-  cairo_surface_t* s = create(std::max(1, w), std::max(1, h), key);
+  cairo_surface_t* s = create(w, h, key);
   if (!s) return false;
   ++_rasterCount;
   cairo_t* sc = cairo_create(s);
@@ -158,10 +204,12 @@ bool RasterCache::make(const void* key, Entry& e, std::uint64_t content, const R
   cairo_set_matrix(sc, &cm);
   paint(sc);
   cairo_destroy(sc);
+  if (partial) dropRows(s, static_cast<int>(e.top - oy), static_cast<int>(e.bottom - oy));
   e.surface = s;
   e.settle = false;
+  e.partial = partial;
   e.madeAt(content, m, ox, oy);
-  if (pooled) {
+  if (pooled && !partial) {
     pooled->surface = cairo_surface_reference(s);
     pooled->dx = ox - m.tx;
     pooled->dy = oy - m.ty;
@@ -180,7 +228,7 @@ void RasterCache::retire(Entry& e, bool sameDrawing) {
   if (!e.surface) return;
   const std::size_t bytes = bytesOf(e.surface);
   const bool keep =
-      sameDrawing && e.returns &&
+      sameDrawing && e.returns && !e.partial &&
       cairo_image_surface_get_width(e.surface) * cairo_image_surface_get_height(e.surface) <= kMaxPoseArea;
   if (keep && e.poses.size() >= kMaxPoses) {
     auto oldest = std::min_element(e.poses.begin(), e.poses.end(),
@@ -209,33 +257,6 @@ void RasterCache::dropEntry(Entry& e) {
   e.surface = nullptr;
   for (Pose& p : e.poses) dropPose(p);
   e.poses.clear();
-}
-
-Raster RasterCache::kept(const void* key, std::uint64_t content, const Rect& vis, const Matrix& m,
-                         PaintFn paint) {
-  Entry& k = _entries[key];
-  k.lastUsed = _frame;
-  // Moved by whole pixels (rounded, as leaves are), the raster is reused while it holds all
-  // of the area asked for.
-  double sx = std::round(m.tx - k.tx), sy = std::round(m.ty - k.ty);
-  const bool covers = k.surface && k.ox + sx <= vis.x && k.oy + sy <= vis.y &&
-                      k.ox + cairo_image_surface_get_width(k.surface) + sx >= vis.right() &&
-                      k.oy + cairo_image_surface_get_height(k.surface) + sy >= vis.bottom();
-  if (!covers || k.content != content || !k.sameLinear(m)) {
-    release(k.surface);
-    k.surface = nullptr;
-    cairo_surface_t* s = create(static_cast<int>(vis.width), static_cast<int>(vis.height), key);
-    if (!s) return {};
-    ++_rasterCount;
-    cairo_t* sc = cairo_create(s);
-    paint(sc);
-    cairo_destroy(sc);
-    cairo_surface_flush(s);
-    k.surface = s;
-    k.madeAt(content, m, vis.x, vis.y);
-    sx = sy = 0;
-  }
-  return {k.surface, k.ox + sx, k.oy + sy, false, {}};
 }
 
 cairo_surface_t* RasterCache::bitmap(const display::BitmapData& data) {
@@ -271,8 +292,8 @@ void RasterCache::touch(const void* key) {
   if (auto it = _entries.find(key); it != _entries.end()) it->second.lastUsed = _frame;
 }
 
-bool RasterCache::placement(const void* key, std::uint64_t content, bool shared, const Matrix& m,
-                            Matrix& drawnAs) const {
+bool RasterCache::placement(const void* key, std::uint64_t content, bool shared, const Rect& dev,
+                            const Matrix& m, Matrix& drawnAs) const {
   // As leaf() decides: its raster moved, one at a pose shown before, resampled, shared or new.
   const auto shifted = [&m, &drawnAs](const Pose& p) {
     drawnAs = {p.a, p.b, p.c, p.d, p.tx + std::round(m.tx - p.tx), p.ty + std::round(m.ty - p.ty)};
@@ -280,11 +301,11 @@ bool RasterCache::placement(const void* key, std::uint64_t content, bool shared,
   };
   if (auto it = _entries.find(key); it != _entries.end()) {
     const Entry& e = it->second;
-    if (e.surface && e.content == content && e.sameLinear(m)) return shifted(e);
+    if (e.surface && e.content == content && e.sameLinear(m) && holds(e, dev, m)) return shifted(e);
     for (const Pose& p : e.poses) {
       if (p.content == content && p.sameLinear(m)) return shifted(p);
     }
-    if (e.surface && e.content == content && !e.settle && e.nearLinear(m)) return false;
+    if (e.surface && e.content == content && !e.settle && !e.partial && e.nearLinear(m)) return false;
   }
   if (shared) {
     if (auto it = _shared.find(sharedKey(content, m)); it != _shared.end() && it->second.surface) {

@@ -3,9 +3,10 @@
 // question per leaf: the raster for this leaf at this matrix, made or reused. The answer
 // is the leaf's own raster moved by whole pixels, one made at a pose it showed before, one
 // made at nearly its scale and rotation (resampled), a copy of the same artwork already
-// drawn at that scale and place within a pixel, or a new one. Containers kept as one
-// raster and decoded bitmaps live here too. All of them together stay within a byte
-// budget: when a new raster would pass it, the least recently used go first.
+// drawn at that scale and place within a pixel, or a new one. Of a leaf larger than the
+// image only the rows on the image (and a margin) are kept until it moves. Decoded bitmaps live
+// here too. All of them together stay within a byte budget: when a new raster would pass
+// it, the least recently used go first.
 #include <cairo.h>
 
 #include <cstdint>
@@ -67,11 +68,6 @@ class RasterCache {
   // `paint` draws the content in the leaf's own space.
   Raster leaf(const void* key, std::uint64_t content, bool shared, const display::Rect& dev,
               const display::Matrix& m, PaintFn paint);
-  // A container kept as one raster: `content` signs what is drawn inside, `vis` is the
-  // device area (whole pixels) to hold, and `paint` draws it with the raster's origin at
-  // vis's corner. Reused, moved by whole pixels, while it still holds all of vis.
-  Raster kept(const void* key, std::uint64_t content, const display::Rect& vis, const display::Matrix& m,
-              PaintFn paint);
   // A bitmap's pixels as a surface, with a reference for the caller to release.
   cairo_surface_t* bitmap(const display::BitmapData& data);
 
@@ -81,8 +77,8 @@ class RasterCache {
   // Where the pixels of the raster that leaf() would paint for this leaf lie: the matrix its
   // content was drawn under, moved by the whole pixels it is shifted by. False when it would
   // be resampled from another pose (its pixels are not where any matrix puts them exactly).
-  bool placement(const void* key, std::uint64_t content, bool shared, const display::Matrix& m,
-                 display::Matrix& drawnAs) const;
+  bool placement(const void* key, std::uint64_t content, bool shared, const display::Rect& dev,
+                 const display::Matrix& m, display::Matrix& drawnAs) const;
   // A leaf shown resampled that stopped changing pose: its raster is made again at its
   // pose when next drawn. False when it has no raster of that content.
   bool settle(const void* key, std::uint64_t content);
@@ -113,6 +109,11 @@ class RasterCache {
   };
   struct Entry : Pose {
     bool settle = false;  // shown resampled and now still: made again at its pose when next drawn
+    // Only the rows from `top` to `bottom` (device space, when made) are kept: the leaf's
+    // rows on the image and a margin. Reused while they still hold what is on the image,
+    // never resampled, shared or kept as a pose; made again with all its rows when not.
+    bool partial = false;
+    double top = 0, bottom = 0;
     // Its rasters at poses shown before (small drawings only): an animation that comes back to
     // a pose shows it from its raster again. Kept once it has come back to one (`returns`):
     // until then only which poses it showed (`shown`) is noted.
@@ -135,6 +136,13 @@ class RasterCache {
   static constexpr int kMaxPoseArea = 160 * 160;
   static constexpr std::size_t kMaxPoseBytes = 16u << 20;  // all leaves' kept poses together
   static constexpr std::uint64_t kUnusedFrames = 90;
+  // The rows above and below the image a partial raster keeps (a leaf moved by less is not
+  // rasterised again).
+  static constexpr double kMargin = 32;
+
+  // Whether the entry's raster, moved as leaf() would move it for `m`, holds what of the
+  // leaf is on the image.
+  bool holds(const Entry& e, const display::Rect& dev, const display::Matrix& m) const;
 
   bool backToPose(Entry& e, std::uint64_t content, const display::Matrix& m);
   bool takeShared(Entry& e, SharedRaster& pooled, std::uint64_t content, const display::Matrix& m);

@@ -1,7 +1,6 @@
 #include "platform/render/Renderer.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include "platform/display/Graphics.hpp"
@@ -20,10 +19,7 @@ Renderer::Renderer(int width, int height)
     : _width(std::max(1, width)),
       _height(std::max(1, height)),
       _surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, _width, _height)),
-      _cache(_width, _height) {
-  _extentW = _width;
-  _extentH = _height;
-}
+      _cache(_width, _height) {}
 
 Renderer::~Renderer() {
   cairo_surface_destroy(_surface);
@@ -71,37 +67,6 @@ bool leafContent(DisplayObject& obj, std::uint64_t& content, Rect& local) {
   }
 }
 
-void mix(std::uint64_t& h, std::uint64_t v) {
-  h = (h ^ v) * 1099511628211ULL;
-  h ^= h >> 29;
-}
-void mix(std::uint64_t& h, double v) {
-  mix(h, std::bit_cast<std::uint64_t>(v));
-}
-
-// Folds everything that decides how a container's content looks (each drawn leaf, its
-// content, its place relative to the container and its alpha) into one number, and
-// gathers the content's bounds in the container's space.
-void signContent(DisplayObject& obj, const Matrix& parent, double alpha, std::uint64_t& h,
-                 BoundsBuilder& bb) {
-  if (!obj.visible() || obj.alpha() <= 0) return;
-  const Matrix m = parent * obj.matrix();
-  const double a = alpha * obj.alpha();
-  std::uint64_t content = 0;
-  Rect local;
-  if (!leafContent(obj, content, local)) {
-    // A faded group drawn as one looks different from its parts faded one by one.
-    if (obj.drawAsLayer() && obj.alpha() < 1) mix(h, std::uint64_t{0x9e3779b97f4a7c15ULL});
-    for (const auto& k : static_cast<Container&>(obj).children()) signContent(*k, m, a, h, bb);
-    mix(h, std::uint64_t{0x51});  // the end of a container, so depth changes show
-    return;
-  }
-  mix(h, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&obj)));
-  mix(h, content);
-  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty, a}) mix(h, v);
-  if (local.width > 0 || local.height > 0) bb.add(m.applyToRect(local));
-}
-
 void paintRaster(cairo_t* cr, const Raster& r, double alpha) {
   cairo_save(cr);
   if (r.resampled) {
@@ -125,31 +90,14 @@ void paintRaster(cairo_t* cr, const Raster& r, double alpha) {
 }  // namespace
 
 void Renderer::collectLeaves(DisplayObject& obj, const Matrix& parent, double alpha, Leaves& out) {
-  if (!obj.visible() && obj.drawnAhead() && obj.alpha() > 0 && _caching &&
-      (obj.kind() == DisplayObject::Kind::Container || obj.kind() == DisplayObject::Kind::Clip)) {
-    _ahead.emplace_back(static_cast<Container*>(&obj), parent * obj.matrix());
-    return;
-  }
   if (!obj.visible() || obj.alpha() <= 0) return;
   const Matrix m = parent * obj.matrix();
   const double a = alpha * obj.alpha();
   std::uint64_t content = 0;
   Rect local;
   if (!leafContent(obj, content, local)) {
-    if (!obj.keptAsRaster() || !_caching) {
-      for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
-      return;
-    }
-    // A container kept as one raster counts as one leaf: anything changing inside redraws it whole.
-    std::uint64_t h = 1469598103934665603ULL;
-    BoundsBuilder bb;
-    for (const auto& kid : static_cast<Container&>(obj).children()) signContent(*kid, Matrix{}, 1.0, h, bb);
-    _keptNotes[&obj] = {h, bb.rect()};
-    _cache.touch(&obj);
-    // Faded, it looks different drawn as one or part by part.
-    content = h ^ (obj.drawAsLayer() ? 1 : 0);
-    local = bb.rect();
-    if (local.isEmpty()) return;
+    for (const auto& k : static_cast<Container&>(obj).children()) collectLeaves(*k, m, a, out);
+    return;
   }
   if (obj.kind() == DisplayObject::Kind::Shape && a >= 1 && m.b == 0 && m.c == 0) {
     noteOccluder(static_cast<Shape&>(obj), m);
@@ -178,7 +126,7 @@ void Renderer::noteOccluder(Shape& s, const Matrix& m) {
   // Where its raster's pixels lie (within half a pixel of its place, or, resampled from
   // another pose, not exactly anywhere: no occluder then).
   Matrix drawnAs = m;
-  if (_caching && !_cache.placement(&s, g.version(), true, m, drawnAs)) return;
+  if (_caching && !_cache.placement(&s, g.version(), true, m.applyToRect(g.bounds()), m, drawnAs)) return;
   _cache.touch(&s);  // used this frame: the last to be given up for room
   // Shrunk to the whole pixels it covers entirely.
   const Rect d = drawnAs.applyToRect(o);
@@ -195,10 +143,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
   Leaves leaves;
   leaves.reserve(_leaves.size() + 16);
   _occluders.clear();
-  _ahead.clear();
-  _keptNotes.clear();
   collectLeaves(stage, Matrix{}, 1.0, leaves);
-  prepareAhead();
   const std::vector<Rect> regions = findDamage(leaves, force || !_partial || _leaves.empty());
   Rect damage;
   for (const Rect& d : regions) damage = unite(damage, d);
@@ -209,9 +154,7 @@ bool Renderer::renderStage(Stage& stage, bool force) {
     return false;
   }
   cairo_t* cr = cairo_create(_surface);
-  _inStage = true;
   paintRegions(cr, stage, regions);
-  _inStage = false;
   _cull = Rect{-1e9, -1e9, 2e9, 2e9};
   _cullRects.clear();
   cairo_destroy(cr);
@@ -350,36 +293,6 @@ void Renderer::drawRegion(cairo_t* cr, Stage& stage, const Rect& area) {
   cairo_restore(cr);
 }
 
-void Renderer::prepareAhead() {
-  if (_ahead.empty()) return;
-  _preparing = true;
-  for (auto& [c, m] : _ahead) {
-    for (const auto& kid : c->children()) prepareLeaves(*kid, m);
-  }
-  _preparing = false;
-  _ahead.clear();
-}
-
-void Renderer::prepareLeaves(DisplayObject& obj, const Matrix& parent) {
-  if (!obj.visible() || obj.alpha() <= 0) return;
-  const Matrix m = parent * obj.matrix();
-  switch (obj.kind()) {
-    case DisplayObject::Kind::Shape:
-      drawShape(nullptr, static_cast<Shape&>(obj), m, 1.0);
-      return;
-    case DisplayObject::Kind::Text:
-      drawText(nullptr, static_cast<TextField&>(obj), m, 1.0);
-      return;
-    case DisplayObject::Kind::Bitmap:
-      return;  // a bitmap's pixels are ready as they are
-    default:
-      break;
-  }
-  // A container kept as one raster is made when shown (its raster depends on what is on the image).
-  if (obj.keptAsRaster()) return;
-  for (const auto& k : static_cast<Container&>(obj).children()) prepareLeaves(*k, m);
-}
-
 void Renderer::renderObject(DisplayObject& obj, const Matrix& device) {
   cairo_t* cr = cairo_create(_surface);
   // `device` maps the object's parent space to the image.
@@ -414,12 +327,6 @@ void Renderer::draw(cairo_t* cr, DisplayObject& obj, const Matrix& parent, doubl
       break;
   }
   auto& c = static_cast<Container&>(obj);
-  if (obj.keptAsRaster() && _caching && _inStage) {
-    const double a = alpha * obj.alpha();
-    auto it = _keptNotes.find(&obj);
-    // Faded without being drawn as one, its parts are faded one by one: no single raster for that.
-    if (it != _keptNotes.end() && (a >= 1 || obj.drawAsLayer()) && drawKept(cr, it->second, c, m, a)) return;
-  }
   if (obj.drawAsLayer() && obj.alpha() < 1) {
     // The group is drawn opaque, then faded as one.
     cairo_push_group(cr);
@@ -439,12 +346,11 @@ void Renderer::drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, boo
   // cached), and what is squeezed to nothing (a bar emptied to a scale of almost 0): under
   // such a matrix cairo gives up with "out of memory" and the image draws nothing more.
   if (dev.width < kNothing || dev.height < kNothing || dev.right() < 0 || dev.bottom() < 0 ||
-      dev.x > _extentW || dev.y > _extentH || !inDamage(dev)) {
+      dev.x > _width || dev.y > _height || !inDamage(dev)) {
     _cache.touch(key);
     return;
   }
   const Raster r = _caching ? _cache.leaf(key, content, shared, dev, m, paint) : Raster{};
-  if (_preparing) return;  // made ahead, painted when shown; or drawn straight then
   if (r.surface) {
     if (r.resampled) _resampled.push_back(key);
     paintRaster(cr, r, alpha);
@@ -461,40 +367,6 @@ void Renderer::drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, boo
     cairo_paint_with_alpha(cr, alpha);
   }
   cairo_restore(cr);
-}
-
-bool Renderer::drawKept(cairo_t* cr, const KeptNote& k, Container& c, const Matrix& m, double alpha) {
-  const Rect dev = m.applyToRect(k.local);
-  // Only the part on the image is kept (a backdrop is often larger than the screen).
-  const double x0 = std::max(0.0, std::floor(dev.x) - 2), y0 = std::max(0.0, std::floor(dev.y) - 2);
-  const double x1 = std::min(_extentW, std::ceil(dev.right()) + 2);
-  const double y1 = std::min(_extentH, std::ceil(dev.bottom()) + 2);
-  if (x1 <= x0 || y1 <= y0) return true;
-  const Rect vis{x0, y0, x1 - x0, y1 - y0};
-  if (!inDamage(vis)) return true;
-  const auto paint = [&](cairo_t* sc) {
-    // The content is drawn straight into the raster: its parts need no rasters of their own.
-    const bool caching = _caching;
-    const Rect cull = _cull;
-    std::vector<Rect> cullRects;
-    cullRects.swap(_cullRects);
-    const double ew = _extentW, eh = _extentH;
-    _caching = false;
-    _cull = Rect{-1e9, -1e9, 2e9, 2e9};
-    _extentW = vis.width;
-    _extentH = vis.height;
-    const Matrix local = Matrix::translation(-vis.x, -vis.y) * m;
-    for (const auto& kid : c.children()) draw(sc, *kid, local, 1.0);
-    _caching = caching;
-    _cull = cull;
-    _cullRects.swap(cullRects);
-    _extentW = ew;
-    _extentH = eh;
-  };
-  const Raster r = _cache.kept(&c, k.content, vis, m, paint);
-  if (!r.surface) return false;
-  paintRaster(cr, r, alpha);
-  return true;
 }
 
 void Renderer::drawShape(cairo_t* cr, Shape& s, const Matrix& m, double alpha) {

@@ -66,26 +66,6 @@ class Renderer {
   // Paints a leaf from its raster (made or reused by the cache), or straight when it has none.
   void drawLeaf(cairo_t* cr, const void* key, std::uint64_t content, bool shared,
                 const display::Rect& localBounds, const display::Matrix& m, double alpha, PaintFn paint);
-  // Containers drawn ahead (hidden) found by the last collectLeaves, with their device matrices;
-  // their leaves get their rasters made (or kept) without being painted.
-  std::vector<std::pair<display::Container*, display::Matrix>> _ahead;
-  bool _preparing = false;
-  void prepareAhead();
-  void prepareLeaves(display::DisplayObject& obj, const display::Matrix& parent);
-
-  // A container kept as one raster (`keptAsRaster`) as found this frame: what its drawing is
-  // made of (a signature, in the container's own space) and the bounds of that drawing there.
-  struct KeptNote {
-    std::uint64_t content = 0;
-    display::Rect local;
-  };
-  std::unordered_map<const void*, KeptNote> _keptNotes;
-  // False when the container could not be kept as a raster (it is then drawn part by part).
-  bool drawKept(cairo_t* cr, const KeptNote& k, display::Container& c, const display::Matrix& m,
-                double alpha);
-  bool _inStage = false;  // drawing a frame of renderStage (the kept notes are current)
-  // The size of the image being drawn into: the frame, or a kept raster being made.
-  double _extentW = 0, _extentH = 0;
 
   // What each drawn leaf looked like on the last frame, to find the parts of the image that changed.
   struct LeafState {

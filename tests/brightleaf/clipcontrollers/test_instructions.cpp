@@ -14,8 +14,7 @@ TEST_F(Instructions, AnimationPerGameNumber) {
   const std::vector<std::pair<int, std::string>> cases{
       {1, "Game1InstructionsClip"}, {2, "Game2InstructionsClip"}, {3, "Game3InstructionsClip"},
       {4, "Game4InstructionsClip"}, {8, "Game8InstructionsClip"}, {11, "Game11InstructionsClip"}};
-  for (const auto& [n, symbol] : cases)
-    EXPECT_EQ(InstructionsScreenController::animationSymbol(n), symbol) << n;
+  for (const auto& [n, symbol] : cases) EXPECT_EQ(brightleaf::data::instructionsSymbol(n), symbol) << n;
 }
 
 TEST_F(Instructions, StartModeShowsTheGamesTextsIconAndOnePage) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/UserData.hpp"
@@ -170,7 +169,7 @@ TEST(VoiceBank, SpeaksAtAChildsPace) {
 TEST(VoiceBank, EveryTitleHasOnePronunciationUsedWhereverItIsSaid) {
   const SpokenForms forms = table();
   const auto lines = currentLines();
-  for (const auto& g : brightleaf::games::registry().games()) {
+  for (const auto& g : brightleaf::data::registry().games()) {
     SCOPED_TRACE(g.title);
     std::vector<const brightleaf::data::SpokenRule*> rules;
     for (const auto& r : forms.rules())
@@ -202,8 +201,7 @@ TEST(VoiceBank, CoversEveryGameTitleInstructionsAndPageAndThePrompts) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(byKey[VoiceData::titleKey(g.id)], t->title);
     EXPECT_EQ(byKey[VoiceData::instructionsKey(g.id)], t->instructions);
-    const auto tl =
-        art.timeline(brightleaf::clipcontrollers::InstructionsScreenController::animationSymbol(g.number));
+    const auto tl = art.timeline(brightleaf::data::instructionsSymbol(g.number));
     ASSERT_TRUE(tl);
     for (int p = 1; p <= tl->totalFrames(); ++p) EXPECT_TRUE(byKey.count(VoiceData::pageKey(g.id, p))) << p;
   }

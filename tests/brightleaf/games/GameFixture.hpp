@@ -65,21 +65,20 @@ class GameFixture : public ::testing::Test, protected AppHarness {
     openHarness(width, height, "bl_game");
     // Every game number plays the test game.
     for (int n = 1; n <= 12; ++n) {
-      brightleaf::games::overrideGame(
-          n,
-          [this](GameScreenController* c, const brightleaf::games::Game::Bounds& b,
-                 int d) -> std::unique_ptr<brightleaf::games::Game> {
-            auto g = std::make_unique<TestGame>(c, b, d);
-            game = g.get();
-            ++gamesMade;
-            return g;
-          });
+      brightleaf::data::overrideGame(n,
+                                     [this](GameScreenController* c, const brightleaf::games::Game::Bounds& b,
+                                            int d) -> std::unique_ptr<brightleaf::games::Game> {
+                                       auto g = std::make_unique<TestGame>(c, b, d);
+                                       game = g.get();
+                                       ++gamesMade;
+                                       return g;
+                                     });
     }
   }
 
   void TearDown() override {
     closeHarness();
-    brightleaf::games::clearGameOverrides();
+    brightleaf::data::clearGameOverrides();
   }
 
   // Starts the app with one active profile; no home screen exists in these tests.

@@ -17,7 +17,7 @@ class SequenceGameFixture : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real games
+    brightleaf::data::clearGameOverrides();  // the real games
   }
 
   G* play(const std::string& id, int difficulty, std::uint64_t seed = 1, bool skipInstructions = true) {

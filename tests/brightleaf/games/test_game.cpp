@@ -136,20 +136,20 @@ TEST_F(GameBase, TheFrameHookPausesWithTheGameAndStopsWithIt) {
 }
 
 TEST_F(GameBase, FactoryMakesNoGameForANumberWithoutOne) {
-  brightleaf::games::clearGameOverrides();
+  brightleaf::data::clearGameOverrides();
   for (int n : {0, 1, 5, 8, 12, -3}) {
-    if (brightleaf::games::builtInGames().count(n)) continue;
+    if (brightleaf::data::builtInGames().count(n)) continue;
     EXPECT_EQ(Game::create(n, nullptr, {}, 0), nullptr) << n;
   }
 }
 
 TEST_F(GameBase, GameScreenWithoutAGameGoesHomeWithADebugLine) {
-  brightleaf::games::clearGameOverrides();
+  brightleaf::data::clearGameOverrides();
   start();
   // A game view whose number no game class has.
   auto v = view("game3");
   v.number = 12;
-  ASSERT_FALSE(brightleaf::games::builtInGames().count(v.number));
+  ASSERT_FALSE(brightleaf::data::builtInGames().count(v.number));
   std::vector<std::string> built;
   app->registerController("HomeScreenController", [&](const brightleaf::clipcontrollers::ScreenData&) {
     built.push_back("home");

@@ -20,7 +20,7 @@ class Game10Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real game
+    brightleaf::data::clearGameOverrides();  // the real game
   }
 
   Game10* play(int difficulty, std::uint64_t seed = 1, bool begin = true) {

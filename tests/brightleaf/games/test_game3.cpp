@@ -19,7 +19,7 @@ class Game3Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real game
+    brightleaf::data::clearGameOverrides();  // the real game
   }
 
   Game3* play(int difficulty, std::uint64_t seed = 1) {

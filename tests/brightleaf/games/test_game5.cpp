@@ -20,7 +20,7 @@ class Game5Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real game
+    brightleaf::data::clearGameOverrides();  // the real game
   }
 
   Game5* play(int difficulty = 0, std::uint64_t seed = 1) {

@@ -18,7 +18,7 @@ class Game6Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real game
+    brightleaf::data::clearGameOverrides();  // the real game
   }
 
   Game6* play(int difficulty, std::uint64_t seed = 1) {

@@ -17,7 +17,7 @@ class Game8Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();  // the real game
+    brightleaf::data::clearGameOverrides();  // the real game
   }
 
   Game8* play(int difficulty, std::uint64_t seed = 1) {

@@ -30,7 +30,7 @@ class Game9Test : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();
+    brightleaf::data::clearGameOverrides();
   }
 
   void useFixtureWords() {

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "brightleaf/ArtContract.hpp"
-#include "brightleaf/clipcontrollers/InstructionsScreenController.hpp"
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/games/GameFixture.hpp"
@@ -17,9 +16,9 @@
 namespace {
 
 using brightleaf::data::ChallengeData;
+using brightleaf::data::GameDescriptor;
+using brightleaf::data::GameRegistry;
 using brightleaf::data::UserData;
-using brightleaf::games::GameDescriptor;
-using brightleaf::games::GameRegistry;
 
 std::vector<std::string> ids(const std::vector<brightleaf::data::GameRecord>& table) {
   std::vector<std::string> out;
@@ -29,7 +28,7 @@ std::vector<std::string> ids(const std::vector<brightleaf::data::GameRecord>& ta
 
 TEST(GameDescriptors, EveryGameHasOneAndTheTablesFollowThem) {
   GameRegistry r;
-  brightleaf::games::addBuiltInGames(r);
+  brightleaf::data::addBuiltInGames(r);
   ASSERT_EQ(r.games().size(), 11u);
   for (int n = 1; n <= 11; ++n) {
     const GameDescriptor* d = r.find(n);
@@ -112,7 +111,7 @@ GameDescriptor throwAwayDescriptor() {
       .sceneSymbol = "Game12Clip",
       .instructionsSymbol = "Game12InstructionsClip",
       .sounds = {},
-      .make = brightleaf::games::makeGame<ThrowAwayGame>,
+      .make = brightleaf::data::makeGame<ThrowAwayGame>,
   };
 }
 
@@ -120,11 +119,11 @@ class ThrowAwayGameTest : public bltest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    brightleaf::games::clearGameOverrides();
-    brightleaf::games::registry().add(throwAwayDescriptor());
+    brightleaf::data::clearGameOverrides();
+    brightleaf::data::registry().add(throwAwayDescriptor());
   }
   void TearDown() override {
-    brightleaf::games::registry().remove(12);
+    brightleaf::data::registry().remove(12);
     GameFixture::TearDown();
   }
 };
@@ -140,8 +139,7 @@ TEST_F(ThrowAwayGameTest, TheTablesTextsChallengesAndArtContractPickItUp) {
   ASSERT_EQ(challenges.size(), 19u);
   EXPECT_EQ(challenges.back().id(), "pebbles10");
   EXPECT_EQ(challenges.back().gameID(), "game12");
-  EXPECT_EQ(brightleaf::clipcontrollers::InstructionsScreenController::animationSymbol(12),
-            "Game12InstructionsClip");
+  EXPECT_EQ(brightleaf::data::instructionsSymbol(12), "Game12InstructionsClip");
   const auto contract = bltest::loadContract();
   ASSERT_TRUE(contract["symbols"].contains("Game12Clip"));
   EXPECT_TRUE(contract["symbols"]["Game12Clip"]["drawn"].get<bool>());
@@ -166,9 +164,9 @@ TEST_F(ThrowAwayGameTest, ANewProfileHasItAndItsClassPlaysIt) {
 class GameDescriptorStats : public bltest::GameFixture {};
 
 TEST_F(GameDescriptorStats, TheGamesNameTheirStatsAsDeclared) {
-  brightleaf::games::clearGameOverrides();
+  brightleaf::data::clearGameOverrides();
   start();
-  for (const GameDescriptor& d : brightleaf::games::registry().games()) {
+  for (const GameDescriptor& d : brightleaf::data::registry().games()) {
     if (!d.make) continue;
     // Games outside the default table are switched on for the child first.
     if (d.tablePlace == GameDescriptor::NOT_LISTED)

@@ -40,7 +40,7 @@ class GameFramesTest : public bltest::GameFixture {};
 // Zoz Aruza Rore's first frames flip a card (text squeezed to a sliver) beside the
 // buttons' centred labels; later its fuse's rounded bar is scaled down to almost nothing.
 TEST_F(GameFramesTest, APlaysFramesMatchTheSameFramesDrawnWholeAndFromNothing) {
-  brightleaf::games::clearGameOverrides();
+  brightleaf::data::clearGameOverrides();
   rt->platform().random().reseed(1);
   start();
   ASSERT_TRUE(showGame("game4", true));

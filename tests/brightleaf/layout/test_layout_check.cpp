@@ -76,7 +76,7 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
  protected:
   void SetUp() override {
     openHarness(GetParam().width, GetParam().height, "bl_layout");
-    brightleaf::games::clearGameOverrides();
+    brightleaf::data::clearGameOverrides();
   }
   void TearDown() override { closeHarness(); }
 
@@ -230,8 +230,8 @@ TEST_P(LayoutCheck, MenuScreens) {
 TEST_P(LayoutCheck, Games) {
   start();
   UserData::instance().createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 2, 0);
-  for (const auto& d : brightleaf::games::registry().games()) {
-    if (!brightleaf::games::findGameMaker(d.number)) continue;
+  for (const auto& d : brightleaf::data::registry().games()) {
+    if (!brightleaf::data::findGameMaker(d.number)) continue;
     const std::string id = "game" + std::to_string(d.number);
     auto view = UserData::instance().getGame(id);
     if (!view) continue;

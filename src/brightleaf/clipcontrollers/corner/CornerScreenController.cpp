@@ -377,8 +377,8 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   y += 28;
   // The extra games a grown-up may switch on for a child: those with a class but no place in the
   // table (their titles and what they are come from their descriptors).
-  for (const games::GameDescriptor& e : games::registry().games()) {
-    if (e.tablePlace != games::GameDescriptor::NOT_LISTED || !games::findGameMaker(e.number)) continue;
+  for (const data::GameDescriptor& e : data::registry().games()) {
+    if (e.tablePlace != data::GameDescriptor::NOT_LISTED || !data::findGameMaker(e.number)) continue;
     const std::string& id = e.id;
     const data::GameText* game = UserData::gameText(id);
     if (!game) continue;
