@@ -7,13 +7,16 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "BenchFixture.hpp"
 #include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/games/Game9.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
 
 namespace {
 
@@ -26,11 +29,19 @@ long residentBytes() {
   return resident * sysconf(_SC_PAGESIZE);
 }
 
-std::string wordsPath() {
-  return std::string(BL_ASSET_DIR) + "/words/zedozuv.txt";
+// The lists of a language: 0 English, 1 French, 2 Spanish, 3 German.
+const char* const kLanguages[] = {"", "fr/", "es/", "de/"};
+std::string wordsPath(int language = 0) {
+  return std::string(BL_ASSET_DIR) + "/words/" + kLanguages[language] + "zedozuv.txt";
 }
-std::string restrictedPath() {
-  return std::string(BL_ASSET_DIR) + "/words/zedozuv-restricted.txt";
+std::string restrictedPath(int language = 0) {
+  return std::string(BL_ASSET_DIR) + "/words/" + kLanguages[language] + "zedozuv-restricted.txt";
+}
+Vocabulary* newVocabulary(int language) {
+  return language == 0
+             ? new Vocabulary(wordsPath(), restrictedPath())
+             : new Vocabulary(wordsPath(language), restrictedPath(language),
+                              std::string(BL_ASSET_DIR) + "/words/" + kLanguages[language] + "letters.txt");
 }
 
 void BM_Game9EndSequenceFrame(benchmark::State& state) {
@@ -66,48 +77,78 @@ void BM_Game9EndSequenceFrame(benchmark::State& state) {
 }
 BL_GAME_FRAME_BENCHMARK(BM_Game9EndSequenceFrame, 200);
 
-// One lookup as the game makes it after a tap: words of 2 to 10 letters, listed or not.
+// One lookup as the game makes it after a tap: words of 2 to 10 letters, listed or not; in
+// English (0) and in French (1), where a word typed with its accents left off is looked up
+// in its accented spellings ("eleve": "élève"), at most 4096 of them ("eeeeeeeeee").
 void BM_VocabularyLookup(benchmark::State& state) {
   platform::log::setStderr(false);
-  const Vocabulary vocab(wordsPath(), restrictedPath());
-  const std::vector<std::string> asked = {"ca",        "cat",       "cats",       "zebra",     "jumped",
-                                          "went",      "wnet",      "bxo",        "sunflower", "qzxv",
-                                          "elephants", "tbaloenrs", "ab",         "ox",        "happily",
-                                          "marbles",   "notaword",  "strawberry", "jjjj",      "dog"};
+  const int language = static_cast<int>(state.range(0));
+  const std::unique_ptr<Vocabulary> vocab(newVocabulary(language));
+  const std::vector<std::string> asked =
+      language == 0
+          ? std::vector<std::string>{"ca",        "cat",       "cats",       "zebra",     "jumped",
+                                     "went",      "wnet",      "bxo",        "sunflower", "qzxv",
+                                     "elephants", "tbaloenrs", "ab",         "ox",        "happily",
+                                     "marbles",   "notaword",  "strawberry", "jjjj",      "dog"}
+          : std::vector<std::string>{"ca",   "chat",  "chats", "école",  "ecole",  "eleve",     "élève",
+                                     "tete", "pomme", "qzxv",  "fleurs", "garcon", "mangeront", "eeeeeeeeee",
+                                     "ab",   "bebe",  "jjjj",  "chien",  "maison", "ete"};
   std::size_t i = 0, hits = 0;
   for (auto _ : state) {
     const std::string& w = asked[i++ % asked.size()];
-    const bool yes = vocab.lookup(w) && !vocab.lookupResctricted(w);
+    const bool yes = vocab->lookup(w) && !vocab->lookupResctricted(w);
     hits += yes ? 1 : 0;
     benchmark::DoNotOptimize(yes);
   }
   benchmark::DoNotOptimize(hits);
 }
-BENCHMARK(BM_VocabularyLookup)->Unit(benchmark::kNanosecond)->Repetitions(5);
+BENCHMARK(BM_VocabularyLookup)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond)->Repetitions(5);
 
-// Loading the lists when a play begins, and the memory they hold.
+// Loading the lists when a play begins, and the memory they hold, per language
+// (0 English, 1 French, 2 Spanish, 3 German).
 void BM_VocabularyLoad(benchmark::State& state) {
   platform::log::setStderr(false);
-  static const double rssGrowth = [] {
-    malloc_trim(0);
-    const long before = residentBytes();
-    auto* held = new Vocabulary(wordsPath(), restrictedPath());
-    malloc_trim(0);
-    const long after = residentBytes();
-    delete held;
-    return static_cast<double>(after - before);
-  }();
+  const int language = static_cast<int>(state.range(0));
+  malloc_trim(0);
+  const long before = residentBytes();
+  auto* held = newVocabulary(language);
+  malloc_trim(0);
+  const double rssGrowth = static_cast<double>(residentBytes() - before);
+  delete held;
   std::size_t bytes = 0, words = 0;
   for (auto _ : state) {
-    const Vocabulary v(wordsPath(), restrictedPath());
-    bytes = v.bytes();
-    words = v.size();
+    const std::unique_ptr<Vocabulary> v(newVocabulary(language));
+    bytes = v->bytes();
+    words = v->size();
     benchmark::DoNotOptimize(words);
   }
   state.counters["words"] = static_cast<double>(words);
   state.counters["held_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["rss_growth_MB"] = rssGrowth / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_VocabularyLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VocabularyLoad)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// One throw's letter, chosen so that the board spells a word, on the boards of whole games
+// (some words taken off as a player would), per language.
+void BM_ZedozuvDeal(benchmark::State& state) {
+  platform::log::setStderr(false);
+  platform::headless::HeadlessRuntime rt(platform::headless::HeadlessOptions{});
+  const std::unique_ptr<Vocabulary> vocab(newVocabulary(static_cast<int>(state.range(0))));
+  std::vector<std::string> board;
+  int throwNo = 0;
+  for (auto _ : state) {
+    board.push_back(brightleaf::games::Game9::dealLetter(board, *vocab));
+    if (++throwNo % 3 == 0) {
+      state.PauseTiming();
+      if (auto word = vocab->wordFrom(board))
+        for (const auto& letter : Vocabulary::split(*word))
+          board.erase(std::find_if(board.begin(), board.end(),
+                                   [&](const std::string& m) { return vocab->letters().fold(m) == letter; }));
+      if (board.size() >= 10) board.clear();
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_ZedozuvDeal)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

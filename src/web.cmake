@@ -62,6 +62,7 @@ target_link_options(brightleaf PRIVATE
   "--pre-js=${BL_WEB_DIR}/offline.js"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/art@/assets/art"
   "--preload-file=${CMAKE_SOURCE_DIR}/assets/words@/assets/words"
+  "--preload-file=${BRIGHTLEAF_GENERATED_DIR}/po@/assets/po"
   "--preload-file=${BL_WEB_FONTS}@/fonts"
   "--preload-file=${BL_WEB_DIR}/fonts.conf@/etc/fonts/fonts.conf")
 set_property(TARGET brightleaf APPEND PROPERTY LINK_DEPENDS "${BL_WEB_DIR}/shell.html" "${BL_WEB_DIR}/brightleaf.js"

@@ -34,6 +34,7 @@ BL_PACKAGES=(
   openbox
   x11-apps
   librsvg2-bin
+  gettext
 )
 
 bl_ensure_packages() {

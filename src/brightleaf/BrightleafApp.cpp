@@ -14,6 +14,7 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Stage.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/services/Services.hpp"
 #include "quokka/ui/Button.hpp"
@@ -105,6 +106,8 @@ void BrightleafApp::initialise() {
   data::VoiceData::installResolver();
   // 5. The stored sound setting; the profile store opens here.
   Sounds::sharedInstance().setSoundEnabled(UserData::instance().getSoundEnabled());
+  // The texts from here on are in the active child's language, or the system's.
+  platform::i18n::setLanguage(UserData::instance().activeLanguage());
   // 5b. A second copy of the app on the same profiles saves nothing, and says so over every screen.
   if (UserData::instance().store().lockedOut() && st) {
     _secondCopyNote = platform::art::ArtLibrary::shared().create("SecondCopyNote");
@@ -210,6 +213,8 @@ void BrightleafApp::displayScreen(const std::string& screenType, const ScreenDat
   }
   // A window that took a new size meanwhile: the new screen is laid out for it.
   layoutForStage();
+  // In the active child's language (the system's before any child is chosen).
+  platform::i18n::setLanguage(data::UserData::instance().activeLanguage());
   _shownType.clear();
   ScreenPtr next;
   if (const ScreenRoute* route = findRoute(screenType)) {

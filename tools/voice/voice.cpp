@@ -3,8 +3,14 @@
 // where its recording came from and the text it says.
 //
 //   bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR
-//            [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]
+//            [--catalogue FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]
 //
+// With --catalogue (a language's compiled <generated>/po/<lang>.mo) the bank is another
+// language's: every text is said as that catalogue translates its English wording, and a
+// text it leaves untranslated (no entry, an empty or a fuzzy one, which msgfmt leaves out)
+// is not spoken at all, so the app plays the English recording for it.
+// --titles FILE adds the rules of that table (the English one) for the game titles after
+// the language's own, so that every title keeps its one pronunciation in every language.
 // A recorded voice at <recorded>/<key>.wav is taken as it is (made 16-bit mono);
 // every other text is said as the spoken-form table gives it (brightleaf::data::SpokenForms)
 // by espeak-ng in SSML mode with the settings file's voice, speed, pitch, word gap and
@@ -27,10 +33,12 @@
 #include <thread>
 #include <vector>
 
+#include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/audio/Wav.hpp"
+#include "platform/i18n/MoFile.hpp"
 #include "platform/log/Log.hpp"
 
 extern char** environ;
@@ -264,14 +272,15 @@ bool speakAll(std::vector<Job>& work, const Settings& s, const std::string& prog
 int usage() {
   std::fprintf(stderr,
                "usage: bl_voice --art DIR --settings FILE --spoken FILE --recorded DIR --out DIR "
-               "[--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]\n");
+               "[--catalogue FILE] [--titles FILE] [--keys K1,K2,...] [--jobs N] [--espeak PROGRAM]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, program = "espeak-ng";
+  std::string artDir, settingsPath, spokenPath, recordedDir, outDir, cataloguePath, titlesPath,
+      program = "espeak-ng";
   std::set<std::string> only;
   int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   for (int i = 1; i < argc; ++i) {
@@ -290,6 +299,10 @@ int main(int argc, char** argv) {
       outDir = v;
     else if (a == "--espeak")
       program = v;
+    else if (a == "--catalogue")
+      cataloguePath = v;
+    else if (a == "--titles")
+      titlesPath = v;
     else if (a == "--jobs")
       jobs = std::max(1, std::atoi(v.c_str()));
     else if (a == "--keys") {
@@ -306,7 +319,27 @@ int main(int argc, char** argv) {
   Settings settings;
   if (!readSettings(settingsPath, settings)) return 1;
   std::string why;
-  const auto forms = brightleaf::data::SpokenForms::load(spokenPath, &why);
+  std::ostringstream table;
+  {
+    std::ifstream spoken(spokenPath);
+    if (!spoken) {
+      std::fprintf(stderr, "bl_voice: cannot read %s\n", spokenPath.c_str());
+      return 1;
+    }
+    table << spoken.rdbuf() << "\n";
+  }
+  if (!titlesPath.empty()) {
+    // The title rules: a line whose shown words are a game's title.
+    std::set<std::string> titles;
+    for (const auto& g : brightleaf::data::registry().games()) titles.insert(g.title);
+    std::ifstream in(titlesPath);
+    for (std::string line; std::getline(in, line);) {
+      const auto tab = line.find('\t'), tab2 = line.find('\t', tab + 1);
+      if (line.empty() || line[0] == '#' || tab2 == std::string::npos) continue;
+      if (titles.count(line.substr(tab + 1, tab2 - tab - 1))) table << line << "\n";
+    }
+  }
+  const auto forms = brightleaf::data::SpokenForms::parse(table.str(), &why);
   if (!forms) {
     std::fprintf(stderr, "bl_voice: %s\n", why.c_str());
     return 1;
@@ -315,6 +348,20 @@ int main(int argc, char** argv) {
   platform::art::ArtLibrary art;
   art.loadDirectory(artDir);
   std::vector<VoiceLine> lines = brightleaf::data::VoiceData::lines(art);
+  std::size_t untranslated = 0;
+  if (!cataloguePath.empty()) {
+    const auto catalogue = platform::i18n::readMoFile(cataloguePath);
+    if (!catalogue) {
+      std::fprintf(stderr, "bl_voice: %s is no catalogue\n", cataloguePath.c_str());
+      return 1;
+    }
+    std::erase_if(lines, [&](VoiceLine& l) {
+      auto it = catalogue->find(l.text);
+      if (it == catalogue->end() || it->second.empty()) return ++untranslated, true;
+      l.text = it->second.front();
+      return false;
+    });
+  }
   if (!only.empty()) {
     std::erase_if(lines, [&](const VoiceLine& l) { return !only.count(l.key); });
     for (const auto& k : only)
@@ -406,7 +453,11 @@ int main(int argc, char** argv) {
     fs::rename(part, fs::path(outDir) / "manifest.txt");
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("bl_voice: %zu recordings (%d recorded, %zu spoken texts) in %.2f s\n", lines.size(),
-              recordedCount, work.size(), secs);
+  std::printf("bl_voice: %zu recordings (%d recorded, %zu spoken texts%s) in %.2f s\n", lines.size(),
+              recordedCount, work.size(),
+              cataloguePath.empty()
+                  ? ""
+                  : (", " + std::to_string(untranslated) + " untranslated left to English").c_str(),
+              secs);
   return 0;
 }

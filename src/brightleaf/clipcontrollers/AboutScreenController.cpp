@@ -2,6 +2,7 @@
 
 #include "brightleaf/BrightleafApp.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers {
@@ -31,7 +32,8 @@ void AboutScreenController::display(const ScreenData& displayData) {
     credits->setMouseChildren(false);
     if (auto version =
             std::dynamic_pointer_cast<platform::display::TextField>(credits->childByName("version_txt"))) {
-      version->setText("version " + BrightleafApp::version());
+      version->setText(
+          platform::i18n::trf("version {version}", fmt::arg("version", BrightleafApp::version())));
     } else {
       platform::log::warn("about screen: version_txt missing");
     }

@@ -14,6 +14,7 @@
 #include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
@@ -413,7 +414,7 @@ void GameScreenController::showMessage(const std::string& message) {
     t.setAutoSize(TextFieldUtils::AutoSize::None);
     t.setX(_messageTextBox.x);
     t.setWidth(_messageTextBox.width);
-    t.setText(message);
+    t.setText(platform::i18n::tr(message));
     // The text's lines in the middle of the box, which grows downwards for more lines.
     const double textHeight = t.textHeight() + 2 * platform::display::TextField::kGutter;
     const double room = std::max(0.0, _messageBoxRect.height - 8);

@@ -13,6 +13,7 @@
 #include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
@@ -98,8 +99,11 @@ void HomeListClipController::showProfile(const ListState& s) {
   if (!panel || !profile) return;
   if (panel->hasLabel(profile->avatar)) panel->gotoAndStop(profile->avatar);
   fitName(panel.get(), "name_txt", profile->displayName, Align::Left, TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-  fitText(panel.get(), "points_txt", fmt::format("{} brain points", s.xp), Align::Left,
-          TextFieldUtils::VERTICAL_ALIGN_TOP);
+  // English says "brain points" at any count, as it always has; other languages have their forms.
+  fitText(
+      panel.get(), "points_txt",
+      platform::i18n::trnf("{points} brain points", "{points} brain points", s.xp, fmt::arg("points", s.xp)),
+      Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 }
 
 // The next game to unlock, the points it still needs and the progress towards it.
@@ -140,7 +144,7 @@ void HomeListClipController::showChallengePanel(const ClipPtr& panel, ListState&
     return;
   }
   auto content = childClip(panel.get(), "content_mc");
-  fitText(content.get(), "description_txt", challenge->description(), Align::Left,
+  fitText(content.get(), "description_txt", platform::i18n::tr(challenge->description()), Align::Left,
           TextFieldUtils::VERTICAL_ALIGN_TOP);
   fitText(content.get(), "points_value_txt", fmt::format("+{}", data::UserData::BRAIN_POINTS_CHALLENGE_VALUE),
           Align::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
@@ -202,19 +206,21 @@ void HomeListClipController::addGameItems(ListState& s) {
       titles.push_back({t, game.title});
     if (game.id == _targetGameID) _target = item;
     const data::GameView view = game;
-    std::string subtitle = "Locked";
+    std::string subtitle = platform::i18n::tr("Locked");
     auto locked = childClip(content.get(), "locked_mc");
     if (locked) locked->stop();
     if (game.unlocked) {
       createButton(item, [view] { route(BrightleafApp::GAME_SCREEN, ScreenData{view}); });
       if (locked) locked->setVisible(false);
-      subtitle = game.plays == 0 ? "New!" : fmt::format("Best: {}", game.bestScore);
+      subtitle = game.plays == 0 ? platform::i18n::tr("New!")
+                                 : platform::i18n::trf("Best: {score}", fmt::arg("score", game.bestScore));
     } else {
       // A locked game answers a tap with its lock, not with a button's sound.
       auto shake = [this, locked, x = locked ? locked->x() : 0] { shakeLock(locked, x); };
       if (auto button = createButton(item, shake)) button->setPlayDefaultSound(false);
       if (s.next && s.next->id == game.id)
-        subtitle = fmt::format("{} points to unlock", s.next->unlockXP - s.xp);
+        subtitle =
+            platform::i18n::trf("{points} points to unlock", fmt::arg("points", s.next->unlockXP - s.xp));
     }
     fitText(content.get(), "subtitleField", subtitle, Align::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
 

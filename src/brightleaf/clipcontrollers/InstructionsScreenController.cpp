@@ -11,6 +11,7 @@
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "quokka/utils/ClipUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
@@ -34,14 +35,15 @@ InstructionsScreenController::InstructionsScreenController(GameScreenController*
   if (auto text = std::dynamic_pointer_cast<TextField>(_content ? _content->childByName("instructions_txt")
                                                                 : nullptr)) {
     const double boxHeight = text->height();
-    TextFieldUtils::shrinkToFit(*text, gameData.instructions, TextFieldUtils::AutoSize::Center,
+    const std::string& shown = platform::i18n::tr(gameData.instructions);
+    TextFieldUtils::shrinkToFit(*text, shown, TextFieldUtils::AutoSize::Center,
                                 TextFieldUtils::VERTICAL_ALIGN_TOP);
     // Wrapped lines that run below the drawn box shrink further, so no line hangs over the panel.
     auto format = text->defaultTextFormat();
     while (text->multiline() && boxHeight > 0 && text->height() > boxHeight && format.size > 14) {
       format.size -= 0.5;
       text->setDefaultTextFormat(format);
-      text->setText(gameData.instructions);
+      text->setText(shown);
     }
   }
   if (auto holder = childClip(_content.get(), "animation_mc")) {

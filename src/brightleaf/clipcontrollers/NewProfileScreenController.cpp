@@ -10,6 +10,7 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/Stage.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 
@@ -94,7 +95,8 @@ bool NewProfileScreenController::typedWithoutFocus(const std::string& text) {
 
 void NewProfileScreenController::nameFocusIn() {
   if (!_nameField) return;
-  if (_nameField->text() == _defaultText || _nameField->text() == INVALID_NAME_TEXT) _nameField->setText("");
+  if (_nameField->text() == _defaultText || _nameField->text() == platform::i18n::tr(INVALID_NAME_TEXT))
+    _nameField->setText("");
   _nameField->setTextColor(TYPED_COLOUR);
   platform::Platform::current().device().requestSoftKeyboard(true);
   if (_name) {
@@ -117,8 +119,8 @@ void NewProfileScreenController::nameFocusOut() {
 void NewProfileScreenController::createProfile() {
   if (!_nameField) return;
   const std::string name = _nameField->text();
-  if (name == _defaultText || name.empty() || name == INVALID_NAME_TEXT) {
-    _nameField->setText(INVALID_NAME_TEXT);
+  if (name == _defaultText || name.empty() || name == platform::i18n::tr(INVALID_NAME_TEXT)) {
+    _nameField->setText(platform::i18n::tr(INVALID_NAME_TEXT));
     _nameField->setTextColor(INVALID_NAME_COLOUR);
     return;
   }

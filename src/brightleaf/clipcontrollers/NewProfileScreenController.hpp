@@ -4,13 +4,14 @@
 
 #include "brightleaf/clipcontrollers/ScreenController.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "quokka/animation/TweenManager.hpp"
 
 namespace brightleaf::clipcontrollers {
 
 class NewProfileScreenController : public ScreenController {
  public:
-  static constexpr const char* INVALID_NAME_TEXT = "Enter your name";
+  static constexpr const char* INVALID_NAME_TEXT = platform::i18n::trNoop("Enter your name");
   static constexpr std::uint32_t INVALID_NAME_COLOUR = 0xCC0000;
   static constexpr std::uint32_t TYPED_COLOUR = 0x000000;
   static constexpr std::uint32_t DEFAULT_TEXT_COLOUR =

@@ -13,6 +13,7 @@
 #include "platform/core/Platform.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
@@ -56,7 +57,10 @@ void ProfilesListClipController::build() {
       }
       fitName(content.get(), "name_txt", profile.displayName, TextFieldUtils::AutoSize::Left,
               TextFieldUtils::VERTICAL_ALIGN_BOTTOM);
-      fitText(content.get(), "points_txt", fmt::format("{} brain points", profile.xp),
+      // English says "brain points" at any count, as it always has; other languages have their forms.
+      fitText(content.get(), "points_txt",
+              platform::i18n::trnf("{points} brain points", "{points} brain points", profile.xp,
+                                   fmt::arg("points", profile.xp)),
               TextFieldUtils::AutoSize::Left, TextFieldUtils::VERTICAL_ALIGN_TOP);
     }
     if (list) list->addChild(item);

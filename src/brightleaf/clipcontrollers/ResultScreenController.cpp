@@ -16,6 +16,7 @@
 #include "platform/display/Shape.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/ClipUtils.hpp"
@@ -88,7 +89,7 @@ std::string ResultScreenController::statValueText(const std::variant<double, std
   if (const auto* s = std::get_if<std::string>(&value)) return *s;
   const double d = std::get<double>(value);
   if (!std::isfinite(d)) return "-";
-  return fmt::format("{}", d);
+  return platform::i18n::number(d, 6);
 }
 
 void ResultScreenController::display(const ScreenData& displayData) {
@@ -168,7 +169,7 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
       names += "\n";
       values += "\n";
     }
-    names += *s.name;
+    names += platform::i18n::tr(*s.name);
     values += statValueText(s.value);
   }
   if (auto t = std::dynamic_pointer_cast<TextField>(child("game_summary_mc/stats_name_txt"))) {
@@ -213,8 +214,8 @@ void ResultScreenController::show(const std::vector<data::StatRecord>& stats,
     }
     if (auto t =
             std::dynamic_pointer_cast<TextField>(child("total_summary_mc/unlock_mc/content_mc/titleField"))) {
-      TextFieldUtils::shrinkToFit(*t, "Next game: " + first.title, TextFieldUtils::AutoSize::Center,
-                                  TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
+      TextFieldUtils::shrinkToFit(*t, platform::i18n::trf("Next game: {game}", fmt::arg("game", first.title)),
+                                  TextFieldUtils::AutoSize::Center, TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
     }
   }
   // 8. The celebration, at the next frame.

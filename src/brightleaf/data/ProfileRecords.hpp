@@ -41,6 +41,8 @@ struct ProfileRecord {
   int xp = 0;
   int xpLastUnlock = 0;
   int score = 0;
+  // The language the child plays in (a code of platform::i18n::kLanguages); empty for the system's.
+  std::string language;
   std::vector<GameRecord> games;
   // None for a profile of an earlier version that never had one.
   std::optional<ActiveChallengeRecord> activeChallenge;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "brightleaf/data/UserData.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::data {
@@ -54,7 +55,7 @@ ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& fig
   return c;
 }
 
-std::string csvField(const std::string& raw) {
+std::string csvField(const std::string& raw, char separator) {
   // Control characters (C0, DEL, and C1 in UTF-8) are dropped: no cell carries a hidden line or tab.
   std::string text;
   for (std::size_t i = 0; i < raw.size(); ++i) {
@@ -70,7 +71,7 @@ std::string csvField(const std::string& raw) {
   // A cell a spreadsheet would run as a formula is shown as text: a leading apostrophe.
   if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
     text.insert(0, 1, '\'');
-  if (text.find_first_of(",\"") == std::string::npos) return text;
+  if (text.find(separator) == std::string::npos && text.find('"') == std::string::npos) return text;
   std::string out = "\"";
   for (char ch : text) {
     if (ch == '"') out += '"';
@@ -80,14 +81,30 @@ std::string csvField(const std::string& raw) {
 }
 
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays) {
-  std::string out = "player,game,date,time,score,difficulty,seconds,correct,wrong\r\n";
+  // In the language of the corner: its column names, its dates, its decimal mark. Where the
+  // decimal mark is a comma, the columns are parted by semicolons, as spreadsheets there expect.
+  namespace i18n = platform::i18n;
+  const char sep = i18n::decimalSeparator() == ',' ? ';' : ',';
+  static const char* const kColumns[] = {
+      i18n::trcNoop("export column", "player"),  i18n::trcNoop("export column", "game"),
+      i18n::trcNoop("export column", "date"),    i18n::trcNoop("export column", "time"),
+      i18n::trcNoop("export column", "score"),   i18n::trcNoop("export column", "difficulty"),
+      i18n::trcNoop("export column", "seconds"), i18n::trcNoop("export column", "correct"),
+      i18n::trcNoop("export column", "wrong")};
+  std::string out;
+  for (const char* column : kColumns) {
+    if (!out.empty()) out += sep;
+    out += csvField(i18n::trc("export column", column), sep);
+  }
+  out += "\r\n";
   for (const PlayRecord& p : plays) {
     if (p.profileID != profile.id) continue;
     const GameText* t = UserData::gameText(p.gameID);
     const std::tm tm = localTm(p.timeMs);
-    out += fmt::format("{},{},{:04}-{:02}-{:02},{:02}:{:02},{},{},{:.1f},{},{}\r\n",
-                       csvField(profile.displayName), csvField(t ? t->title : p.gameID), tm.tm_year + 1900,
-                       tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, p.score, p.difficulty, p.seconds,
+    out += fmt::format("{1}{0}{2}{0}{3}{0}{4:02}:{5:02}{0}{6}{0}{7}{0}{8}{0}{9}{0}{10}\r\n", sep,
+                       csvField(profile.displayName, sep), csvField(t ? t->title : p.gameID, sep),
+                       i18n::numericDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday), tm.tm_hour, tm.tm_min,
+                       p.score, p.difficulty, i18n::fixedNumber(p.seconds, 1),
                        p.correct ? std::to_string(*p.correct) : "", p.wrong ? std::to_string(*p.wrong) : "");
   }
   return out;

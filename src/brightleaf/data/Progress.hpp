@@ -48,9 +48,10 @@ struct ChildProgress {
 ChildProgress childProgress(const ProfileRecord& profile, const PlayFigures& figures, std::int64_t nowMs);
 
 // One text field of a CSV row: control characters dropped, a leading "=", "+", "-" or "@" (which a
-// spreadsheet would run as a formula) behind an apostrophe, quoted when it holds a comma or a quote.
-std::string csvField(const std::string& text);
-// The whole export: a header and one row per play, oldest first.
+// spreadsheet would run as a formula) behind an apostrophe, quoted when it holds the separator or a quote.
+std::string csvField(const std::string& text, char separator = ',');
+// The whole export: a header and one row per play, oldest first, in the current language (its
+// column names, dates and decimal mark; columns parted by ";" where the decimal mark is ",").
 std::string historyCsv(const ProfileRecord& profile, const std::vector<PlayRecord>& plays);
 // The export's file name, on the desktop and as the browser's download: "Brightleaf – <name> –
 // <local date of nowMs>.csv". The name keeps its letters in any script, up to kExportNameMaxChars;

@@ -96,6 +96,12 @@ class UserData {
   // the default table, unknown games or profiles are refused with a log line.
   void setExtraGameEnabled(const std::string& profileID, const std::string& gameID, bool on);
   bool extraGameEnabled(const std::string& profileID, const std::string& gameID) const;
+  // A child's language, chosen by a grown-up: a code of platform::i18n::kLanguages, or "" for
+  // the system's. Stored at once; an unknown code or profile is refused with a log line.
+  void setProfileLanguage(const std::string& profileID, const std::string& code);
+  // The language the app speaks now: the active child's, else the system's (also for a stored
+  // code this version does not speak).
+  std::string activeLanguage() const;
   std::optional<GameView> getGame(const std::string& id) const;
 
   const std::string& newGameID() const { return _newGameID; }

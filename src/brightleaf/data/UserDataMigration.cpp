@@ -81,7 +81,7 @@ const Field<ProfileRecord> kProfileFields[] = {
     {"id", &ProfileRecord::id},         {"displayName", &ProfileRecord::displayName},
     {"avatar", &ProfileRecord::avatar}, {"grade", &ProfileRecord::grade},
     {"xp", &ProfileRecord::xp},         {"xpLastUnlock", &ProfileRecord::xpLastUnlock},
-    {"score", &ProfileRecord::score},
+    {"score", &ProfileRecord::score},   {"language", &ProfileRecord::language, false, false},
 };
 const Field<ActiveChallengeRecord> kChallengeFields[] = {
     {"date", &ActiveChallengeRecord::date},
@@ -93,7 +93,19 @@ const Field<ActiveChallengeRecord> kChallengeFields[] = {
 template <class R, std::size_t N>
 Json writeFields(const Json& raw, const Field<R> (&fields)[N], const R& record) {
   Json j = raw.is_object() ? raw : Json::object();
-  for (const Field<R>& f : fields) std::visit([&](auto member) { j[f.key] = record.*member; }, f.member);
+  for (const Field<R>& f : fields) {
+    std::visit(
+        [&](auto member) {
+          // A field added later is written once it holds something: a store that never had it
+          // saves back as it was.
+          using T = std::remove_cvref_t<decltype(record.*member)>;
+          T unset{};
+          if constexpr (std::is_same_v<T, bool>) unset = f.flagDefault;
+          if (!f.required && !j.contains(f.key) && record.*member == unset) return;
+          j[f.key] = record.*member;
+        },
+        f.member);
+  }
   return j;
 }
 

@@ -7,6 +7,7 @@
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/UserDataRecords.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::data {
@@ -338,6 +339,31 @@ void UserData::setExtraGameEnabled(const std::string& profileID, const std::stri
     it->unlockXP = lastOpen;
   }
   storeProfileData();
+}
+
+void UserData::setProfileLanguage(const std::string& profileID, const std::string& code) {
+  if (!code.empty() && !platform::i18n::isSupported(code)) {
+    log::error("language: \"{}\" is not a language the app speaks; nothing changed", code);
+    return;
+  }
+  ProfileRecord* p = getProfileByID(profileID);
+  if (!p) {
+    log::error("language: no profile \"{}\"; nothing changed", profileID);
+    return;
+  }
+  if (p->language == code) return;
+  p->language = code;
+  storeProfileData();
+}
+
+std::string UserData::activeLanguage() const {
+  const ProfileRecord* a = active();
+  if (a && !a->language.empty()) {
+    if (platform::i18n::isSupported(a->language)) return a->language;
+    log::warn("language: profile \"{}\" has language \"{}\", which this version does not speak", a->id,
+              a->language);
+  }
+  return platform::i18n::systemLanguage();
 }
 
 bool UserData::extraGameEnabled(const std::string& profileID, const std::string& gameID) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <functional>
 
 #include "brightleaf/data/GameRegistry.hpp"
@@ -12,6 +13,7 @@
 #include "platform/core/Platform.hpp"
 #include "platform/display/Clip.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::data {
@@ -201,6 +203,13 @@ platform::audio::SoundPtr VoiceData::create(const std::string& key) {
   if (!validKey(key)) {
     platform::log::error("VoiceData: \"{}\" is not a voice key", key);
     return nullptr;
+  }
+  // The player's language's recording when its bank has one; else (English, or a text that
+  // language leaves untranslated) the English one.
+  const std::string_view language = platform::i18n::language();
+  if (language != "en") {
+    const std::string own = dirSetting() + "/" + std::string(language) + "/" + key + ".wav";
+    if (std::ifstream(own)) return platform::audio::loadSoundFile(key, own);
   }
   return platform::audio::loadSoundFile(key, dirSetting() + "/" + key + ".wav");
 }

@@ -70,7 +70,9 @@ class VoiceData {
   static const std::string& voiceDir();
   static void setVoiceDir(std::string dir);
 
-  // A new playable recording of a key; null (logged) when it has none.
+  // A new playable recording of a key in the player's language (platform::i18n::language()):
+  // <voiceDir>/<language>/<key>.wav, or the English <voiceDir>/<key>.wav when that language's
+  // bank has none (a text it leaves untranslated); null (logged) when neither exists.
   static platform::audio::SoundPtr create(const std::string& key);
   // Installs create() as the sound player's voice resolver.
   static void installResolver();

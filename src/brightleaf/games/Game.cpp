@@ -9,9 +9,11 @@
 #include "brightleaf/clipcontrollers/Deferred.hpp"
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
+#include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/data/VoiceData.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
@@ -110,6 +112,14 @@ void Game::createScene(const std::string& symbol) {
   }
 }
 
+void Game::showPlayingInEnglish() {
+  if (!controller) return;
+  controller->showMessage(platform::i18n::tr(data::Vocabulary::IN_ENGLISH));
+  delayedCall(3, [this] {
+    if (controller) controller->hideMessage();
+  });
+}
+
 void Game::showScenePrompt(double seconds) {
   auto prompt = clip ? clip->childByName(PROMPT_CLIP) : nullptr;
   if (!prompt) return;
@@ -157,7 +167,8 @@ ClipPtr Game::showRightAnswer(const platform::display::DisplayObjectPtr& target,
 }
 
 void Game::readPrompt(const platform::display::DisplayObjectPtr& shown) {
-  const std::string text = data::VoiceData::shownText(shown.get());
+  // The voice is keyed by the English wording of what shows.
+  const std::string text = platform::i18n::english(data::VoiceData::shownText(shown.get()));
   if (!data::VoiceData::hasLetter(text) || !_promptsRead.insert(text).second) return;
   readMessage(text);
 }
@@ -168,7 +179,8 @@ void Game::readMessage(const std::string& text) {
 
 void Game::setText(const platform::display::DisplayObjectPtr& field, const std::string& text) {
   if (auto tf = std::dynamic_pointer_cast<platform::display::TextField>(field)) {
-    quokka::utils::TextFieldUtils::shrinkToFit(*tf, text, quokka::utils::TextFieldUtils::AutoSize::Center,
+    quokka::utils::TextFieldUtils::shrinkToFit(*tf, platform::i18n::tr(text),
+                                               quokka::utils::TextFieldUtils::AutoSize::Center,
                                                quokka::utils::TextFieldUtils::VERTICAL_ALIGN_MIDDLE);
   }
 }

@@ -118,8 +118,8 @@ class Game {
   // tweens and then removed. Touches no timing or score. Null when there is nothing to mark.
   platform::display::ClipPtr showRightAnswer(const platform::display::DisplayObjectPtr& target,
                                              double seconds = 1.2);
-  // Puts text into a text field of the artwork, shrunk to fit its drawn box and centred both ways
-  // (nothing when the object is not a text field).
+  // Puts text (its English wording; shown in the player's language) into a text field of the
+  // artwork, shrunk to fit its drawn box and centred both ways (nothing when not a text field).
   static void setText(const platform::display::DisplayObjectPtr& field, const std::string& text);
   // Reads aloud (with the read-aloud setting on) what a prompt shows now: a text field's text,
   // or a clip's caption. Each prompt is read the first time it shows in a play only; texts
@@ -127,6 +127,9 @@ class Game {
   void readPrompt(const platform::display::DisplayObjectPtr& shown);
   // Reads a message (a descriptor prompt) each time it shows: feedback such as "Try again!".
   void readMessage(const std::string& text);
+  // Says, as the game's message for 3 s, that it plays its English words: the player's
+  // language has no word list good enough for children yet.
+  void showPlayingInEnglish();
   // The scene's own prompt (its child PROMPT_CLIP, hidden until then): faded in and read
   // aloud, then faded out after `seconds`, on the game's own tweens.
   void showScenePrompt(double seconds = 3);

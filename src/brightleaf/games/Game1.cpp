@@ -5,9 +5,12 @@
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::ClipPtr;
@@ -26,14 +29,15 @@ const data::GameDescriptor& game1Descriptor() {
       .number = 1,
       .id = "game1",
       .title = "Zazarir Uro",
-      .instructions =
-          "Remember the sequence of the items in the lab and then add them to the shelf in the right order.",
-      .forGrownUps = "Memory: the child remembers the lab items as they appear, then shelves them in order.",
+      .instructions = trNoop(
+          "Remember the sequence of the items in the lab and then add them to the shelf in the right order."),
+      .forGrownUps =
+          trNoop("Memory: the child remembers the lab items as they appear, then shelves them in order."),
       .tablePlace = data::GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
       .challenges = {},
-      .statLabels = {"Correct sequences", "Longest sequence"},
+      .statLabels = {trNoop("Correct sequences"), trNoop("Longest sequence")},
       .sceneSymbol = "Game1Clip",
       .instructionsSymbol = "Game1InstructionsClip",
       .sounds = {"KT_ScienceLab_SFX_CorrectSelection_IconMovesUp",
@@ -60,7 +64,7 @@ Game1::Game1(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   _scienceLab = part(clip, "scienceLab");
   _slotContainer = part(_scienceLab, "slotContainer");
   _solid = part(_scienceLab, "solid");
-  _status->setText(INSTRUCTION1);
+  _status->setText(platform::i18n::tr(INSTRUCTION1));
   _status->setAlpha(0);
   _container->setX(-bounds.width);
 }
@@ -134,7 +138,7 @@ void Game1::wrongItem() {
 void Game1::startNextRound() {
   clampLength();
   tweenTo(_container, 0.5, TweenVars{}.to("x", bounds.width).withDelay(0.5).withOnComplete([this] {
-    _status->setText(INSTRUCTION1);
+    _status->setText(platform::i18n::tr(INSTRUCTION1));
     setLocked(false);
     tweenTo(_solid, 0.3, TweenVars{}.to("alpha", 1));
     clearItems();

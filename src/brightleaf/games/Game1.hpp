@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "brightleaf/games/SequenceGame.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
 class Game1 : public SequenceGame {
  public:
-  static constexpr const char* INSTRUCTION1 = "Remember the order";
-  static constexpr const char* INSTRUCTION2 = "Tap each item in order";
+  static constexpr const char* INSTRUCTION1 = platform::i18n::trNoop("Remember the order");
+  static constexpr const char* INSTRUCTION2 = platform::i18n::trNoop("Tap each item in order");
   static constexpr int POINTS_PER_ITEM = 25;
   static const std::vector<std::string>& itemNames();
 

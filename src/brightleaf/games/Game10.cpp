@@ -12,10 +12,13 @@
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
@@ -53,14 +56,14 @@ const data::GameDescriptor& game10Descriptor() {
       .number = 10,
       .id = "game10",
       .title = "Ruzo'z Iza Doroza",
-      .instructions = "Tap the button corresponding to the kind of matter that appears.",
-      .forGrownUps =
-          "Sorting: the child tells the kind of each thing shown (solid, liquid or gas) by its button.",
+      .instructions = trNoop("Tap the button corresponding to the kind of matter that appears."),
+      .forGrownUps = trNoop(
+          "Sorting: the child tells the kind of each thing shown (solid, liquid or gas) by its button."),
       .tablePlace = 7,
       .unlocked = false,
       .unlockXP = 850,
       .challenges = {},
-      .statLabels = {"Average speed", "Fastest tap"},
+      .statLabels = {trNoop("Average speed"), trNoop("Fastest tap")},
       .sceneSymbol = "Game10Clip",
       .instructionsSymbol = "Game10InstructionsClip",
       .sounds = {"BL_Matter_SFX_Diamond_opt2",
@@ -508,16 +511,16 @@ void Game10::end() {
 
 std::vector<data::StatRecord> Game10::getStats() {
   data::StatRecord average, fastest;
-  average.name = "Average speed";
-  fastest.name = "Fastest tap";
+  average.name = trNoop("Average speed");
+  fastest.name = trNoop("Fastest tap");
   if (_itemsAnsweredCount == 0) {
     average.value = std::string("-");
     fastest.value = std::string("-");
   } else {
     const double avg = static_cast<double>(_totalResponseTime) / _itemsAnsweredCount / 1000.0;
     const double fast = static_cast<double>(_fastestResponseTime) / 1000.0;
-    average.value = fmt::format("{}s", MathUtils::roundDecimal(avg, 4));
-    fastest.value = fmt::format("{}s", MathUtils::roundDecimal(fast, 4));
+    average.value = platform::i18n::trf("{seconds}s", fmt::arg("seconds", platform::i18n::number(avg, 4)));
+    fastest.value = platform::i18n::trf("{seconds}s", fmt::arg("seconds", platform::i18n::number(fast, 4)));
   }
   return {average, fastest};
 }

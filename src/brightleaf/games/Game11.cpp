@@ -9,12 +9,15 @@
 #include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -53,22 +56,23 @@ const data::GameDescriptor& game11Descriptor() {
       .number = 11,
       .id = "game11",
       .title = "Vuzeva Dezi",
-      .instructions =
+      .instructions = trNoop(
           "The children\u2019s numbers go up or down in equal steps.\n\nTap the child with the number that "
-          "comes next before the time runs out!",
-      .forGrownUps =
+          "comes next before the time runs out!"),
+      .forGrownUps = trNoop(
           "Number patterns: the child finds the number that comes next in a sequence that goes up or down in "
-          "equal steps.",
+          "equal steps."),
       .tablePlace = 8,
       .unlocked = false,
       .unlockXP = 1050,
       .challenges =
           {
-              {"tunnelball30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct in Vuzeva Dezi", 30},
-              {"tunnelball15Streak", ChallengeData::TYPE_STAT_MINIMUM, "15 correct in a row in Vuzeva Dezi ",
-               15},
+              {"tunnelball30Correct", ChallengeData::TYPE_STAT_MINIMUM, trNoop("30 correct in Vuzeva Dezi"),
+               30},
+              {"tunnelball15Streak", ChallengeData::TYPE_STAT_MINIMUM,
+               trNoop("15 correct in a row in Vuzeva Dezi "), 15},
           },
-      .statLabels = {"Correct answers", "Longest streak"},
+      .statLabels = {trNoop("Correct answers"), trNoop("Longest streak")},
       .sceneSymbol = "Game11Clip",
       .instructionsSymbol = "Game11InstructionsClip",
       .sounds = {},
@@ -631,11 +635,11 @@ void Game11::end() {
 std::vector<data::StatRecord> Game11::getStats() {
   data::StatRecord correct;
   correct.challengeID = "tunnelball30Correct";
-  correct.name = "Correct answers";
+  correct.name = trNoop("Correct answers");
   correct.value = static_cast<double>(_correctAnswers);
   data::StatRecord streak;
   streak.challengeID = "tunnelball15Streak";
-  streak.name = "Longest streak";
+  streak.name = trNoop("Longest streak");
   streak.value = static_cast<double>(_longestStreak);
   return {correct, streak};
 }

@@ -8,10 +8,13 @@
 #include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::ClipPtr;
@@ -30,16 +33,17 @@ const data::GameDescriptor& game2Descriptor() {
       .number = 2,
       .id = "game2",
       .title = "Vevi Dova Rez",
-      .instructions =
+      .instructions = trNoop(
           "Select the highest number and remember the item shown.\n\nThen, pack the items into your bag in "
           "the "
-          "correct order.",
-      .forGrownUps = "Numbers and memory: the child picks the higher number, then packs the items in order.",
+          "correct order."),
+      .forGrownUps =
+          trNoop("Numbers and memory: the child picks the higher number, then packs the items in order."),
       .tablePlace = data::GameDescriptor::NOT_LISTED,
       .unlocked = false,
       .unlockXP = 0,
       .challenges = {},
-      .statLabels = {"Correct sequences", "Longest sequence"},
+      .statLabels = {trNoop("Correct sequences"), trNoop("Longest sequence")},
       .sceneSymbol = "Game2Clip",
       .instructionsSymbol = "Game2InstructionsClip",
       .sounds = {"KT_PackYourBag_SFX_BagPack1", "KT_PackYourBag_SFX_BagPack2", "KT_PackYourBag_SFX_BagPack3",
@@ -225,7 +229,7 @@ void Game2::answerIncorrect(Card& card) {
 }
 
 void Game2::resetCards() {
-  _status->setText(INSTRUCTION_TEXT);
+  _status->setText(platform::i18n::tr(INSTRUCTION_TEXT));
   _highestCard = 0;
   _cardSelectionLocked = false;
   for (Card& card : _cards) updateCardValues(card.index);
@@ -258,7 +262,7 @@ void Game2::startNextRound() {
   tweenTo(_status, 0.3, TweenVars{}.to("alpha", 0).withDelay(0.5));
   tweenTo(_schoolBag, 0.3, TweenVars{}.to("x", bounds.width + 100).withDelay(0.5));
   tweenTo(_container, 0.3, TweenVars{}.to("x", -bounds.width).withDelay(0.5).withOnComplete([this] {
-    _status->setText(INSTRUCTION_TEXT);
+    _status->setText(platform::i18n::tr(INSTRUCTION_TEXT));
     setLocked(false);
     _container->setX(-bounds.width);
     clearItems();

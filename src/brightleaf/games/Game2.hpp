@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brightleaf/games/SequenceGame.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
@@ -16,8 +17,8 @@ class Game2 : public SequenceGame {
  public:
   static constexpr int POINTS_PER_ITEM = 15;
   static constexpr int POINTS_PER_CARD = 5;
-  static constexpr const char* INSTRUCTION_TEXT = "Which is the highest number?";
-  static constexpr const char* INSTRUCTION_TEXT_BAG = "Tap each item in order";
+  static constexpr const char* INSTRUCTION_TEXT = platform::i18n::trNoop("Which is the highest number?");
+  static constexpr const char* INSTRUCTION_TEXT_BAG = platform::i18n::trNoop("Tap each item in order");
   static constexpr std::uint32_t CARD_COLOUR = 0x3FE7B5;
   static constexpr std::uint32_t CARD_PICKED_COLOUR = 0x251A35;
   static constexpr double CARD_Y[2] = {-80, 115};

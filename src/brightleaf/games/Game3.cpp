@@ -7,10 +7,13 @@
 #include "brightleaf/data/AudioData.hpp"
 #include "brightleaf/data/ChallengeData.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
@@ -49,23 +52,23 @@ const data::GameDescriptor& game3Descriptor() {
       .number = 3,
       .id = "game3",
       .title = "Davevi Riz Arodiv",
-      .instructions =
+      .instructions = trNoop(
           "Remember where the boy jumps, then tap on the same shapes to follow him.\n\nHe gets further "
           "ahead, so "
-          "remember where he\u2019s been!",
-      .forGrownUps =
-          "Memory for places: the child follows a jumping boy by tapping the shapes he landed on, in order.",
+          "remember where he\u2019s been!"),
+      .forGrownUps = trNoop(
+          "Memory for places: the child follows a jumping boy by tapping the shapes he landed on, in order."),
       .tablePlace = 4,
       .unlocked = false,
       .unlockXP = 250,
       .challenges =
           {
               {"followLeaderHighScore", ChallengeData::TYPE_HIGHSCORE,
-               "Beat your best score in Davevi Riz Arodiv"},
-              {"followLeader25Correct", ChallengeData::TYPE_STAT_MINIMUM, "Davevi Riz Arodiv for 25 steps",
-               25},
+               trNoop("Beat your best score in Davevi Riz Arodiv")},
+              {"followLeader25Correct", ChallengeData::TYPE_STAT_MINIMUM,
+               trNoop("Davevi Riz Arodiv for 25 steps"), 25},
           },
-      .statLabels = {"Correct jumps"},
+      .statLabels = {trNoop("Correct jumps")},
       .sceneSymbol = "Game3Clip",
       .instructionsSymbol = "Game3InstructionsClip",
       .sounds = {"KT_Playground_SFX_H23FootLand2", "KT_Playground_SFX_HerFootLand1",
@@ -301,7 +304,9 @@ void Game3::handToPlayer() {
 
 void Game3::updateCounter() {
   const int ahead = static_cast<int>(_pathIndexes.size()) - 1;
-  setText(_stepsText, "+" + std::to_string(ahead) + " " + (ahead > 1 ? "STEPS" : "STEP"));
+  // Two entries rather than a plural: "+0 STEP" is the English wording before the leader moves.
+  setText(_stepsText, ahead > 1 ? platform::i18n::trf("+{steps} STEPS", fmt::arg("steps", ahead))
+                                : platform::i18n::trf("+{steps} STEP", fmt::arg("steps", ahead)));
   if (_steps->alpha() <= 0 && !_firstTurn) tweenTo(_steps, 0.5, TweenVars{}.to("alpha", 1));
 }
 
@@ -446,7 +451,7 @@ std::vector<data::StatRecord> Game3::getStats() {
   data::StatRecord s;
   s.challengeID = "followLeader25Correct";
   s.honour = "game3_1";
-  s.name = "Correct jumps";
+  s.name = trNoop("Correct jumps");
   s.value = static_cast<double>(_totalCorrectJumps);
   return {s};
 }

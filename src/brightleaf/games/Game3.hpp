@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brightleaf/games/Game.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
@@ -17,7 +18,7 @@ class Game3 : public Game {
  public:
   static constexpr int POINTS_PER_ANSWER = 30;
   static constexpr int POINTS_MULTIPLIER_INCREMENT = 10;
-  static constexpr const char* INSTRUCTION = "Tap to follow the pattern";
+  static constexpr const char* INSTRUCTION = platform::i18n::trNoop("Tap to follow the pattern");
   static constexpr int SELECTION_THRESHOLD = 7;
   static constexpr int HINT_COUNT = 3;
   static constexpr double JUMP_SPEED = 450;

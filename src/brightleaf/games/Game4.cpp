@@ -11,11 +11,14 @@
 #include "brightleaf/data/GameRegistry.hpp"
 #include "cobalt/utils/Sounds.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
@@ -35,7 +38,7 @@ double nowMs() {
 
 // "0.3145s": the seconds rounded to 4 decimals in their shortest form.
 std::string secondsText(double ms) {
-  return fmt::format("{}s", MathUtils::roundDecimal(ms / 1000.0, 4));
+  return platform::i18n::trf("{seconds}s", fmt::arg("seconds", platform::i18n::number(ms / 1000.0, 4)));
 }
 
 }  // namespace
@@ -65,25 +68,27 @@ const data::GameDescriptor& game4Descriptor() {
       .number = 4,
       .id = "game4",
       .title = "Zoz Aruza Rore",
-      .instructions =
+      .instructions = trNoop(
           "Quickly decide if the card shows a number or a letter before the next card flips.\n\nThink fast, "
           "but "
-          "don\u2019t tap when the bully appears!",
-      .forGrownUps =
+          "don\u2019t tap when the bully appears!"),
+      .forGrownUps = trNoop(
           "Quick sorting: each card is a letter or a number, tapped before the next one flips; bullies are "
-          "left alone.",
+          "left alone."),
       .tablePlace = 3,
       .unlocked = false,
       .unlockXP = 120,
       .challenges =
           {
-              {"shortFuseHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Zoz Aruza Rore"},
+              {"shortFuseHighScore", ChallengeData::TYPE_HIGHSCORE,
+               trNoop("Beat your best score in Zoz Aruza Rore")},
               {"shortFuseAvoid5Bullies", ChallengeData::TYPE_STAT_MINIMUM,
-               "Avoid 5 bullies in Zoz Aruza Rore", 5},
-              {"shortFuse30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct cards in Zoz Aruza Rore",
-               30},
+               trNoop("Avoid 5 bullies in Zoz Aruza Rore"), 5},
+              {"shortFuse30Correct", ChallengeData::TYPE_STAT_MINIMUM,
+               trNoop("30 correct cards in Zoz Aruza Rore"), 30},
           },
-      .statLabels = {"Correct answers", "Average speed", "Fastest tap", "Bullies avoided"},
+      .statLabels = {trNoop("Correct answers"), trNoop("Average speed"), trNoop("Fastest tap"),
+                     trNoop("Bullies avoided")},
       .sceneSymbol = "Game4Clip",
       .instructionsSymbol = "Game4InstructionsClip",
       .sounds = {"KT_ShortFuse_SFX_CardTurn1", "KT_ShortFuse_SFX_CardTurn2", "KT_ShortFuse_SFX_CardTurn3",
@@ -360,12 +365,12 @@ void Game4::end() {
 std::vector<data::StatRecord> Game4::getStats() {
   data::StatRecord correct;
   correct.challengeID = "shortFuse30Correct";
-  correct.name = "Correct answers";
+  correct.name = trNoop("Correct answers");
   correct.value = static_cast<double>(_cardsCorrectCount);
   data::StatRecord average;
-  average.name = "Average speed";
+  average.name = trNoop("Average speed");
   data::StatRecord fastest;
-  fastest.name = "Fastest tap";
+  fastest.name = trNoop("Fastest tap");
   if (_tappedCount > 0) {
     average.value = secondsText(static_cast<double>(_totalResponseMs) / _tappedCount);
     fastest.value = secondsText(static_cast<double>(_fastestResponseMs));
@@ -375,7 +380,7 @@ std::vector<data::StatRecord> Game4::getStats() {
   }
   data::StatRecord bullies;
   bullies.challengeID = "shortFuseAvoid5Bullies";
-  bullies.name = "Bullies avoided";
+  bullies.name = trNoop("Bullies avoided");
   bullies.value = std::to_string(_bulliesCorrectCount);
   return {correct, average, fastest, bullies};
 }

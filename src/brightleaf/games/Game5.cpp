@@ -12,12 +12,15 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -31,10 +34,10 @@ namespace {
 // Gentle sounds for a row that spells no word: a soft "not quite", never an alarm.
 const std::vector<std::string> kTryAgain = {"KT_ScienceLab_SFX_IncorrectSelectionOpt1",
                                             "KT_ScienceLab_SFX_IncorrectSelectionOpt2"};
-const std::vector<std::string> kPraise = {"Great!",     "Well done!", "Super!",
-                                          "Brilliant!", "Yes!",       "Fantastic!"};
-constexpr const char* kTryAgainText = "Try again!";
-constexpr const char* kTimesUp = "Time's up!";
+const std::vector<std::string> kPraise = {trNoop("Great!"),     trNoop("Well done!"), trNoop("Super!"),
+                                          trNoop("Brilliant!"), trNoop("Yes!"),       trNoop("Fantastic!")};
+constexpr const char* kTryAgainText = trNoop("Try again!");
+constexpr const char* kTimesUp = trNoop("Time's up!");
 
 // Every message the game shows, each read aloud.
 std::vector<std::string> prompts5() {
@@ -61,18 +64,21 @@ const data::GameDescriptor& game5Descriptor() {
       .number = 5,
       .id = "game5",
       .title = "Redodedarado",
-      .instructions =
-          "Tap or drag the letters to\nmake a word.\n\nMake as many words as you\ncan before time runs out!",
-      .forGrownUps = "Spelling: the child makes a word from scrambled letters, as many words as time allows.",
+      .instructions = trNoop(
+          "Tap or drag the letters to\nmake a word.\n\nMake as many words as you\ncan before time runs out!"),
+      .forGrownUps =
+          trNoop("Spelling: the child makes a word from scrambled letters, as many words as time allows."),
       .tablePlace = 1,
       .unlocked = true,
       .unlockXP = 0,
       .challenges =
           {
-              {"redodedaradoHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best Redodedarado score"},
-              {"redodedarado30Correct", ChallengeData::TYPE_STAT_MINIMUM, "Solve 30 redodedarado", 30},
+              {"redodedaradoHighScore", ChallengeData::TYPE_HIGHSCORE,
+               trNoop("Beat your best Redodedarado score")},
+              {"redodedarado30Correct", ChallengeData::TYPE_STAT_MINIMUM, trNoop("Solve 30 redodedarado"),
+               30},
           },
-      .statLabels = {"Words made"},
+      .statLabels = {trNoop("Words made")},
       .sceneSymbol = "Game5Clip",
       .instructionsSymbol = "Game5InstructionsClip",
       .sounds = {"BL_Rerorevodazuv_SFX_Birds_loop", "BL_Rerorevodazuv_SFX_Birds_Success",
@@ -141,7 +147,12 @@ Game5::Game5(clipcontrollers::GameScreenController* screen, const Bounds& b, int
   createScene(game5Descriptor().sceneSymbol);
   _slotLayer = layer("slotContainer");
   _tileLayer = layer("tileContainer");
-  _words = loadWordList(platform::Platform::current().assetDir() + "/words/redodedarado.txt");
+  // The list of the player's language; English (said at the start) when it has none yet.
+  const std::string words = platform::Platform::current().assetDir() + "/words/";
+  const std::string own = words + std::string(platform::i18n::language()) + "/redodedarado.txt";
+  _inEnglishInstead = platform::i18n::language() != "en" && !std::ifstream(own);
+  _words = loadWordList(platform::i18n::language() == "en" || _inEnglishInstead ? words + "redodedarado.txt"
+                                                                                : own);
   _wordSet = std::set<std::string>(_words.begin(), _words.end());
 }
 
@@ -157,6 +168,7 @@ void Game5::begin() {
     controller->startTimer();
   }
   readPrompt(clip ? clip->childByName("hint_mc") : nullptr);
+  if (_inEnglishInstead) showPlayingInEnglish();
   nextWord();
 }
 
@@ -411,7 +423,7 @@ void Game5::end() {
 std::vector<data::StatRecord> Game5::getStats() {
   data::StatRecord s;
   s.challengeID = "redodedarado30Correct";
-  s.name = "Words made";
+  s.name = trNoop("Words made");
   s.value = static_cast<double>(_wordsMade);
   return {s};
 }

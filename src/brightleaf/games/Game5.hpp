@@ -57,6 +57,8 @@ class Game5 : public Game {
   const std::vector<Tile>& tiles() const { return _tiles; }
   const std::vector<platform::display::ClipPtr>& slots() const { return _slots; }
   const std::vector<std::string>& words() const { return _words; }
+  // Whether the player's language has no list yet and the game plays the English words.
+  bool inEnglishInstead() const { return _inEnglishInstead; }
   // The letters in the slots, a space for an empty one.
   std::string spelled() const;
   int wordsMade() const { return _wordsMade; }
@@ -81,6 +83,7 @@ class Game5 : public Game {
 
   platform::display::ClipPtr _slotLayer, _tileLayer;
   std::vector<std::string> _words;
+  bool _inEnglishInstead = false;
   std::set<std::string> _wordSet;
   std::set<std::string> _used;
   std::string _word;

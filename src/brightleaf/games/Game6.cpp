@@ -11,12 +11,15 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using clipcontrollers::ClipController;
 using platform::display::Clip;
@@ -64,23 +67,23 @@ const data::GameDescriptor& game6Descriptor() {
       .number = 6,
       .id = "game6",
       .title = "Dedi Zazudeve",
-      .instructions =
+      .instructions = trNoop(
           "Tap the missing instrument to add it to the grid.\n\nMake a pattern so each instrument only "
           "appears "
-          "once horizontally and vertically.",
+          "once horizontally and vertically."),
       .forGrownUps =
-          "Logic: the child fills a grid so that each instrument comes once in every row and column.",
+          trNoop("Logic: the child fills a grid so that each instrument comes once in every row and column."),
       .tablePlace = 5,
       .unlocked = false,
       .unlockXP = 450,
       .challenges =
           {
               {"bandTogetherHighScore", ChallengeData::TYPE_HIGHSCORE,
-               "Beat your best score in Dedi Zazudeve"},
-              {"bandTogetherAllCorrect", ChallengeData::TYPE_STAT_MINIMUM, "100% correct in Dedi Zazudeve",
-               1},
+               trNoop("Beat your best score in Dedi Zazudeve")},
+              {"bandTogetherAllCorrect", ChallengeData::TYPE_STAT_MINIMUM,
+               trNoop("100% correct in Dedi Zazudeve"), 1},
           },
-      .statLabels = {"Patterns completed"},
+      .statLabels = {trNoop("Patterns completed")},
       .sceneSymbol = "Game6Clip",
       .instructionsSymbol = "Game6InstructionsClip",
       .sounds = {},
@@ -492,7 +495,7 @@ void Game6::end() {
 std::vector<data::StatRecord> Game6::getStats() {
   data::StatRecord completed;
   completed.challengeID = "bandTogetherAllCorrect";
-  completed.name = "Patterns completed";
+  completed.name = trNoop("Patterns completed");
   // Read by the challenge check as a fraction: all questions right is 1.
   completed.value = std::to_string(_totalCorrect) + "/" + std::to_string(_numQuestionsMax);
   data::StatRecord total;

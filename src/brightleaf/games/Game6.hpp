@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "brightleaf/games/Game.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
 class Game6 : public Game {
  public:
-  static constexpr const char* INSTRUCTION1 = "Tap the missing instrument";
+  static constexpr const char* INSTRUCTION1 = platform::i18n::trNoop("Tap the missing instrument");
   static constexpr int POINTS_PER_ANSWER = 30;
   static constexpr int POINTS_STREAK_MULTIPLIER = 10;
   static constexpr int POINTS_TIME_BONUS = 5;

@@ -9,11 +9,14 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/MathUtils.hpp"
 #include "quokka/utils/TextFieldUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -50,18 +53,20 @@ const data::GameDescriptor& game7Descriptor() {
       .number = 7,
       .id = "game7",
       .title = "Vuviro Varu",
-      .instructions = "Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!",
-      .forGrownUps = "Visual memory: the child remembers which lockers were open and taps them again.",
+      .instructions = trNoop("Remember the pattern of open lockers.\n\nWatch out for any nasty surprises!"),
+      .forGrownUps =
+          trNoop("Visual memory: the child remembers which lockers were open and taps them again."),
       .tablePlace = 2,
       .unlocked = false,
       .unlockXP = 30,
       .challenges =
           {
-              {"lockerHuntHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Vuviro Varu"},
+              {"lockerHuntHighScore", ChallengeData::TYPE_HIGHSCORE,
+               trNoop("Beat your best score in Vuviro Varu")},
               {"lockerHuntLongestPattern", ChallengeData::TYPE_STAT_MINIMUM,
-               "10 lockers open at once in Vuviro Varu", 10},
+               trNoop("10 lockers open at once in Vuviro Varu"), 10},
           },
-      .statLabels = {"Patterns remembered", "Longest pattern"},
+      .statLabels = {trNoop("Patterns remembered"), trNoop("Longest pattern")},
       .sceneSymbol = "Game7Clip",
       .instructionsSymbol = "Game7InstructionsClip",
       .sounds = {"KT_LateForClass_SFX_GirlSqueal1",       "KT_LateForClass_SFX_GirlSqueal2",
@@ -350,11 +355,11 @@ void Game7::end() {
 
 std::vector<data::StatRecord> Game7::getStats() {
   data::StatRecord patterns;
-  patterns.name = "Patterns remembered";
+  patterns.name = trNoop("Patterns remembered");
   patterns.value = static_cast<double>(_completedPatternCount);
   data::StatRecord longest;
   longest.challengeID = "lockerHuntLongestPattern";
-  longest.name = "Longest pattern";
+  longest.name = trNoop("Longest pattern");
   longest.value = static_cast<double>(_mostCellsRememberedCount);
   data::StatRecord total;
   total.honour = "game7_1";

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "brightleaf/games/Game.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace brightleaf::games {
 
@@ -15,8 +16,8 @@ class Game7 : public Game {
  public:
   static constexpr int POINTS_PER_CELL = 10;
   static constexpr int POINTS_INCREMENT_PER_CELL = 5;
-  static constexpr const char* INSTRUCTION1 = "Remember the pattern";
-  static constexpr const char* INSTRUCTION2 = "Tap on the correct lockers";
+  static constexpr const char* INSTRUCTION1 = platform::i18n::trNoop("Remember the pattern");
+  static constexpr const char* INSTRUCTION2 = platform::i18n::trNoop("Tap on the correct lockers");
   // The wall's width and height in game units, and the size the locker is drawn at.
   static constexpr double WALL_SIZE = 320;
   static constexpr double CELL_ART_SIZE = 100;

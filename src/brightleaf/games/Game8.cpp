@@ -10,12 +10,15 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/animation/Ease.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 #include "quokka/utils/MathUtils.hpp"
 
 namespace brightleaf::games {
+
+using platform::i18n::trNoop;
 
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -65,18 +68,20 @@ const data::GameDescriptor& game8Descriptor() {
       .id = "game8",
       .title = "Radiridir",
       .instructions =
-          "Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
-          "you\u2019re too slow, they beat you!",
-      .forGrownUps = "Arithmetic: the child taps the right answer to each sum before time runs out.",
+          trNoop("Tap the correct answer to knock down your opponents.\n\nIf you get three answers wrong or "
+                 "you\u2019re too slow, they beat you!"),
+      .forGrownUps = trNoop("Arithmetic: the child taps the right answer to each sum before time runs out."),
       .tablePlace = 0,
       .unlocked = true,
       .unlockXP = 0,
       .challenges =
           {
-              {"radiridirHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Radiridir"},
-              {"radiridir30Correct", ChallengeData::TYPE_STAT_MINIMUM, "30 correct answers in Radiridir", 30},
+              {"radiridirHighScore", ChallengeData::TYPE_HIGHSCORE,
+               trNoop("Beat your best score in Radiridir")},
+              {"radiridir30Correct", ChallengeData::TYPE_STAT_MINIMUM,
+               trNoop("30 correct answers in Radiridir"), 30},
           },
-      .statLabels = {"Correct answers"},
+      .statLabels = {trNoop("Correct answers")},
       .sceneSymbol = "Game8Clip",
       .instructionsSymbol = "Game8InstructionsClip",
       .sounds = {"KT_Radiridir_SFX_BallHitOpt1", "KT_Radiridir_SFX_BallHitOpt2",
@@ -525,7 +530,7 @@ void Game8::end() {
 std::vector<data::StatRecord> Game8::getStats() {
   data::StatRecord s;
   s.challengeID = "radiridir30Correct";
-  s.name = "Correct answers";
+  s.name = trNoop("Correct answers");
   s.value = static_cast<double>(_numCorrect);
   return {s};
 }

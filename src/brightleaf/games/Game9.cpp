@@ -15,6 +15,8 @@
 
 namespace brightleaf::games {
 
+using platform::i18n::trNoop;
+
 using clipcontrollers::ClipController;
 using platform::display::Clip;
 using platform::display::ClipPtr;
@@ -32,10 +34,6 @@ const std::vector<std::string> kClick = {"KT_SFX_Zedozuv_Click_opt1", "KT_SFX_Ze
 constexpr const char* kScatter = "KT_SFX_Zedozuv_HitScatter_opt2";
 constexpr const char* kThrow = "KT_SFX_Zedozuv_Throw";
 
-bool contains(const std::vector<std::string>& list, const std::string& s) {
-  return std::find(list.begin(), list.end(), s) != list.end();
-}
-
 }  // namespace
 
 const data::GameDescriptor& game9Descriptor() {
@@ -45,20 +43,21 @@ const data::GameDescriptor& game9Descriptor() {
       .id = "game9",
       .title = "Zedozuv",
       .instructions =
-          "Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
-          "faster.\n\nKeep making words before the marbles fill the circle!",
-      .forGrownUps =
-          "Word building: the child taps rolling letter marbles to make words before they fill the circle.",
+          trNoop("Tap the marbles to make a word with any letters.\n\nAs you get better, the marbles come "
+                 "faster.\n\nKeep making words before the marbles fill the circle!"),
+      .forGrownUps = trNoop(
+          "Word building: the child taps rolling letter marbles to make words before they fill the circle."),
       .tablePlace = 6,
       .unlocked = false,
       .unlockXP = 650,
       .challenges =
           {
-              {"zedozuvHighScore", ChallengeData::TYPE_HIGHSCORE, "Beat your best score in Zedozuv"},
-              {"zedozuv30Correct", ChallengeData::TYPE_STAT_MINIMUM, "Spell 30 words in Zedozuv", 30},
-              {"zedozuv5Letters", ChallengeData::TYPE_STAT_MINIMUM, "Make a 5 letter word in Zedozuv", 5},
+              {"zedozuvHighScore", ChallengeData::TYPE_HIGHSCORE, trNoop("Beat your best score in Zedozuv")},
+              {"zedozuv30Correct", ChallengeData::TYPE_STAT_MINIMUM, trNoop("Spell 30 words in Zedozuv"), 30},
+              {"zedozuv5Letters", ChallengeData::TYPE_STAT_MINIMUM, trNoop("Make a 5 letter word in Zedozuv"),
+               5},
           },
-      .statLabels = {"Words found", "Longest word (letters)"},
+      .statLabels = {trNoop("Words found"), trNoop("Longest word (letters)")},
       .sceneSymbol = "Game9Clip",
       .instructionsSymbol = "Game9InstructionsClip",
       .sounds = {"KT_SFX_Zedozuv_Click_opt1", "KT_SFX_Zedozuv_Click_opt2", "KT_SFX_Zedozuv_Click_opt3",
@@ -92,6 +91,7 @@ Game9::Game9(clipcontrollers::GameScreenController* screen, const Bounds& b, int
 void Game9::begin() {
   Game::begin();
   readPrompt(_instructions);
+  if (_vocab.inEnglishInstead()) showPlayingInEnglish();
   _openPositions = SLOTS;
   _maxZedozuv = static_cast<int>(SLOTS.size());
   if (_solveClip) {
@@ -119,51 +119,77 @@ std::optional<Game9::Point> Game9::getOpenPosition() {
   return p;
 }
 
-bool Game9::isDifficult(const std::string& letter) {
-  return contains(DIFFICULT, letter);
-}
-
-std::vector<std::string> Game9::letterPool(const std::vector<std::string>& board) {
-  std::vector<std::string> pool = CONSONANTS;
-  pool.insert(pool.end(), VOWELS.begin(), VOWELS.end());
+std::vector<std::string> Game9::letterPool(const std::vector<std::string>& board,
+                                           const data::Letters& letters) {
+  const auto& vowels = letters.vowels;
+  const auto& consonants = letters.consonants;
+  std::vector<std::string> pool = consonants;
+  pool.insert(pool.end(), vowels.begin(), vowels.end());
   const int n = static_cast<int>(board.size());
   if (n < 2) return pool;
   std::map<std::string, int> shown;
   int v = 0, d = 0, c = 0;
   for (const auto& letter : board) {
     ++shown[letter];
-    if (contains(VOWELS, letter)) {
+    if (letters.isVowel(letter)) {
       ++v;
-    } else if (isDifficult(letter)) {
+    } else if (letters.isDifficult(letter)) {
       ++d;
     } else {
       ++c;
     }
   }
   if (c == 0 || (n > 3 && v > c)) {
-    pool = CONSONANTS;
+    pool = consonants;
   } else if (v == 0 || (n > 6 && v < 3)) {
-    pool = VOWELS;
+    pool = vowels;
   } else if (n == 7 && d == 0) {
-    pool = DIFFICULT;
+    pool = letters.difficult;
   }
   std::erase_if(pool, [&](const std::string& letter) {
     auto it = shown.find(letter);
     const int count = it == shown.end() ? 0 : it->second;
-    return count >= (isDifficult(letter) ? 1 : 2);
+    return count >= (letters.isDifficult(letter) ? 1 : 2);
   });
   return pool;
 }
 
-std::string Game9::chooseLetter(const std::vector<std::string>& board) {
-  std::vector<std::string> pool = letterPool(board);
+std::string Game9::dealLetter(const std::vector<std::string>& board, const data::Vocabulary& vocab) {
+  const data::Letters& letters = vocab.letters();
+  std::vector<std::string> pool = letterPool(board, letters);
   if (pool.empty()) {
     // The rules keep the pool filled; should they not, the mixed pool keeps the game going.
     platform::log::error("Zedozuv: no letter to throw; using the mixed letters");
-    pool = CONSONANTS;
-    pool.insert(pool.end(), VOWELS.begin(), VOWELS.end());
+    pool = letters.consonants;
+    pool.insert(pool.end(), letters.vowels.begin(), letters.vowels.end());
   }
-  return pool[static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(pool.size()) - 1))];
+  const std::string letter =
+      pool[static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(pool.size()) - 1))];
+  if (board.empty()) return letter;
+  // The board with the thrown letter should spell a word: the pick usually does; else each
+  // distinct letter once, from a random start, the pool's and then the language's others.
+  // When none does (a lone "c" left by a word), one that spells a word with one more marble.
+  std::vector<std::string> after = board;
+  after.push_back(letter);
+  if (vocab.wordFrom(after)) return letter;
+  std::vector<std::string> candidates{letter};
+  const std::vector<std::string>* sources[] = {&pool, &letters.consonants, &letters.vowels,
+                                               &letters.difficult};
+  for (const auto* from : sources) {
+    const auto start = static_cast<std::size_t>(MathUtils::randomInt(0, static_cast<int>(from->size()) - 1));
+    for (std::size_t i = 0; i < from->size(); ++i) {
+      const std::string& candidate = (*from)[(start + i) % from->size()];
+      if (std::find(candidates.begin(), candidates.end(), candidate) == candidates.end())
+        candidates.push_back(candidate);
+    }
+  }
+  for (int spare = 0; spare <= 1; ++spare) {
+    for (const std::string& candidate : candidates) {
+      after.back() = candidate;
+      if (vocab.wordFrom(after, spare)) return candidate;
+    }
+  }
+  return letter;
 }
 
 void Game9::scheduleThrow(double delay) {
@@ -184,7 +210,7 @@ void Game9::addMarble() {
   std::vector<std::string> board;
   board.reserve(_zedozuv.size());
   for (const auto& m : _zedozuv) board.push_back(m->value());
-  auto marble = std::make_shared<Marble>(chooseLetter(board), *slot);
+  auto marble = std::make_shared<Marble>(dealLetter(board, _vocab), *slot);
   _zedozuv.push_back(marble);
   _container->addChild(marble->clip());
   std::weak_ptr<Marble> weak = marble;
@@ -249,7 +275,7 @@ bool Game9::checkSpelling() {
       _answer->setText(word);
     }
   }
-  return word.size() > 1 && _vocab.lookup(word) && !_vocab.lookupResctricted(word);
+  return data::Vocabulary::split(word).size() > 1 && _vocab.lookup(word) && !_vocab.lookupResctricted(word);
 }
 
 void Game9::onSolveClick() {
@@ -287,18 +313,19 @@ void Game9::onSolveClick() {
   _selectedZedozuv.clear();
 }
 
-int Game9::wordPoints(const std::string& word) {
+int Game9::wordPoints(const std::string& word, const data::Letters& letters) {
+  const auto split = data::Vocabulary::split(word);
   int points = 0;
-  for (std::size_t i = 0; i + 1 < word.size(); ++i) {
+  for (std::size_t i = 0; i + 1 < split.size(); ++i) {
     points += POINTS_PER_LETTER * static_cast<int>(i + 1);
-    if (isDifficult(std::string(1, word[i]))) points += POINTS_PER_LETTER;
+    if (letters.isDifficult(split[i])) points += POINTS_PER_LETTER;
   }
   return points;
 }
 
 void Game9::addCorrectPoints(const std::string& word) {
-  _longestWord = std::max(_longestWord, static_cast<int>(word.size()));
-  addPoints(wordPoints(word));
+  _longestWord = std::max(_longestWord, static_cast<int>(data::Vocabulary::split(word).size()));
+  addPoints(wordPoints(word, _vocab.letters()));
 }
 
 void Game9::wordOutroComplete() {
@@ -392,11 +419,11 @@ void Game9::resume() {
 std::vector<data::StatRecord> Game9::getStats() {
   data::StatRecord words;
   words.challengeID = "zedozuv30Correct";
-  words.name = "Words found";
+  words.name = trNoop("Words found");
   words.value = static_cast<double>(_wordsFound);
   data::StatRecord longest;
   longest.challengeID = "zedozuv5Letters";
-  longest.name = "Longest word (letters)";
+  longest.name = trNoop("Longest word (letters)");
   longest.value = static_cast<double>(_longestWord);
   return {words, longest};
 }

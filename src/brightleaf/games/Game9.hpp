@@ -26,10 +26,6 @@ class Game9 : public Game {
   static constexpr int POINTS_PER_LETTER = 10;
   static constexpr int MAX_DIFFICULTY = 12;
   static constexpr int MAX_START_LEVEL = 6;
-  inline static const std::vector<std::string> CONSONANTS = {"b", "c", "d", "f", "g", "h", "l",
-                                                             "m", "n", "p", "r", "s", "t", "w"};
-  inline static const std::vector<std::string> VOWELS = {"a", "a", "e", "e", "i", "o", "o", "u"};
-  inline static const std::vector<std::string> DIFFICULT = {"j", "k", "q", "v", "x", "y", "z"};
   // The ten slots in the marble container's space, and where the marbles come from.
   inline static const std::vector<Point> SLOTS = {{-62, -69}, {-1, -80}, {66, -65}, {-102, 2}, {-33, 7},
                                                   {35, -5},   {102, -6}, {-70, 65}, {-3, 83},  {62, 58}};
@@ -60,11 +56,16 @@ class Game9 : public Game {
   void startTickingLoop();
   void stopTickingLoop();
 
-  // The letter pool for the next throw, from the letters on the board (before the throw).
-  static std::vector<std::string> letterPool(const std::vector<std::string>& board);
-  // The points of an accepted word.
-  static int wordPoints(const std::string& word);
-  static bool isDifficult(const std::string& letter);
+  // The letter pool for the next throw, from the letters on the board (before the throw), in
+  // a language's letters (English unless given).
+  static std::vector<std::string> letterPool(const std::vector<std::string>& board,
+                                             const data::Letters& letters = data::Letters::english());
+  // The letter thrown next: from the pool, one with which the board can spell a word when
+  // the pool has one (else any letter of the language that does, else the pool's).
+  static std::string dealLetter(const std::vector<std::string>& board, const data::Vocabulary& vocab);
+  // The points of an accepted word (in English letters, a difficult letter scores more).
+  static int wordPoints(const std::string& word, const data::Letters& letters = data::Letters::english());
+  static bool isDifficult(const std::string& letter) { return data::Letters::english().isDifficult(letter); }
 
   // State, read by tests and by the player bot.
   int level() const { return difficulty; }
@@ -87,7 +88,6 @@ class Game9 : public Game {
   const void* throwKey() const { return &_throwKeyTag; }
   void scheduleThrow(double delay);
   void scatter();
-  static std::string chooseLetter(const std::vector<std::string>& board);
 
   int _maxZedozuv = 10;
   int _wordsFound = 0;

@@ -6,6 +6,7 @@
 #include "brightleaf/clipcontrollers/GameScreenController.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 #include "quokka/utils/ArrayUtils.hpp"
 
@@ -55,7 +56,7 @@ SequenceGame::Item SequenceGame::makeItem(const char* symbol, const std::string&
 
 void SequenceGame::showAnswers(const std::vector<Item>& items, const std::string& statusText) {
   loadItemsForStimulus(items);
-  _status->setText(statusText);
+  _status->setText(platform::i18n::tr(statusText));
   openAnswers();
   _slotContainer->setX(SLOT_HOLDER_X);
   clearSlots();
@@ -65,10 +66,10 @@ void SequenceGame::showAnswers(const std::vector<Item>& items, const std::string
 std::vector<data::StatRecord> SequenceGame::getStats() {
   data::StatRecord sequences;
   sequences.honour = _statHonour;
-  sequences.name = "Correct sequences";
+  sequences.name = platform::i18n::trNoop("Correct sequences");
   sequences.value = static_cast<double>(totalSequencesCorrect());
   data::StatRecord longest;
-  longest.name = "Longest sequence";
+  longest.name = platform::i18n::trNoop("Longest sequence");
   longest.value = static_cast<double>(mostItemsCorrect());
   return {sequences, longest};
 }

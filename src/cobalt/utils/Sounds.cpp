@@ -5,6 +5,7 @@
 
 #include "platform/core/Platform.hpp"
 #include "platform/core/Ticker.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace cobalt::utils {
@@ -205,7 +206,9 @@ void Sounds::duck(bool on) {
 }
 
 Sounds::SoundPtr Sounds::loadVoice(const std::string& key) {
-  if (auto it = _voices.find(key); it != _voices.end() && it->second) return it->second;
+  // Kept per language: a sibling who plays in another language hears that language's voice.
+  const std::string kept = std::string(platform::i18n::language()) + ":" + key;
+  if (auto it = _voices.find(kept); it != _voices.end() && it->second) return it->second;
   auto& resolver = voiceResolverSlot();
   if (!resolver) {
     platform::log::error("Sounds: no voice resolver installed for \"{}\"", key);
@@ -216,7 +219,7 @@ Sounds::SoundPtr Sounds::loadVoice(const std::string& key) {
     platform::log::error("Sounds: no voice recording for \"{}\"", key);
     return nullptr;
   }
-  _voices[key] = sound;
+  _voices[kept] = sound;
   return sound;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/art/ArtLoader.hpp"
 #include "platform/display/Shape.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 
 namespace platform::art::detail {
 
@@ -25,6 +26,26 @@ struct TextFieldDef {
   bool multiline = false, wordWrap = false, input = false, fixed = false;
   int maxChars = 0;
 };
+
+// A translation longer than the English wording the box was drawn for: its font shrinks until it
+// fits the box (to 12 points at the least, which the layout check holds a translation to).
+void fitTranslation(display::TextField& t) {
+  constexpr double kSmallest = 12;
+  const double g = display::TextField::kGutter;
+  auto f = t.defaultTextFormat();
+  const auto over = [&] {
+    return t.textWidth() > t.boxWidth() - 2 * g + 0.5 || t.textHeight() > t.boxHeight() - g + 0.5;
+  };
+  // Straight to the size that fits the width, then down in half points for the height.
+  if (const double room = t.boxWidth() - 2 * g; t.textWidth() > room && room > 0) {
+    f.size = std::max(kSmallest, std::floor(f.size * room / t.textWidth() * 2) / 2);
+    t.setDefaultTextFormat(f);
+  }
+  while (f.size > kSmallest && over()) {
+    f.size = std::max(kSmallest, f.size - 0.5);
+    t.setDefaultTextFormat(f);
+  }
+}
 
 }  // namespace
 
@@ -273,7 +294,10 @@ void FileLoader::compileText(const pugi::xml_node& n, const Matrix& m, const Sty
                                    if (field.input) t->setType(display::TextField::Type::Input);
                                    if (field.maxChars > 0) t->setMaxChars(field.maxChars);
                                    if (field.fixed) t->setMouseEnabled(false);
-                                   t->setText(field.text);
+                                   // In the language of the moment the object is made.
+                                   const std::string& shown = i18n::tr(field.text);
+                                   t->setText(shown);
+                                   if (&shown != &field.text && shown != field.text) fitTranslation(*t);
                                    return t;
                                  }};
   }

@@ -2,13 +2,17 @@
 // prompts, and what stops or silences the voice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../games/GameFixture.hpp"
 #include "brightleaf/clipcontrollers/NewProfileScreenController.hpp"
 #include "brightleaf/data/VoiceData.hpp"
+#include "platform/audio/Wav.hpp"
+#include "support/InLanguage.hpp"
 #include "test_profiles_fixture.hpp"
 
 namespace bltest {
@@ -119,6 +123,38 @@ TEST_F(ReadAloud, WithReadAloudOnEveryPageIsReadAsItIsShown) {
   std::size_t voices = 0;
   for (const auto& r : recorder->playing()) voices += r.channel == Sounds::VOICE_CHANNEL ? 1 : 0;
   EXPECT_EQ(voices, 1u) << "one page speaks at a time";
+}
+
+// A child playing in French hears the French recordings of the instructions, and the English
+// one where the French bank has none (the game's title, which stays as it is).
+TEST_F(ReadAloud, InFrenchTheInstructionsAreReadByTheFrenchRecordings) {
+  const std::string bank = VoiceData::voiceDir();
+  const auto seconds = [](const std::string& path) {
+    auto pcm = platform::audio::readWavFile(path);
+    return pcm ? pcm->seconds() : -1.0;
+  };
+  if (seconds(bank + "/fr/game8.instructions.wav") < 0) GTEST_SKIP() << "no French bank in this build";
+  std::vector<std::pair<std::string, double>> heard;
+  const InLanguage inFrench("fr");
+  showGame("game8");
+  for (int i = 0; i < 20; ++i) {
+    std::optional<PlayRecord> now;
+    for (const PlayRecord& r : recorder->playing())
+      if (r.channel == Sounds::VOICE_CHANNEL) now = r;
+    if (!now) break;
+    heard.emplace_back(now->name, now->duration);
+    recorder->advance(now->duration + 0.01);
+    rt->frame();
+  }
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_EQ(heard[0].first, "game8.title");
+  EXPECT_NEAR(heard[0].second, seconds(bank + "/game8.title.wav"), 0.001) << "the title as in English";
+  for (std::size_t i = 1; i < heard.size(); ++i) {
+    SCOPED_TRACE(heard[i].first);
+    EXPECT_NEAR(heard[i].second, seconds(bank + "/fr/" + heard[i].first + ".wav"), 0.001) << "the French one";
+    EXPECT_GT(std::abs(heard[i].second - seconds(bank + "/" + heard[i].first + ".wav")), 0.01)
+        << "not the English";
+  }
 }
 
 TEST_F(ReadAloud, LeavingTheInstructionsStopsTheVoice) {

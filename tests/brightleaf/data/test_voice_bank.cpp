@@ -19,8 +19,13 @@
 #include "brightleaf/data/SpokenForms.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "brightleaf/data/VoiceData.hpp"
+#include "cobalt/utils/Sounds.hpp"
 #include "platform/art/ArtLibrary.hpp"
+#include "platform/audio/RecordingBackend.hpp"
 #include "platform/audio/Wav.hpp"
+#include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/i18n/Messages.hpp"
+#include "platform/log/Log.hpp"
 
 namespace {
 
@@ -186,6 +191,82 @@ TEST(VoiceBank, EveryTitleHasOnePronunciationUsedWhereverItIsSaid) {
       EXPECT_NE(forms.said(l.key, l.text).find(rules[0]->said), std::string::npos) << l.key;
     }
     EXPECT_GE(said, 1) << "its title key at least";
+  }
+}
+
+// Each other language's bank (built from its catalogue): every recording valid, audible, with
+// headroom and a plausible length, said at a child's pace, a key of the English bank, and
+// every game title in it said as in English.
+TEST(VoiceBank, EveryLanguagesBankIsAudibleAtAChildsPaceWithTheTitlesAsInEnglish) {
+  const auto english = readManifest(kBank);
+  const SpokenForms forms = table();
+  int banks = 0;
+  for (const char* language : {"fr", "es", "de"}) {
+    const std::string dir = kBank + "/" + language;
+    const auto manifest = readManifest(dir);
+    if (manifest.empty()) continue;  // no catalogue for it in this build
+    ++banks;
+    SCOPED_TRACE(language);
+    std::vector<double> rates;
+    for (const auto& [key, e] : manifest) {
+      SCOPED_TRACE(key);
+      EXPECT_TRUE(english.count(key)) << "not a key of the English bank";
+      auto pcm = platform::audio::readWavFile(dir + "/" + key + ".wav");
+      ASSERT_TRUE(pcm);
+      const Level lv = levelOf(*pcm);
+      EXPECT_GT(lv.rmsDb, -40.0) << "audible";
+      EXPECT_LE(lv.peakDb, -1.0) << "headroom";
+      const int words = VoiceData::spokenWords(e.text);
+      ASSERT_GT(words, 0);
+      EXPECT_GE(pcm->seconds() / words, 0.25) << "too fast for its " << words << " words";
+      // A lone exclamation ("¡Genial!") is drawn out by its intonation: 0.9 s for it.
+      EXPECT_LE(pcm->seconds(), std::max(0.8 * words, 0.9)) << "too slow for its " << words << " words";
+      for (const auto& g : brightleaf::data::registry().games()) {
+        if (e.text.find(g.title) == std::string::npos || e.source != "espeak-ng") continue;
+        for (const auto& r : forms.rules()) {
+          if (r.shown == g.title) {
+            EXPECT_NE(e.said.find(r.said), std::string::npos) << g.title;
+          }
+        }
+      }
+      if (plainWords(e.text) >= 8) {
+        rates.push_back(plainWords(e.text) / pcm->seconds() * 60);
+        EXPECT_LE(rates.back(), 150.0) << "too quick";
+      }
+    }
+    ASSERT_GE(rates.size(), 11u);
+    std::sort(rates.begin(), rates.end());
+    const double median = rates[rates.size() / 2];
+    std::printf(
+        "%s: %zu recordings; %zu of 8 words or more: median %.1f, slowest %.1f, quickest %.1f words a "
+        "minute\n",
+        language, manifest.size(), rates.size(), median, rates.front(), rates.back());
+    EXPECT_GE(median, 110.0);
+    EXPECT_LE(median, 130.0);
+  }
+  std::printf("%d banks besides English\n", banks);
+}
+
+// The other languages' spoken forms: a capital letter alone is said as the letter, and the
+// capital that starts an accented word is not ("Génial", "Sí", "Wörter").
+TEST(VoiceBank, TheLanguagesSayALoneLetterAsALetterAndNoOtherCapital) {
+  const std::string letter = "<say-as interpret-as=\"characters\">";
+  struct Case {
+    const char* language;
+    const char* text;
+    bool spelt;
+  } cases[] = {
+      {"fr", "Génial !", false}, {"fr", "Touche B !", true},   {"fr", "Écoute", false},
+      {"es", "¡Sí!", false},     {"es", "¡RÉCORD!", false},    {"es", "Toca la B", true},
+      {"de", "Wörter", false},   {"de", "Tippe auf B.", true}, {"de", "Ölfarbe", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ": " + c.text);
+    std::string why;
+    const auto forms = SpokenForms::load(kAssets + "/voice/spoken-" + c.language + ".txt", &why);
+    ASSERT_TRUE(forms) << why;
+    EXPECT_EQ(forms->said("game5.page1", c.text).find(letter) != std::string::npos, c.spelt)
+        << forms->said("game5.page1", c.text);
   }
 }
 
@@ -369,6 +450,121 @@ TEST(VoiceTexts, WordsAreCountedAsTheyAreSaid) {
       {"Vuzeva Dezi", 2},
   };
   for (const auto& [text, words] : cases) EXPECT_EQ(VoiceData::spokenWords(text), words) << text;
+}
+
+// Another language's bank: its texts from a compiled catalogue (here a small fixture), said by
+// that language's voice; a text the catalogue leaves untranslated (no entry, an empty or a
+// fuzzy one) is not spoken, and the titles keep the English table's pronunciation.
+TEST(VoiceBank, ALanguagesBankSpeaksItsCatalogueAndLeavesTheRestToEnglish) {
+  const fs::path tmp = fs::temp_directory_path() / ("bl_voice_fr_" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  std::ofstream(tmp / "fr.po")
+      << "msgid \"\"\nmsgstr \"\"\n\"Language: fr\\n\"\n\n"
+         "#: art\nmsgid \"What is your name?\"\nmsgstr \"Comment tu \"\n\"t'appelles ?\"\n\n"
+         "msgid \"Radiridir\"\nmsgstr \"Radiridir\"\n\n"
+         "#, fuzzy\nmsgid \"Pick your animal\"\nmsgstr \"Choisis ton animal\"\n\n"
+         "msgid \"A rival walks in with a sum\"\nmsgstr \"\"\n\n"
+         "msgid \"Games that make you think!\"\nmsgstr \"Des jeux pour réfléchir !\"\n";
+  // A recording of the French start prompt in the language's own folder replaces its voice.
+  fs::create_directories(tmp / "recorded");
+  PcmData human;
+  human.sampleRate = 22050;
+  human.channels = 1;
+  for (int i = 0; i < 22050; ++i)
+    human.samples.push_back(static_cast<std::int16_t>(8000 * std::sin(i * 2 * 3.14159265 * 220 / 22050)));
+  {
+    auto bytes = platform::audio::encodeWav(human);
+    std::ofstream(tmp / "recorded" / "prompt.start.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  const std::string compile =
+      "msgfmt -o '" + (tmp / "fr.mo").string() + "' '" + (tmp / "fr.po").string() + "'";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+  const std::string cmd =
+      "'" + kTool + "' --art '" + kAssets + "/art' --settings '" + kAssets +
+      "/voice/voice-fr.txt' --spoken '" + kAssets + "/voice/spoken-fr.txt' --titles '" + kAssets +
+      "/voice/spoken.txt' --catalogue '" + (tmp / "fr.mo").string() + "' --recorded '" +
+      (tmp / "recorded").string() + "' --out '" + (tmp / "out").string() +
+      "' --keys prompt.name,prompt.avatar,prompt.start,game8.title,game8.page1,game9.title "
+      ">/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const auto manifest = readManifest((tmp / "out").string());
+  EXPECT_EQ(manifest.size(), 3u);
+  ASSERT_TRUE(manifest.count("prompt.start"));
+  EXPECT_EQ(manifest.at("prompt.start").source, "recorded");
+  EXPECT_EQ(manifest.at("prompt.start").text, "Des jeux pour réfléchir !");
+  ASSERT_TRUE(manifest.count("prompt.name"));
+  EXPECT_EQ(manifest.at("prompt.name").text, "Comment tu t'appelles ?");
+  ASSERT_TRUE(manifest.count("game8.title"));
+  EXPECT_NE(manifest.at("game8.title").said.find("[[r'adIrId,i@]]"), std::string::npos)
+      << "the title said as in English: " << manifest.at("game8.title").said;
+  for (const char* left : {"prompt.avatar", "game8.page1", "game9.title"}) {
+    EXPECT_FALSE(manifest.count(left)) << left << " is left to the English recording";
+    EXPECT_FALSE(fs::exists(tmp / "out" / (std::string(left) + ".wav"))) << left;
+  }
+  auto spoken = platform::audio::readWavFile((tmp / "out" / "prompt.name.wav").string());
+  ASSERT_TRUE(spoken);
+  EXPECT_GT(spoken->seconds(), 0.8);
+  fs::remove_all(tmp);
+}
+
+// At run time the player's language picks the bank: its recording where it has one, the
+// English one for a key it lacks; the sound player keeps each language's apart.
+TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
+  platform::headless::HeadlessRuntime rt(platform::headless::HeadlessOptions{});
+  platform::log::setStderr(false);
+  const fs::path tmp = fs::temp_directory_path() / ("bl_voice_pick_" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp / "fr");
+  const auto write = [](const fs::path& path, double seconds) {
+    PcmData pcm;
+    pcm.sampleRate = 22050;
+    pcm.channels = 1;
+    pcm.samples.assign(static_cast<std::size_t>(seconds * 22050), 1000);
+    const auto bytes = platform::audio::encodeWav(pcm);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  };
+  write(tmp / "game8.instructions.wav", 1.0);
+  write(tmp / "game8.title.wav", 0.5);
+  write(tmp / "fr" / "game8.instructions.wav", 2.0);
+  VoiceData::setVoiceDir(tmp.string());
+  struct Case {
+    const char* language;
+    const char* key;
+    double seconds;  // which recording: English 1.0 / 0.5, French 2.0
+  } cases[] = {
+      {"fr", "game8.instructions", 2.0},  // the French recording
+      {"fr", "game8.title", 0.5},         // none in French: the English one
+      {"en", "game8.instructions", 1.0},
+      {"de", "game8.instructions", 1.0},  // no German bank at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.key);
+    platform::i18n::setLanguage(c.language);
+    const auto sound = VoiceData::create(c.key);
+    ASSERT_TRUE(sound);
+    EXPECT_NEAR(sound->seconds(), c.seconds, 0.01);
+  }
+  // The sound player keeps what it loaded per language: a sibling playing in another
+  // language hears that language's recording, not the one kept from before.
+  auto recorder = std::make_shared<platform::audio::RecordingBackend>();
+  platform::audio::setBackend(recorder);
+  VoiceData::installResolver();
+  auto& sounds = cobalt::utils::Sounds::sharedInstance();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("player ") + c.language + " " + c.key);
+    platform::i18n::setLanguage(c.language);
+    sounds.playVoice(c.key);
+    ASSERT_FALSE(recorder->started().empty());
+    EXPECT_NEAR(recorder->started().back().duration, c.seconds, 0.01);
+    sounds.stopVoice();
+  }
+  platform::audio::setBackend(nullptr);
+  platform::i18n::setLanguage("en");
+  fs::remove_all(tmp);
+  platform::log::setStderr(true);
 }
 
 }  // namespace

@@ -5,14 +5,17 @@
 #include <fstream>
 #include <functional>
 
+#include "brightleaf/data/Vocabulary.hpp"
 #include "brightleaf/games/Game5.hpp"
 #include "brightleaf/games/GameFixture.hpp"
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "support/InLanguage.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
 using brightleaf::data::UserData;
 using brightleaf::games::Game5;
 
@@ -340,6 +343,62 @@ TEST_F(Game5Test, TheWordListIsReadAndAMissingOrEmptyOneFallsBack) {
   EXPECT_EQ(g->word().size(), 3u);
   tapLetters(g, g->word());
   EXPECT_EQ(g->wordsMade(), 1);
+}
+
+// In French, Spanish and German the game plays that language's own list: every word dealt
+// is one of it, its tiles spell it, and spelling it scores. Over many seeds per language.
+TEST_F(Game5Test, EachLanguagePlaysItsOwnWords) {
+  struct Case {
+    const char* language;
+    std::vector<const char*> some;  // words of its list
+  } cases[] = {
+      {"fr", {"chat", "chien", "lune", "pomme", "lapin"}},
+      {"es", {"gato", "perro", "luna", "casa", "flor"}},
+      {"de", {"hund", "katze", "haus", "maus", "sonne"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    const auto list =
+        Game5::loadWordList(std::string(BL_ASSET_DIR) + "/words/" + c.language + "/redodedarado.txt");
+    EXPECT_GE(list.size(), 90u);
+    for (const char* w : c.some) EXPECT_NE(std::find(list.begin(), list.end(), w), list.end()) << w;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+      TearDown();
+      SetUp();
+      const bltest::InLanguage inLanguage(c.language);
+      Game5* g = play(static_cast<int>(seed % 14), seed);
+      ASSERT_TRUE(g);
+      EXPECT_FALSE(g->inEnglishInstead());
+      const std::string word = g->word();
+      ASSERT_NE(std::find(list.begin(), list.end(), word), list.end()) << word << " is not of the list";
+      std::string tiles;
+      for (const auto& t : g->tiles()) tiles += t.letter;
+      std::string sortedWord = word;
+      std::sort(tiles.begin(), tiles.end());
+      std::sort(sortedWord.begin(), sortedWord.end());
+      EXPECT_EQ(tiles, sortedWord) << "the tiles spell " << word;
+      if (seed == 1) {
+        tapLetters(g, word);
+        EXPECT_EQ(g->wordsMade(), 1) << word;
+      }
+    }
+  }
+}
+
+// A language without a list of its own yet plays the English words and says so.
+TEST_F(Game5Test, ALanguageWithoutAListPlaysInEnglishAndSaysSo) {
+  const fs::path assets = dir / "assets";
+  fs::create_directories(assets / "words");
+  fs::create_directory_symlink(fs::path(BL_ASSET_DIR) / "art", assets / "art");
+  fs::create_directory_symlink(fs::path(BL_ASSET_DIR) / "sounds", assets / "sounds");
+  std::ofstream(assets / "words" / "redodedarado.txt") << "cat\ndog\nsun\n";
+  rt->platform().setAssetDir(assets.string());
+  const bltest::InLanguage inGerman("de");
+  Game5* g = play();
+  ASSERT_TRUE(g);
+  EXPECT_TRUE(g->inEnglishInstead());
+  EXPECT_EQ(g->words(), (std::vector<std::string>{"cat", "dog", "sun"}));
+  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), brightleaf::data::Vocabulary::IN_ENGLISH);
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/redodedarado_*.png.

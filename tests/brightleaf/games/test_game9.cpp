@@ -9,6 +9,7 @@
 #include "brightleaf/games/Game9.hpp"
 #include "brightleaf/games/GameFixture.hpp"
 #include "quokka/utils/MathUtils.hpp"
+#include "support/InLanguage.hpp"
 
 namespace {
 
@@ -487,6 +488,65 @@ TEST(Vocabulary, BadListsAreLoggedAndTheGameKeepsAList) {
   EXPECT_TRUE(missing.lookup("cat")) << "a missing list plays the built-in words";
   fs::remove_all(d);
   platform::log::setStderr(true);
+}
+
+// A child playing in French, Spanish or German gets that language's marbles and scores with
+// a word of that language spelt from them (the tests of the lists themselves are in
+// test_zedozuv_languages.cpp). Pictures: build/<preset>/screenshots/zedozuv_<lang>.png.
+TEST_F(Game9Test, InAnotherLanguageTheMarblesAndTheWordsAreThatLanguages) {
+  const auto out = fs::path(BL_BINARY_DIR) / "screenshots";
+  fs::create_directories(out);
+  for (const char* language : {"fr", "es", "de"}) {
+    SCOPED_TRACE(language);
+    TearDown();
+    SetUp();
+    const bltest::InLanguage inLanguage(language);
+    Game9* g = play(0, false, 7);
+    ASSERT_EQ(g->vocabulary().language(), language);
+    waitForMarbles(g, 7);
+    const auto& letters = g->vocabulary().letters();
+    std::vector<std::string> board;
+    for (const auto& m : g->zedozuv()) {
+      board.push_back(m->value());
+      EXPECT_TRUE(letters.isVowel(m->value()) || letters.isDifficult(m->value()) ||
+                  std::count(letters.consonants.begin(), letters.consonants.end(), m->value()))
+          << m->value() << " is not a letter of the language";
+    }
+    const auto word = g->vocabulary().wordFrom(board);
+    ASSERT_TRUE(word) << ::testing::PrintToString(board);
+    std::vector<bool> used(board.size());
+    for (const auto& letter : Vocabulary::split(*word)) {
+      for (std::size_t i = 0; i < board.size(); ++i) {
+        if (!used[i] && letters.fold(board[i]) == letter) {
+          used[i] = true;
+          tapMarble(g, i);
+          break;
+        }
+      }
+    }
+    rt->advance(0.2);
+    EXPECT_EQ(faces(g), "right_up") << *word;
+    EXPECT_TRUE(rt->screenshot((out / ("zedozuv_" + std::string(language) + ".png")).string()));
+    solve(g);
+    EXPECT_EQ(g->wordsFound(), 1) << *word;
+  }
+}
+
+// Where the player's language has no word list good enough yet, the game says so and plays
+// the English words.
+TEST_F(Game9Test, WithoutAGoodListInTheLanguageItSaysSoAndPlaysInEnglish) {
+  useFixtureWords();
+  const fs::path fr = dir / "assets" / "words" / "fr";
+  fs::create_directories(fr);
+  writeLines(fr / "zedozuv.txt", {"chat"});
+  writeLines(fr / "letters.txt", {"vowels a", "consonants c h t", "ready no"});
+  const bltest::InLanguage inFrench("fr");
+  Game9* g = play(0, false);
+  EXPECT_TRUE(g->vocabulary().inEnglishInstead());
+  EXPECT_TRUE(g->vocabulary().lookup("ab")) << "the English (fixture) words";
+  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), Vocabulary::IN_ENGLISH);
+  rt->advance(3.5);
+  EXPECT_FALSE(screen()->messageClip()->visible()) << "the note goes after 3 s";
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/zedozuv_*.png.

@@ -9,7 +9,8 @@
 //    panel within the panel's sides (panels are objects named "panel",
 //    "*_panel", "panel_mc" or "*_panel_mc"; `bl:panel="true"` in the art names a
 //    drawing "panel");
-//  - no text smaller than 12 points after shrinking to fit;
+//  - no text smaller than 12 points after shrinking to fit, and no translated text cut by its box
+//    ("text-clipped": it must fit or wrap);
 //  - text contrast against the rendered pixels behind it at least 4.5 : 1
 //    (3 : 1 from 24 points).
 #include <cairo.h>
@@ -29,6 +30,7 @@
 #include "platform/display/Stage.hpp"
 #include "platform/display/TextField.hpp"
 #include "platform/headless/HeadlessRuntime.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/render/Renderer.hpp"
 
 namespace bltest::layout {
@@ -43,11 +45,14 @@ constexpr double kMinGap = 8;
 constexpr double kMinText = 12;
 constexpr double kLargeText = 24;
 constexpr double kEps = 0.5;  // rounding of drawn positions, in points
+// How far a text may reach past the sides of its box, in its own units: the letters' side
+// bearings, never a letter.
+constexpr double kClipSlack = 1;
 
 // One fault: which check, which objects, and a readable line.
 struct Fault {
   std::string check;    // "target-size", "off-screen", "target-gap", "target-overlap", "outside-panel",
-                        // "text-size", "contrast"
+                        // "text-size", "text-clipped", "contrast"
   std::string objects;  // the objects' paths, joined with " & "
   std::string detail;
 };
@@ -250,6 +255,24 @@ class LayoutAudit {
 
   void checkTexts() {
     for (const auto& [t, r] : _texts) {
+      // The renderer clips a text to its box: a translation must fit it, or wrap inside it. The
+      // English texts are the reference drawing and are not judged here.
+      if (const std::string& shown = t->text(); platform::i18n::english(shown) != shown) {
+        // The letters start a gutter in from the box's side (a centred line from the middle), and
+        // may run over the gutter on the other side: the renderer clips at the box itself.
+        const double g = TextField::kGutter;
+        const bool centred = t->defaultTextFormat().align == platform::text::Align::Center;
+        const double overW = t->textWidth() - (t->boxWidth() - (centred ? 0 : g));
+        const double overH = t->textHeight() - (t->boxHeight() - g);
+        const double line = t->textHeight() / std::max(1, t->numLines());
+        if (overW > kClipSlack || overH > line / 2) {
+          std::ostringstream d;
+          d.precision(1);
+          d << std::fixed << "\"" << shown << "\" is cut by its box (" << std::max(overW, 0.0) << " wide, "
+            << std::max(overH, 0.0) << " high too much)";
+          add("text-clipped", pathOf(t), d.str());
+        }
+      }
       const double size = t->defaultTextFormat().size * worldScale(t) / _k;
       if (size < kMinText - 0.05) {
         std::ostringstream d;

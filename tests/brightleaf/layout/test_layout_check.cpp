@@ -1,7 +1,8 @@
 // The layout check: every screen, and the phases of every game of the registry,
-// at seven screen sizes of phones and tablets, through the layout audit. A fault
-// fails the test naming the screen, the size and the objects, unless it is a known
-// exception below (with the reason it stays).
+// at seven screen sizes of phones and tablets and in each language the app speaks
+// (the system's language, which every screen then shows), through the layout audit.
+// A fault fails the test naming the screen, the size, the language and the objects,
+// unless it is a known exception below (with the reason it stays).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -27,6 +28,7 @@
 #include "brightleaf/clipcontrollers/corner/ParentalGate.hpp"
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/layout/LayoutAudit.hpp"
+#include "brightleaf/layout/ShownTexts.hpp"
 
 namespace bltest {
 namespace {
@@ -38,6 +40,11 @@ using layout::Fault;
 
 struct ScreenSize {
   int width, height;
+};
+
+struct Case {
+  ScreenSize size;
+  const char* language;  // a code of platform::i18n::kLanguages
 };
 
 // A fault the app still has, on purpose or for now: which screen (a prefix of the
@@ -70,23 +77,37 @@ constexpr KnownException kKnown[] = {
     {"Vuviro Varu", "target-gap", "gridContainer", "the grid cells stand closer than 8 points"},
     {"Zedozuv", "target-gap", "zedozuv_mc", "the letter balls touch while they roll"},
     {"Vuzeva Dezi", "target-gap", "charactersLayer", "the children offered stand close, never overlapping"},
+    // German only: the arrow stands clear beside the picture card on the drawn page (looked at),
+    // but the card's bounds, with the longer caption, reach its row; still to measure.
+    {"Davevi Riz Arodiv: instructions", "outside-panel", "content_mc/next_btn & content_mc/picture_panel",
+     "the arrow lines up with the instructions card, beside the picture"},
+    // Translations still too long for their place (the wording is being shortened).
+    {"Ruzo'z Iza Doroza", "text-clipped", "items_clip \"Charbon\"", "French wording to shorten"},
+    {"Zoz Aruza Rore: instructions", "text-size", "animation_mc \"Buchstaben\"", "German wording to shorten"},
 };
 
-class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHarness {
+class LayoutCheck : public ::testing::TestWithParam<Case>, protected AppHarness {
  protected:
   void SetUp() override {
-    openHarness(GetParam().width, GetParam().height, "bl_layout");
+    // The system speaks the language: the start screen and every child without a choice follow it.
+    const char* saved = std::getenv("LC_ALL");
+    _savedLocale = saved ? saved : "";
+    ::setenv("LC_ALL", (std::string(GetParam().language) + ".UTF-8").c_str(), 1);
+    openHarness(GetParam().size.width, GetParam().size.height, "bl_layout");
     brightleaf::data::clearGameOverrides();
   }
-  void TearDown() override { closeHarness(); }
+  void TearDown() override {
+    closeHarness();
+    ::setenv("LC_ALL", _savedLocale.c_str(), 1);
+  }
 
   double scale() const {
-    const double w = GetParam().width, h = GetParam().height;
+    const double w = GetParam().size.width, h = GetParam().size.height;
     return w / h < 320.0 / 568.0 ? w / 320.0 : h / 568.0;
   }
   std::string sizeName() const {
     return std::to_string(static_cast<int>(rt->stage().stageWidth())) + "x" +
-           std::to_string(static_cast<int>(rt->stage().stageHeight()));
+           std::to_string(static_cast<int>(rt->stage().stageHeight())) + " in " + GetParam().language;
   }
 
   void start() {
@@ -138,7 +159,8 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
     ++looked;
     // BL_LAYOUT_SHOTS=DIR keeps a picture of every screen looked at, for review.
     if (const char* shots = std::getenv("BL_LAYOUT_SHOTS")) {
-      std::string name = sizeName() + "_" + screen;
+      std::string name = std::string(GetParam().language) + "_" + std::to_string(GetParam().size.width) +
+                         "x" + std::to_string(GetParam().size.height) + "_" + screen;
       for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-') c = '_';
       fs::create_directories(shots);
@@ -149,6 +171,21 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
       ADD_FAILURE() << screen << " at " << sizeName() << ": " << f.check << ": " << f.objects << ": "
                     << f.detail;
     }
+    checkTexts(screen);
+  }
+
+  // The message check on what the screen shows: every text an entry of the catalogue, or exempt.
+  void checkTexts(const std::string& screen) {
+    if (!_texts) _texts.emplace(std::string(BL_ASSET_DIR) + "/po/brightleaf.pot");
+    std::vector<std::string> exempt{BrightleafApp::NAME};
+    for (const auto& p : UserData::instance().getUserProfiles()) exempt.push_back(p.displayName);
+    for (const auto& d : brightleaf::data::registry().games()) exempt.push_back(d.title);
+    for (std::string_view code : platform::i18n::kLanguages)
+      exempt.emplace_back(platform::i18n::nativeName(code));
+    for (const std::string& t : _texts->strays(rt->stage(), exempt))
+      ADD_FAILURE() << screen << " at " << sizeName() << ": \"" << t
+                    << "\" is shown but is no entry of the message catalogue (wrap it in tr and run "
+                       "scripts/extract-messages)";
   }
 
   std::vector<const platform::display::DisplayObject*> listOf() const {
@@ -163,6 +200,10 @@ class LayoutCheck : public ::testing::TestWithParam<ScreenSize>, protected AppHa
   }
 
   int looked = 0;
+
+ private:
+  std::string _savedLocale;
+  std::optional<layout::ShownTexts> _texts;
 };
 
 // The menu screens as a new user meets them: first run, a new profile with the
@@ -373,8 +414,8 @@ TEST_P(LayoutCheck, CornerPages) {
 TEST_P(LayoutCheck, ResizedInPlayAndOnTheResult) {
   start();
   UserData::instance().createUserProfile("Maximiliana Wolfensteinz", "Avatar03", 2, 0);
-  const ScreenSize to[] = {{GetParam().height, GetParam().width},
-                           {GetParam().width * 3 / 4, GetParam().height}};
+  const ScreenSize to[] = {{GetParam().size.height, GetParam().size.width},
+                           {GetParam().size.width * 3 / 4, GetParam().size.height}};
   for (const ScreenSize& size : to) {
     std::optional<brightleaf::data::GameView> view;
     for (int n = 1; n <= 11 && !view; ++n) {
@@ -413,13 +454,21 @@ TEST_P(LayoutCheck, ResizedInPlayAndOnTheResult) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck,
-                         ::testing::Values(ScreenSize{640, 1136}, ScreenSize{720, 1280},
-                                           ScreenSize{768, 1024}, ScreenSize{800, 1280},
-                                           ScreenSize{1080, 1920}, ScreenSize{1125, 2436},
-                                           ScreenSize{1536, 2048}),
+std::vector<Case> everySizeInEveryLanguage() {
+  const ScreenSize sizes[] = {{640, 1136},  {720, 1280},  {768, 1024}, {800, 1280},
+                              {1080, 1920}, {1125, 2436}, {1536, 2048}};
+  const char* locales[] = {"en_GB", "fr_FR", "es_ES", "de_DE"};
+  std::vector<Case> out;
+  for (const char* l : locales)
+    for (const ScreenSize& s : sizes) out.push_back({s, l});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LayoutCheck, ::testing::ValuesIn(everySizeInEveryLanguage()),
                          [](const auto& p) {
-                           return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+                           return std::string(p.param.language).substr(0, 2) + "_" +
+                                  std::to_string(p.param.size.width) + "x" +
+                                  std::to_string(p.param.size.height);
                          });
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers::corner {
@@ -19,16 +20,15 @@ namespace brightleaf::clipcontrollers::corner {
 using data::UserData;
 using platform::display::Clip;
 using platform::display::Container;
+using platform::i18n::tr;
+using platform::i18n::trf;
+using platform::i18n::trnf;
+using platform::i18n::trNoop;
 
 namespace {
 
 void route(const char* screen) {
   if (auto* app = BrightleafApp::instance()) app->displayScreen(screen);
-}
-
-// "1 play", "3 plays".
-std::string counted(long n, const char* one, const char* many) {
-  return fmt::format("{} {}", n, n == 1 ? one : many);
 }
 
 // A name on a button or a title: it may shrink to 12 points, then ends with "…" (keeping `keep`
@@ -39,15 +39,15 @@ Fit nameFit(std::size_t keep = 0) {
 
 std::string minutesText(double minutes) {
   const long m = std::lround(minutes);
-  if (m < 60) return fmt::format("{} min", m);
-  return fmt::format("{} h {} min", m / 60, m % 60);
+  if (m < 60) return trf("{minutes} min", fmt::arg("minutes", m));
+  return trf("{hours} h {minutes} min", fmt::arg("hours", m / 60), fmt::arg("minutes", m % 60));
 }
 
 std::string medalText(const std::string& medal) {
-  if (medal == "gold") return "Gold";
-  if (medal == "silver") return "Silver";
-  if (medal == "bronze") return "Bronze";
-  return "No medal";
+  if (medal == "gold") return tr("Gold");
+  if (medal == "silver") return tr("Silver");
+  if (medal == "bronze") return tr("Bronze");
+  return tr("No medal");
 }
 
 }  // namespace
@@ -131,24 +131,24 @@ bool CornerScreenController::wheelScrolled(double scrollY) {
 }
 
 void CornerScreenController::addBack(const std::string& text, std::function<void()> onUp) {
-  auto b = pill("back_btn", text, (_w - 180) / 2, _h - 76, 180, 50, BLUE, 18);
+  auto b = pill("back_btn", tr(text), (_w - 180) / 2, _h - 76, 180, 50, BLUE, 18);
   _body->addChild(b);
   createButton(b, [f = std::move(onUp)] { f(); });
 }
 
 void CornerScreenController::showChildren(int listPage) {
-  begin(Page::Children, "Grown-ups' corner");
+  begin(Page::Children, tr("Grown-ups' corner"));
   _profileID.clear();
-  _body->addChild(label("Choose a child to see their progress.", 20, 60, _w - 40, 15));
+  _body->addChild(label(tr("Choose a child to see their progress."), 20, 60, _w - 40, 15));
   // Settings and Done stand at the bottom; the page arrows just above them.
   const double settingsY = _h - 76 - stepUnder(50);
   addChildButtons(
       listPage, 92, settingsY - stepUnder(48), true, [this](const std::string& id) { showChild(id); },
       [this](int page) { showChildren(page); });
-  auto settings = pill("settings_btn", "Settings", (_w - 180) / 2, settingsY, 180, 50, 0xFFB74D, 18);
+  auto settings = pill("settings_btn", tr("Settings"), (_w - 180) / 2, settingsY, 180, 50, 0xFFB74D, 18);
   _body->addChild(settings);
   createButton(settings, [this] { showSettings(); });
-  addBack("Done", [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
+  addBack(trNoop("Done"), [] { route(BrightleafApp::MAIN_MENU_SCREEN); });
 }
 
 void CornerScreenController::addChildButtons(int listPage, double y, double arrowsY, bool withPoints,
@@ -160,8 +160,9 @@ void CornerScreenController::addChildButtons(int listPage, double y, double arro
   listPage = std::clamp(listPage, 0, pages - 1);
   for (int i = listPage * CHILDREN_PER_PAGE; i < std::min(count, (listPage + 1) * CHILDREN_PER_PAGE); ++i) {
     const data::ProfileRecord& p = profiles[static_cast<std::size_t>(i)];
-    const std::string points =
-        withPoints ? fmt::format("  \u00b7  {}", counted(p.xp, "brain point", "brain points")) : "";
+    const std::string points = withPoints ? "  \u00b7  " + trnf("{count} brain point", "{count} brain points",
+                                                                p.xp, fmt::arg("count", p.xp))
+                                          : "";
     const std::uint32_t fill = i % 2 ? GREEN : (withPoints ? YELLOW : BLUE);
     auto b = pill(fmt::format("child{}_btn", i), p.displayName + points, 24, y, _w - 48, 52, fill, 17,
                   nameFit(points.size()));
@@ -169,13 +170,14 @@ void CornerScreenController::addChildButtons(int listPage, double y, double arro
     createButton(b, [open, id = p.id] { open(id); });
     y += stepUnder(52);
   }
-  if (count == 0) _body->addChild(label("No children yet.", 20, y + 18, _w - 40, 16));
+  if (count == 0) _body->addChild(label(tr("No children yet."), 20, y + 18, _w - 40, 16));
   if (pages > 1) {
     auto prev = pill("prev_btn", "\u2039", 24, arrowsY, 64, 48, WHITE, 22);
     auto next = pill("next_btn", "\u203a", _w - 88, arrowsY, 64, 48, WHITE, 22);
     _body->addChild(prev);
     _body->addChild(next);
-    _body->addChild(label(fmt::format("{} of {}", listPage + 1, pages), 90, arrowsY + 12, _w - 180, 15));
+    _body->addChild(label(trf("{page} of {pages}", fmt::arg("page", listPage + 1), fmt::arg("pages", pages)),
+                          90, arrowsY + 12, _w - 180, 15));
     createButton(prev, [turn, listPage] { turn(listPage - 1); });
     createButton(next, [turn, listPage] { turn(listPage + 1); });
   }
@@ -225,31 +227,32 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageK
   };
   // The summary.
   add(panel(20, 56, _w - 40, 80, WHITE, 16));
-  auto points =
-      label(counted(progress.brainPoints, "brain point", "brain points"), 24, 60, _w - 48, 17, true);
+  auto points = label(trnf("{count} brain point", "{count} brain points", progress.brainPoints,
+                           fmt::arg("count", progress.brainPoints)),
+                      24, 60, _w - 48, 17, true);
   points->setName("points_txt");
   add(points);
-  auto week =
-      label(fmt::format("{} played this week", minutesText(progress.minutesThisWeek)), 24, 84, _w - 48, 15);
+  auto week = label(trf("{time} played this week", fmt::arg("time", minutesText(progress.minutesThisWeek))),
+                    24, 84, _w - 48, 15);
   week->setName("week_txt");
   add(week);
-  auto plays = label(fmt::format("{} in all", counted(progress.totalPlays, "game played", "games played")),
+  auto plays = label(trnf("{count} game played in all", "{count} games played in all", progress.totalPlays,
+                          fmt::arg("count", progress.totalPlays)),
                      24, 106, _w - 48, 14);
   plays->setName("plays_txt");
   add(plays);
 
   // Time played per day over the last week.
-  add(label("Minutes played each day", 20, 140, _w - 40, 14, true));
-  static const char* const kDay[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
+  add(label(tr("Minutes played each day"), 20, 140, _w - 40, 14, true));
   std::vector<double> minutes;
   std::vector<std::string> days, shown;
   for (const data::DayTime& d : progress.days) {
     minutes.push_back(d.minutes);
-    days.push_back(kDay[d.weekday % 7]);
+    days.push_back(platform::i18n::weekdayShort(d.weekday % 7));
     shown.push_back(std::to_string(std::lround(d.minutes)));
   }
   if (key.table) {
-    std::vector<std::vector<std::string>> rows{{"Day"}, {"Min."}};
+    std::vector<std::vector<std::string>> rows{{tr("Day")}, {tr("Min.")}};
     rows[0].insert(rows[0].end(), days.begin(), days.end());
     rows[1].insert(rows[1].end(), shown.begin(), shown.end());
     std::vector<double> widths{(_w - 40) * 0.16};
@@ -272,12 +275,12 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageK
   const int first = gamePage * GAMES_PER_PAGE, last = std::min(count, (gamePage + 1) * GAMES_PER_PAGE);
   double y = key.table ? 224 : 245;
   if (count == 0) {
-    auto none = label("No games played yet.", 20, y + 20, _w - 40, 16);
+    auto none = label(tr("No games played yet."), 20, y + 20, _w - 40, 16);
     none->setName("none_txt");
     add(none);
   } else if (key.table) {
-    add(label("Each game", 20, y, _w - 40, 14, true));
-    std::vector<std::vector<std::string>> rows{{"Game", "Plays", "Best", "Last ten"}};
+    add(label(tr("Each game"), 20, y, _w - 40, 14, true));
+    std::vector<std::vector<std::string>> rows{{tr("Game"), tr("Plays"), tr("Best"), tr("Last ten")}};
     for (int i = first; i < last; ++i) {
       const data::GameProgress& g = progress.games[static_cast<std::size_t>(i)];
       std::string range = "-";
@@ -297,10 +300,12 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageK
     const data::GameProgress& g = progress.games[static_cast<std::size_t>(i)];
     add(panel(20, y, _w - 40, 66, i % 2 ? 0xE8F6EA : 0xFFF0F4, 16));
     add(label(g.title, 30, y + 1, _w * 0.5 - 20, 16, true, platform::text::Align::Left));
-    add(label(fmt::format("{} \u00b7 best {}", counted(g.plays, "play", "plays"), g.bestScore), 30, y + 21,
-              _w * 0.5 - 20, 14, false, platform::text::Align::Left));
-    add(label(fmt::format("{} \u00b7 difficulty {}", medalText(g.medal), g.difficulty), 30, y + 40,
-              _w * 0.5 - 20, 14, false, platform::text::Align::Left));
+    add(label(trnf("{count} play \u00b7 best {best}", "{count} plays \u00b7 best {best}", g.plays,
+                   fmt::arg("count", g.plays), fmt::arg("best", g.bestScore)),
+              30, y + 21, _w * 0.5 - 20, 14, false, platform::text::Align::Left));
+    add(label(trf("{medal} \u00b7 difficulty {difficulty}", fmt::arg("medal", medalText(g.medal)),
+                  fmt::arg("difficulty", g.difficulty)),
+              30, y + 40, _w * 0.5 - 20, 14, false, platform::text::Align::Left));
     auto line = lineChart(g.recentScores, _w * 0.5 - 38, 54);
     line->setName(g.gameID + "_chart");
     line->setPosition(_w * 0.5 + 10, y + 6);
@@ -308,7 +313,9 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageK
     y += 72;
   }
   if (pages > 1)
-    add(label(fmt::format("Games {} to {} of {}", first + 1, last, count), 20, _h - 76 - 29, _w - 40, 14));
+    add(label(trf("Games {first} to {last} of {count}", fmt::arg("first", first + 1), fmt::arg("last", last),
+                  fmt::arg("count", count)),
+              20, _h - 76 - 29, _w - 40, 14));
   // The bottom row: Back and the other view of the same figures, between the page arrows.
   const double navY = _h - 76;
   // Pills side by side stand 12 apart: their outlines leave 8 points between them.
@@ -321,25 +328,25 @@ CornerScreenController::BuiltPage CornerScreenController::buildChild(const PageK
     button(prev, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage - 1, t); });
     button(next, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage + 1, t); });
   }
-  auto back = pill("back_btn", "Back", inner, navY, bw, 50, BLUE, 18);
+  auto back = pill("back_btn", tr("Back"), inner, navY, bw, 50, BLUE, 18);
   add(back);
   button(back, [this] { showChildren(); });
-  auto other = pill(key.table ? "charts_btn" : "table_btn", key.table ? "Charts" : "Table", inner + bw + 12,
-                    navY, bw, 50, YELLOW, 18);
+  auto other = pill(key.table ? "charts_btn" : "table_btn", key.table ? tr("Charts") : tr("Table"),
+                    inner + bw + 12, navY, bw, 50, YELLOW, 18);
   add(other);
   button(other, [this, profileID, gamePage, t = key.table] { showChild(profileID, gamePage, !t); });
   return built;
 }
 
 void CornerScreenController::showSettings(int listPage) {
-  begin(Page::Settings, "Settings");
+  begin(Page::Settings, tr("Settings"));
   _profileID.clear();
   UserData& ud = UserData::instance();
   // The two switches side by side, so that four children fit under them.
   const double half = (_w - 48 - 12) / 2;
   const bool sound = ud.getSoundEnabled();
-  auto soundBtn =
-      pill("sound_btn", sound ? "Sound: on" : "Sound: off", 24, 62, half, 54, sound ? YELLOW : GREY, 17);
+  auto soundBtn = pill("sound_btn", tr(sound ? trNoop("Sound: on") : trNoop("Sound: off")), 24, 62, half, 54,
+                       sound ? YELLOW : GREY, 17);
   _body->addChild(soundBtn);
   createButton(soundBtn, [this, listPage] {
     UserData& u = UserData::instance();
@@ -347,8 +354,8 @@ void CornerScreenController::showSettings(int listPage) {
     showSettings(listPage);
   });
   const bool aloud = ud.getReadAloudEnabled();
-  auto aloudBtn = pill("read_aloud_btn", aloud ? "Read aloud: on" : "Read aloud: off", 24 + half + 12, 62,
-                       half, 54, aloud ? YELLOW : GREY, 17);
+  auto aloudBtn = pill("read_aloud_btn", tr(aloud ? trNoop("Read aloud: on") : trNoop("Read aloud: off")),
+                       24 + half + 12, 62, half, 54, aloud ? YELLOW : GREY, 17);
   _body->addChild(aloudBtn);
   createButton(aloudBtn, [this, listPage] {
     UserData& u = UserData::instance();
@@ -356,11 +363,11 @@ void CornerScreenController::showSettings(int listPage) {
     showSettings(listPage);
   });
   const double y = 62 + stepUnder(54);
-  _body->addChild(label("Each child's settings:", 20, y, _w - 40, 15, true));
+  _body->addChild(label(tr("Each child's settings:"), 20, y, _w - 40, 15, true));
   addChildButtons(
       listPage, y + 28, _h - 76 - stepUnder(48), false,
       [this](const std::string& id) { showChildSettings(id); }, [this](int page) { showSettings(page); });
-  addBack("Back", [this] { showChildren(); });
+  addBack(trNoop("Back"), [this] { showChildren(); });
 }
 
 void CornerScreenController::showChildSettings(const std::string& profileID) {
@@ -373,7 +380,20 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   begin(Page::ChildSettings, p->displayName);
   _profileID = profileID;
   double y = 58;
-  _body->addChild(label("Extra games:", 20, y, _w - 40, 15, true));
+  // The child's language, named in itself; each tap offers the next. A child without a choice
+  // plays in the system's.
+  const std::string shown = p->language.empty() ? platform::i18n::systemLanguage() : p->language;
+  auto language = pill("language_btn",
+                       trf("Language: {language}", fmt::arg("language", platform::i18n::nativeName(shown))),
+                       24, y, _w - 48, 50, YELLOW, 17);
+  _body->addChild(language);
+  createButton(language, [this, child = profileID, shown] {
+    const auto& all = platform::i18n::kLanguages;
+    const auto at = std::find(all.begin(), all.end(), shown);
+    chooseLanguage(child, std::string(at == all.end() || at + 1 == all.end() ? all.front() : *(at + 1)));
+  });
+  y += stepUnder(50);
+  _body->addChild(label(tr("Extra games:"), 20, y, _w - 40, 15, true));
   y += 28;
   // The extra games a grown-up may switch on for a child: those with a class but no place in the
   // table (their titles and what they are come from their descriptors).
@@ -383,8 +403,10 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     const data::GameText* game = UserData::gameText(id);
     if (!game) continue;
     const bool on = ud.extraGameEnabled(profileID, id);
-    auto b = pill(id + "_btn", fmt::format("{}: {}", game->title, on ? "on" : "off"), 24, y, _w - 48, 50,
-                  on ? GREEN : GREY, 17);
+    auto b = pill(id + "_btn",
+                  on ? trf("{game}: on", fmt::arg("game", game->title))
+                     : trf("{game}: off", fmt::arg("game", game->title)),
+                  24, y, _w - 48, 50, on ? GREEN : GREY, 17);
     _body->addChild(b);
     const std::string child = profileID, gameID = id;
     createButton(b, [this, child, gameID] {
@@ -393,7 +415,7 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
       showChildSettings(child);
     });
     // What the game is, for a parent who has not seen it.
-    auto what = paragraph(game->forGrownUps, 28, y + 54, _w - 56, 14);
+    auto what = paragraph(tr(game->forGrownUps), 28, y + 54, _w - 56, 14);
     what->setName(std::string(id) + "_txt");
     _body->addChild(what);
     y += 54 + what->height() + 8;
@@ -403,13 +425,14 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
   if (ud.store().lockedOut()) {
     // A copy that saves nothing writes no files at all: it offers no export, and says why.
     _exportedPath.clear();
-    _exportedWords = "Another copy of the app is open, so this one saves nothing and exports nothing.";
+    _exportedWords = tr("Another copy of the app is open, so this one saves nothing and exports nothing.");
   } else {
-    auto exportBtn = pill("export_btn", "Export (CSV)", 24, y, half, 50, YELLOW, 17);
+    auto exportBtn = pill("export_btn", tr("Export (CSV)"), 24, y, half, 50, YELLOW, 17);
     _body->addChild(exportBtn);
     createButton(exportBtn, [this, id = profileID] { exportHistory(id); });
   }
-  auto del = pill("delete_btn", "Delete " + p->displayName, 24 + half + 12, y, half, 50, PINK, 17, nameFit());
+  auto del = pill("delete_btn", trf("Delete {name}", fmt::arg("name", p->displayName)), 24 + half + 12, y,
+                  half, 50, PINK, 17, nameFit());
   _body->addChild(del);
   createButton(del, [this, id = profileID] { confirmDelete(id); });
   y += 58;
@@ -418,11 +441,24 @@ void CornerScreenController::showChildSettings(const std::string& profileID) {
     where->setName("export_txt");
     _body->addChild(where);
   }
-  addBack("Back", [this] {
+  addBack(trNoop("Back"), [this] {
     _exportedPath.clear();
     _exportedWords.clear();
     showSettings();
   });
+}
+
+void CornerScreenController::chooseLanguage(const std::string& profileID, const std::string& code) {
+  UserData& ud = UserData::instance();
+  ud.setProfileLanguage(profileID, code);
+  const std::string now = ud.activeLanguage();
+  if (now != platform::i18n::language()) {
+    // The active child's language changed: the corner speaks it at once, and the pages kept
+    // in the old one go.
+    platform::i18n::setLanguage(now);
+    _childPages.clear();
+  }
+  showChildSettings(profileID);
 }
 
 void CornerScreenController::exportHistory(const std::string& profileID) {
@@ -431,7 +467,7 @@ void CornerScreenController::exportHistory(const std::string& profileID) {
   if (!p || ud.store().lockedOut()) return;
   const ExportResult r = exportChild(*p, ud.history().playsOf(profileID));
   _exportedPath = r.path;
-  _exportedWords = r.path.empty() ? "The file could not be saved." : r.words;
+  _exportedWords = r.path.empty() ? tr("The file could not be saved.") : r.words;
   showChildSettings(profileID);
 }
 
@@ -441,12 +477,12 @@ void CornerScreenController::confirmDelete(const std::string& profileID) {
     showSettings();
     return;
   }
-  begin(Page::ConfirmDelete, "Delete " + p->displayName + "?");
+  begin(Page::ConfirmDelete, trf("Delete {name}?", fmt::arg("name", p->displayName)));
   _profileID = profileID;
   _body->addChild(
-      paragraph("All of this child's progress and history goes, for good.", 24, 70, _w - 48, 16, 60));
-  auto yes = pill("confirm_btn", "Delete", 24, 150, _w - 48, 54, PINK, 18);
-  auto no = pill("cancel_btn", "Keep", 24, 150 + stepUnder(54), _w - 48, 54, GREEN, 18);
+      paragraph(tr("All of this child's progress and history goes, for good."), 24, 70, _w - 48, 16, 60));
+  auto yes = pill("confirm_btn", tr("Delete"), 24, 150, _w - 48, 54, PINK, 18);
+  auto no = pill("cancel_btn", tr("Keep"), 24, 150 + stepUnder(54), _w - 48, 54, GREEN, 18);
   _body->addChild(yes);
   _body->addChild(no);
   createButton(yes, [this, id = profileID] { deleteChild(id); });

@@ -54,6 +54,7 @@ class CornerScreenController : public ScreenController {
  private:
   void begin(Page page, const std::string& title);
   void addBack(const std::string& text, std::function<void()> onUp);
+  void chooseLanguage(const std::string& profileID, const std::string& code);
   void exportHistory(const std::string& profileID);
   void deleteChild(const std::string& profileID);
 

@@ -19,16 +19,15 @@ namespace brightleaf::clipcontrollers::corner {
 
 // The page has no folder of the grown-up's: the file is their download (or, on a phone, the share sheet).
 ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<data::PlayRecord>& plays) {
-  using platform::i18n::tr;
   using platform::web::Offered;
   const std::string file =
       data::exportFileName(profile.displayName, platform::Platform::current().clock().wallMillis());
   const Offered offered = platform::web::offerFile(file, "text/csv", data::historyCsv(profile, plays));
   if (offered == Offered::Not) return {};
   return ExportResult{
-      file, fmt::format(fmt::runtime(tr(offered == Offered::Shared ? "Ready to share as \u201c{}\u201d"
-                                                                   : "Downloaded as \u201c{}\u201d")),
-                        file)};
+      file, offered == Offered::Shared
+                ? platform::i18n::trf("Ready to share as \u201c{file}\u201d", fmt::arg("file", file))
+                : platform::i18n::trf("Downloaded as \u201c{file}\u201d", fmt::arg("file", file))};
 }
 
 #else
@@ -46,8 +45,10 @@ ExportResult exportChild(const data::ProfileRecord& profile, const std::vector<d
   // A parent looks for a folder by its name, not by its path.
   const std::string folder = std::filesystem::path(dir).filename().string();
   const std::string file = std::filesystem::path(r.path).filename().string();
-  r.words = dir == pf.dataDir() ? "Saved in the app's own folder as \u201c" + file + "\u201d"
-                                : "Saved in your " + folder + " folder as \u201c" + file + "\u201d";
+  r.words = dir == pf.dataDir() ? platform::i18n::trf("Saved in the app's own folder as \u201c{file}\u201d",
+                                                      fmt::arg("file", file))
+                                : platform::i18n::trf("Saved in your {folder} folder as \u201c{file}\u201d",
+                                                      fmt::arg("folder", folder), fmt::arg("file", file));
   return r;
 }
 

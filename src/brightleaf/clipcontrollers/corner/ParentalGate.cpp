@@ -9,11 +9,16 @@
 
 #include "brightleaf/clipcontrollers/corner/Widgets.hpp"
 #include "platform/core/Platform.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "platform/log/Log.hpp"
 
 namespace brightleaf::clipcontrollers::corner {
 
 using platform::display::Clip;
+using platform::i18n::tr;
+using platform::i18n::trcNoop;
+using platform::i18n::trf;
+using platform::i18n::trnf;
 
 namespace {
 
@@ -60,9 +65,13 @@ ParentalGate::ParentalGate(std::function<void()> onPass, std::function<void()> o
 }
 
 std::string ParentalGate::numberWord(int n) {
-  static const char* const words[] = {"zero",  "one",   "two",  "three", "four",   "five",  "six",
-                                      "seven", "eight", "nine", "ten",   "eleven", "twelve"};
-  return n >= 0 && n <= 12 ? words[n] : std::to_string(n);
+  static const char* const words[] = {
+      trcNoop("number", "zero"),  trcNoop("number", "one"),   trcNoop("number", "two"),
+      trcNoop("number", "three"), trcNoop("number", "four"),  trcNoop("number", "five"),
+      trcNoop("number", "six"),   trcNoop("number", "seven"), trcNoop("number", "eight"),
+      trcNoop("number", "nine"),  trcNoop("number", "ten"),   trcNoop("number", "eleven"),
+      trcNoop("number", "twelve")};
+  return n >= 0 && n <= 12 ? platform::i18n::trc("number", words[n]) : platform::i18n::number(n);
 }
 
 void ParentalGate::open(platform::display::Container& screen, const SizeRecord& size) {
@@ -77,7 +86,7 @@ void ParentalGate::open(platform::display::Container& screen, const SizeRecord& 
     GateState& state = gateState();
     std::tie(_a, _b) = drawQuestion(platform::Platform::current().random(), state.lastAnswer);
     state.lastAnswer = _a * _b;
-    _question = fmt::format("What is {} times {}?", numberWord(_a), numberWord(_b));
+    _question = trf("What is {a} times {b}?", fmt::arg("a", numberWord(_a)), fmt::arg("b", numberWord(_b)));
   }
   build(size);
   screen.addChild(clip);
@@ -117,8 +126,8 @@ void ParentalGate::build(const SizeRecord& size) {
   auto card = panel(0, 0, w, h, CREAM, 30);
   card->setName("panel");  // what the keys are drawn on
   body->addChild(card);
-  body->addChild(label("For grown-ups", 10, 14, w - 20, 24, true));
-  auto back = pill("back_btn", "Back", (w - 160) / 2, h - 60, 160, 48, BLUE, 18);
+  body->addChild(label(tr("For grown-ups"), 10, 14, w - 20, 24, true));
+  auto back = pill("back_btn", tr("Back"), (w - 160) / 2, h - 60, 160, 48, BLUE, 18);
   body->addChild(back);
   createButton(back, [this] { leave(); });
   if (_question.empty()) {
@@ -126,9 +135,19 @@ void ParentalGate::build(const SizeRecord& size) {
     return;
   }
   auto q = label(_question, 14, 52, w - 28, 20, true);
+  double answerY = 84;
+  if (q->text() != _question) {
+    // Too long for one line even at its smallest (a longer language): it wraps, never cut, and
+    // the prompt under it moves down as far as it needs.
+    q->setMultiline(true);
+    q->setWordWrap(true);
+    q->setText(_question);
+    q->setHeight(q->textHeight() + 2 * platform::display::TextField::kGutter);
+    answerY = std::max(answerY, q->y() + q->height());
+  }
   q->setName("question_txt");
   body->addChild(q);
-  body->addChild(label("Type the answer:", 10, 84, w - 20, 15));
+  body->addChild(label(tr("Type the answer:"), 10, answerY, w - 20, 15));
 
   auto answerBox = panel(80, 110, 140, 50, WHITE, 14);
   body->addChild(answerBox);
@@ -147,11 +166,11 @@ void ParentalGate::build(const SizeRecord& size) {
       body->addChild(key);
       createButton(key, [this, digit] { press(digit); });
     } else if (i == 9) {
-      key = pill("erase_btn", "Erase", x, y, kw, kh, PINK, 16);
+      key = pill("erase_btn", tr("Erase"), x, y, kw, kh, PINK, 16);
       body->addChild(key);
       createButton(key, [this] { erase(); });
     } else {
-      key = pill("ok_btn", "OK", x, y, kw, kh, GREEN, 22);
+      key = pill("ok_btn", tr("OK"), x, y, kw, kh, GREEN, 22);
       body->addChild(key);
       createButton(key, [this] { submit(); });
     }
@@ -160,7 +179,7 @@ void ParentalGate::build(const SizeRecord& size) {
 
 // After three wrong answers: no question, no keys, only a kind word and the time left.
 void ParentalGate::buildWait(Clip& body, double w) {
-  auto note = label("Time for a little break!", 14, 190, w - 28, 20, true);
+  auto note = label(tr("Time for a little break!"), 14, 190, w - 28, 20, true);
   note->setName("wait_title_txt");
   body.addChild(note);
   _waitText = label("", 24, 240, w - 48, 16);
@@ -191,8 +210,9 @@ void ParentalGate::showWaitLeft() {
   }
   const int seconds = static_cast<int>(std::ceil(left));
   if (_waitText)
-    _waitText->setText(seconds > 1 ? fmt::format("A grown-up can try again in {} seconds.", seconds)
-                                   : std::string("A grown-up can try again in 1 second."));
+    _waitText->setText(trnf("A grown-up can try again in {count} second.",
+                            "A grown-up can try again in {count} seconds.", seconds,
+                            fmt::arg("count", seconds)));
   // The next change of the count, on the second.
   _nextCountMs = gateState().waitUntilMs - (seconds - 1) * 1000.0;
 }
