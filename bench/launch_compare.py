@@ -7,8 +7,9 @@ presents one filled frame, the least any SDL app can do. All run alternately in 
   launch -> first frame: Brightleaf's own "first frame presented" log line and the floor's line of
       the same words (both carry the monotonic clock), TuxMath's first mapped top-level window (seen
       as X MapNotify); Brightleaf's window map is shown too;
-  resident memory after start: VmRSS 2 s after the first frame;
+  resident memory after start: VmRSS 2 s after the first frame (the home screen is still sliding in);
   idle CPU: utime + stime over the next 10 s, in % of one core;
+  resident memory at rest: VmRSS at the end of those 10 s (the screen came to rest, the heap trimmed);
   Brightleaf runs twice in each round: on a fresh data folder (the start screen) and on a store whose
       child has 600 brain points and a game played (the home screen);
   resident memory in play (Brightleaf only, once): a stored profile, Radiridir opened and started
@@ -176,6 +177,7 @@ def run_ours(args, env, watcher, tmp, data=None, after=None, seeded=None):
             out.update(after(proc))
         else:
             out["cpu"] = idle_cpu(proc.pid, args.idle_seconds)
+            out["rest"] = rss_mb(proc.pid)
         return out
     finally:
         stop(proc)
@@ -355,8 +357,9 @@ def main():
             s = run_ours(args, env, watcher, tmp, seeded=seeded)
             seeded_runs.append(s)
             line = (f"run {i + 1}: Brightleaf first frame {o['first']:6.1f} ms (window mapped {o['map']:6.1f} ms), "
-                    f"{o['rss']:5.1f} MB, idle {o['cpu']:.2f} % | floor {f['first']:6.1f} ms | "
-                    f"child with 600 points {s['first']:6.1f} ms, {s['rss']:5.1f} MB, idle {s['cpu']:.2f} %")
+                    f"{o['rss']:5.1f} MB (at rest {o['rest']:5.1f}), idle {o['cpu']:.2f} % | floor {f['first']:6.1f} ms | "
+                    f"child with 600 points {s['first']:6.1f} ms, {s['rss']:5.1f} MB (at rest {s['rest']:5.1f}), "
+                    f"idle {s['cpu']:.2f} %")
             if TUXMATH:
                 t = run_tuxmath(args, env, watcher, tmp)
                 tux.append(t)
@@ -367,7 +370,8 @@ def main():
         print()
         print(f"{'':44}{'median':>9}{'min':>9}{'max':>9}")
         rows = [("launch -> first frame (ms)", "first"), ("window mapped (ms)", "map"),
-                ("resident after start (MB)", "rss"), ("idle CPU (% of a core)", "cpu")]
+                ("resident after start (MB)", "rss"), ("resident at rest (MB)", "rest"),
+                ("idle CPU (% of a core)", "cpu")]
         med = {}
         for who, runs in (("Brightleaf", ours), ("Brightleaf, child", seeded_runs), ("floor", floor),
                           ("TuxMath", tux)):

@@ -29,5 +29,25 @@ TEST(ComposeCacheFolder, FollowsTheUsersFolders) {
         << (c.home ? c.home : "-");
 }
 
+// The window opens on its own thread only where SDL allows it: a window surface on a named display.
+TEST(WindowOnThreadFits, OnlyForAWindowSurfaceOnANamedDisplay) {
+  RunOptions surface;
+  RunOptions gl;
+  gl.presenter = Presenter::Gl;
+  struct Case {
+    const RunOptions* options;
+    const char* display;
+    const char* wayland;
+    bool expected;
+  } cases[] = {
+      {&surface, ":0", nullptr, true},     {&surface, nullptr, "wayland-0", true},
+      {&surface, nullptr, nullptr, false}, {&surface, "", "", false},
+      {&gl, ":0", nullptr, false},  // a GL context belongs to the thread that made it
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(windowOnThreadFits(*c.options, c.display, c.wayland), c.expected)
+        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
+}
+
 }  // namespace
 }  // namespace platform::sdl

@@ -426,5 +426,80 @@ TEST(SdlRuntimeGl, TheRendererPathStillPresentsFrames) {
   std::filesystem::remove_all(dir);
 }
 
+// At launch the window opens on a thread of its own while the first screen is built and drawn at
+// the asked size: the first frame is shown once the window is there, what the app asked of the
+// device meanwhile is applied then, and a window that came out at another size gets a frame laid
+// out for that size, never the one drawn for the asked size.
+TEST(SdlRuntimeWindowOnThread, TheFirstFrameDrawnMeanwhileIsShownAtTheWindowsSize) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  const auto dir = std::filesystem::temp_directory_path() / "bl_sdl_window_thread_test";
+  struct Case {
+    int width, height;  // asked for; the dummy display is 1024 x 768
+    bool fitted;        // made smaller to fit the screen
+  } cases[] = {{200, 400, false}, {300, 1000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.height);
+    RunOptions o;
+    o.width = c.width;
+    o.height = c.height;
+    o.dataDir = dir.string();
+    o.windowOnThread = true;
+    SdlRuntime rt(o);
+    std::vector<double> builtAt;  // the stage's height when the app laid its screen out
+    rt.start([&](display::Stage& s) {
+      auto bg = std::make_shared<display::Shape>();
+      bg->editGraphics().beginFill(0x336699);
+      bg->editGraphics().drawRect(0, 0, 2000, 2000);
+      s.addChild(bg);
+      builtAt.push_back(s.stageHeight());
+      s.addEventListener(EventType::Resize, [&](Event&) { builtAt.push_back(s.stageHeight()); });
+      Platform::current().device().setKeepAwake(true);
+      Platform::current().device().requestSoftKeyboard(false);
+    });
+    rt.frame();
+    ASSERT_TRUE(rt.hasWindow());
+    EXPECT_EQ(rt.presentedFrames(), 1u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(rt.window(), &w, &h);
+    EXPECT_EQ(rt.stage().stageWidth(), w);
+    EXPECT_EQ(rt.stage().stageHeight(), h);
+    ASSERT_EQ(rt.lastPresentedRects().size(), 1u);
+    EXPECT_EQ(rt.lastPresentedRects()[0].w, w);
+    EXPECT_EQ(rt.lastPresentedRects()[0].h, h) << "the first frame fills the window";
+    EXPECT_EQ(builtAt.front(), c.height);
+    if (c.fitted) {
+      EXPECT_LT(h, c.height);
+      EXPECT_EQ(builtAt.back(), h) << "laid out again for the window's size before it was shown";
+    } else {
+      EXPECT_EQ(builtAt.size(), 1u);
+    }
+    // Asked before SDL's video was up, applied once it is.
+    EXPECT_TRUE(rt.device().screenSaverHeld());
+    EXPECT_EQ(SDL_IsScreenSaverEnabled(), SDL_FALSE);
+    EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SdlRuntimeWindowOnThread, WithoutADisplayTheFirstFrameRunsWindowless) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  RunOptions o;
+  o.frames = 2;
+  o.frameRate = 240;
+  o.dataDir = (std::filesystem::temp_directory_path() / "bl_sdl_window_thread_fallback").string();
+  o.windowOnThread = true;
+  {
+    SdlRuntime rt(o);
+    int started = 0;
+    EXPECT_EQ(rt.run([&](display::Stage&) { ++started; }), 0);
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(rt.hasWindow());
+    EXPECT_EQ(rt.stage().frameCount(), 2u);
+    EXPECT_EQ(rt.presentedFrames(), 0u);
+  }
+  std::filesystem::remove_all(o.dataDir);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+}
+
 }  // namespace
 }  // namespace platform::sdl

@@ -1,10 +1,9 @@
 #include "platform/art/ArtLibrary.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "platform/art/ArtLoader.hpp"
 #include "platform/core/Platform.hpp"
@@ -54,6 +53,22 @@ std::shared_ptr<Clip> Instancing::instantiate(const Slot& s) {
 }
 
 }  // namespace detail
+
+namespace {
+
+// A whole file in one read (the launch reads every artwork file once to index it).
+bool readWhole(const std::string& path, std::string& text) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  text.clear();
+  char buf[64 * 1024];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+}  // namespace
 
 std::shared_ptr<detail::Slot> ArtLibrary::Impl::slot(const std::string& name) {
   auto& s = slots[name];
@@ -126,14 +141,12 @@ void ArtLibrary::Impl::loadPath(const std::string& path) {
   const std::filesystem::path canon = std::filesystem::weakly_canonical(path, ec);
   const std::string key = ec ? path : canon.string();
   if (!loadedFiles.insert(key).second) return;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (!readWhole(path, text)) {
     error("art: cannot read '{}'", path);
     return;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  load(ss.str(), std::filesystem::path(path).filename().string());
+  load(text, std::filesystem::path(path).filename().string());
 }
 
 void ArtLibrary::Impl::need(const std::string& symbol) {
@@ -224,11 +237,9 @@ void ArtLibrary::indexDirectory(const std::string& dir) {
   std::sort(files.begin(), files.end());
   // A plain text scan for the symbol attribute; the file is parsed (and checked) when read.
   static constexpr std::string_view kMark = "bl:symbol=\"";
+  std::string text;
   for (const auto& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    if (!readWhole(f.string(), text)) text.clear();
     bool any = false;
     for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at)) {
       at += kMark.size();

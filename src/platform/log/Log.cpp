@@ -6,11 +6,14 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 
 namespace platform::log {
 namespace {
 
 struct State {
+  // A platform thread (the window opening at launch) may write while the app's thread does.
+  std::mutex mutex;
   Level minLevel = Level::Debug;
   bool toStderr = true;
   Level stderrLevel = Level::Debug;
@@ -53,6 +56,7 @@ std::string_view levelName(Level level) {
 void write(Level level, std::string_view message) {
   State& s = state();
   if (level < s.minLevel) return;
+  const std::lock_guard<std::mutex> lock(s.mutex);
   std::string line;
   line.reserve(message.size() + 8);
   line.append("[").append(levelName(level)).append("] ").append(message);
@@ -88,7 +92,8 @@ bool setFile(const std::string& path) {
 }
 
 std::vector<Line> recent() {
-  const State& s = state();
+  State& s = state();
+  const std::lock_guard<std::mutex> lock(s.mutex);
   std::vector<Line> out;
   out.reserve(s.problems.size() + s.chatter.size());
   auto p = s.problems.begin();
@@ -101,6 +106,7 @@ std::vector<Line> recent() {
 }
 
 void clearRecent() {
+  const std::lock_guard<std::mutex> lock(state().mutex);
   state().problems.clear();
   state().chatter.clear();
 }
@@ -112,7 +118,8 @@ void setCapacity(std::size_t capacity) {
 }
 
 bool contains(std::string_view needle) {
-  const State& s = state();
+  State& s = state();
+  const std::lock_guard<std::mutex> lock(s.mutex);
   for (const auto* kept : {&s.problems, &s.chatter}) {
     for (const auto& [order, l] : *kept) {
       if (l.text.find(needle) != std::string::npos) return true;

@@ -23,6 +23,18 @@ std::string composeCacheFolder(const char* composeCache, const char* xdgCache, c
   return (base / appName / "compose").string();
 }
 
+bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  // A GL renderer's context belongs to the thread that made it, so only the window surface is made
+  // off the app's thread.
+  const bool named = (display && *display) || (waylandDisplay && *waylandDisplay);
+  return named && o.presenter == Presenter::Surface;
+#else
+  (void)o, (void)display, (void)waylandDisplay;
+  return false;
+#endif
+}
+
 namespace {
 
 // Opening an X display parses the locale's whole compose table, character by character (about
@@ -76,17 +88,22 @@ int runMain(const RunOptions& o, const StartFn& onStart) {
     ~Joined() { text::awaitWarmUp(); }
   } joined;
   useComposeCache(o.appName);
-  SdlRuntime runtime(o);
+  RunOptions options = o;
+  options.windowOnThread = windowOnThreadFits(o, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  SdlRuntime runtime(options);
   // Without a display there is nothing to play on: say so and stop, unless a run without a
   // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).
-  if (!runtime.hasWindow() && !SdlRuntime::windowlessAsked(o)) {
+  const auto noDisplay = [&] {
     std::fprintf(stderr,
                  "%s: no display to show the game on. Start it from a desktop session, or use --drive or "
                  "--headless-png FILE to run it without a window.\n",
                  o.appName.c_str());
     return 1;
-  }
-  return runtime.run(onStart);
+  };
+  if (!options.windowOnThread && !runtime.hasWindow() && !SdlRuntime::windowlessAsked(o)) return noDisplay();
+  const int status = runtime.run(onStart);
+  if (!runtime.hasWindow() && !SdlRuntime::windowlessAsked(o)) return noDisplay();
+  return status;
 }
 
 }  // namespace platform::sdl

@@ -20,6 +20,9 @@ struct RunOptions {
   double quitAfterMs = -1;  // quit after this much time since start; negative: never
   double frameRate = 30;
   Presenter presenter = Presenter::Surface;
+  // The window opens on a thread of its own while the app builds and draws its first screen at the
+  // asked size (X11 and Wayland allow SDL's video to be opened off the thread that then uses it).
+  bool windowOnThread = false;
   bool verbose = false;         // every log line on the terminal, not only warnings and errors
   std::string appName = "app";  // the window title and the per-user folder's name (the app's)
 };

@@ -33,6 +33,17 @@ void SdlDevice::setFront(bool front) {
   apply();
 }
 
+void SdlDevice::setVideo(bool video) {
+  _video = video;
+  if (!_video) return;
+  // SDL starts with text input on; it runs only while a field asks for the keyboard.
+  applyTextInput();
+  if (_held) {
+    _held = false;
+    apply();
+  }
+}
+
 void SdlDevice::apply() {
   const bool hold = _keepAwake && _front;
   if (hold == _held) return;
@@ -74,12 +85,16 @@ void SdlDevice::requestSoftKeyboard(bool show) {
   if (show == _keyboard) return;
   _keyboard = show;
   if (!_video) return;
-  if (show) {
+  applyTextInput();
+  log::debug("text input {}", show ? "started" : "stopped");
+}
+
+void SdlDevice::applyTextInput() {
+  if (_keyboard) {
     SDL_StartTextInput();
   } else {
     SDL_StopTextInput();
   }
-  log::debug("text input {}", show ? "started" : "stopped");
 }
 
 double SdlDevice::displayDpi(int displayIndex) {

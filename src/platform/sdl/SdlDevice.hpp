@@ -12,6 +12,8 @@ namespace platform::sdl {
 class SdlDevice final : public Device {
  public:
   explicit SdlDevice(bool video) : _video(video) {}
+  // Video came up (or failed) after the device was made: what was asked meanwhile is applied now.
+  void setVideo(bool video);
 
   // Keep-awake holds only while the app is in front; the runtime reports that with setFront.
   void setKeepAwake(bool on) override;
@@ -37,6 +39,7 @@ class SdlDevice final : public Device {
 
  private:
   void apply();
+  void applyTextInput();
 
   bool _video;
   bool _keepAwake = false;

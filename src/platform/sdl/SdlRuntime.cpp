@@ -1,6 +1,9 @@
 #include "platform/sdl/SdlRuntime.hpp"
 
 #include <cairo.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -60,7 +64,16 @@ std::string resolveDataDir(const std::string& chosen, const std::string& appName
   return dir;
 }
 
+// The window opening on its thread (RunOptions::windowOnThread), which SDL's other users wait for.
+std::mutex g_openerMutex;
+std::thread* g_opener = nullptr;
+
 }  // namespace
+
+void awaitVideo() {
+  const std::lock_guard<std::mutex> lock(g_openerMutex);
+  if (g_opener && g_opener->joinable()) g_opener->join();
+}
 
 bool SdlRuntime::windowlessAsked(const RunOptions& o) {
   const char* driver = SDL_getenv("SDL_VIDEODRIVER");
@@ -104,6 +117,47 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
   if (options.presenter == Presenter::Surface) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 
   int width = options.width, height = options.height;
+  // SDL's clock starts here, not on the window's thread at the same moment.
+  const std::uint64_t counter = SDL_GetPerformanceCounter();
+  // On a thread of its own, everything below but the window and the device's screen is ready
+  // before the window is: the first screen is built and drawn at the asked size meanwhile (see
+  // awaitWindow).
+  _opening = options.windowOnThread;
+  if (_opening) {
+    const std::lock_guard<std::mutex> lock(g_openerMutex);
+    _opener = std::thread([this] {
+      _openedWidth = _options.width;
+      _openedHeight = _options.height;
+      openDisplay(_openedWidth, _openedHeight);
+#if SDL_VERSION_ATLEAST(2, 0, 16)
+      SDL_TLSCleanup();  // SDL's data for this thread (its last error) goes with it
+#endif
+    });
+    g_opener = &_opener;
+  } else {
+    openDisplay(width, height);
+  }
+
+  _device = std::make_shared<SdlDevice>(false);
+  _device->setFrameRate(options.frameRate);
+  _pacer.setRate(_device->frameRate());
+  _device->onFrameRate = [this](double fps) { _pacer.setRate(fps); };
+
+  _stage = std::make_shared<display::Stage>(width, height);
+  if (_opening || _window) _renderer = std::make_unique<render::Renderer>(width, height);
+  _platform.setDevice(_device);
+  _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ counter);
+  _platform.setAppName(options.appName);
+  // Without a display, and none asked for, nothing will run: no data folder is made for it.
+  if (_opening || _window || windowlessAsked(options))
+    _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
+  _platform.setDocumentsDir(store::documentsDir());
+  _platform.setStage(_stage.get());
+  _scope = std::make_unique<ScopedPlatform>(_platform);
+  if (!_opening) videoReady();
+}
+
+void SdlRuntime::openDisplay(int& width, int& height) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
     _sdlVideo = _sdlEvents = true;
     // Without a display SDL may pick a driver that draws nowhere; that only serves when asked for by name.
@@ -116,7 +170,7 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
       _sdlVideo = false;
       log::info("no display found (only SDL's {} video driver is available); running without a window",
                 driver);
-    } else if (!openWindow(options, width, height)) {
+    } else if (!openWindow(_options, width, height)) {
       closeWindow();
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
       _sdlVideo = false;
@@ -128,32 +182,57 @@ SdlRuntime::SdlRuntime(const RunOptions& options)
     log::info("no display ({}); running without a window", SDL_GetError());
     _sdlEvents = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
   }
+}
 
-  _device = std::make_shared<SdlDevice>(_sdlVideo);
-  _device->setDpi(_sdlVideo ? SdlDevice::displayDpi(SDL_GetWindowDisplayIndex(_window)) : 160);
-  _device->setFrameRate(options.frameRate);
-  _pacer.setRate(_device->frameRate());
-  _pacer.setVsync(_vsync);
-  _device->onFrameRate = [this](double fps) { _pacer.setRate(fps); };
+void SdlRuntime::videoReady() {
   // Text input runs only while an input field has the focus.
-  if (_sdlVideo) SDL_StopTextInput();
+  _device->setVideo(_sdlVideo);
+  _device->setDpi(_sdlVideo ? SdlDevice::displayDpi(SDL_GetWindowDisplayIndex(_window)) : 160);
+  _pacer.setVsync(_vsync);
+  log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", _stage->stageWidth(), _stage->stageHeight(),
+            _device->dpi(), _device->frameRate(), _vsync ? " (vsync)" : "", _platform.dataDir());
+}
 
-  _stage = std::make_shared<display::Stage>(width, height);
-  if (_window) _renderer = std::make_unique<render::Renderer>(width, height);
-  _platform.setDevice(_device);
-  _platform.random().reseed(static_cast<std::uint64_t>(_clock->wallMillis()) ^ SDL_GetPerformanceCounter());
-  _platform.setAppName(options.appName);
-  // Without a display, and none asked for, nothing will run: no data folder is made for it.
-  if (_window || windowlessAsked(options))
-    _platform.setDataDir(resolveDataDir(options.dataDir, options.appName));
-  _platform.setDocumentsDir(store::documentsDir());
-  _platform.setStage(_stage.get());
-  _scope = std::make_unique<ScopedPlatform>(_platform);
-  log::info("stage {}x{}, {} dpi, {} fps{}, data in {}", width, height, _device->dpi(), _device->frameRate(),
-            _vsync ? " (vsync)" : "", _platform.dataDir());
+void SdlRuntime::joinOpener() {
+  const std::lock_guard<std::mutex> lock(g_openerMutex);
+  if (_opener.joinable()) _opener.join();
+  if (g_opener == &_opener) g_opener = nullptr;
+}
+
+void SdlRuntime::awaitWindow() {
+  if (!_opening) return;
+  _opening = false;
+  joinOpener();
+  if (!_window) {
+    _renderer.reset();
+    videoReady();
+    return;
+  }
+  // A window that came out at another size (fitted to the screen): the stage follows it.
+  if (_openedWidth != _renderer->width() || _openedHeight != _renderer->height()) _sizeChanged = true;
+  _settling = true;
+}
+
+void SdlRuntime::settle() {
+  // What can wait until the first frame is on screen: the device's video, the opening's events.
+  if (!_settling) return;
+  _settling = false;
+  videoReady();
+  drainOpeningEvents();
+}
+
+void SdlRuntime::drainOpeningEvents() {
+  // Opening the window may hide and show it again (a renderer can need a new
+  // window); those events are not the app leaving the front.
+  if (!_sdlEvents) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (!Activity::frontFor(e)) handleEvent(e);
+  }
 }
 
 SdlRuntime::~SdlRuntime() {
+  joinOpener();
   _stage->removeAllChildren();
   _platform.setStage(nullptr);
   _scope.reset();
@@ -281,14 +360,7 @@ void SdlRuntime::closeWindow() {
 }
 
 void SdlRuntime::start(const StartFn& onStart) {
-  // Opening the window may hide and show it again (a renderer can need a new
-  // window); those events are not the app leaving the front.
-  if (_sdlEvents) {
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (!Activity::frontFor(e)) handleEvent(e);
-    }
-  }
+  if (!_opening) drainOpeningEvents();
   // A window manager that fitted the window as it opened: the first screen is laid out for that size.
   if (_window && _sizeChanged) followWindowSize();
   if (onStart) onStart(*_stage);
@@ -299,6 +371,10 @@ void SdlRuntime::start(const StartFn& onStart) {
 
 int SdlRuntime::run(const StartFn& onStart) {
   start(onStart);
+  // The first frame is drawn while the window opens; it waits for the window only to be shown.
+  if (_opening) frame();
+  // The window could not be opened: the launcher says so (see hasWindow).
+  if (!_window && !windowlessAsked(_options)) _quit = true;
   while (!_quit) {
     waitForNextFrame();
     if (_quit) break;
@@ -339,6 +415,8 @@ double SdlRuntime::idleWaitMs(double nowMs) const {
 }
 
 void SdlRuntime::pumpEvents() {
+  awaitWindow();
+  settle();
   if (!_sdlEvents) return;
   SDL_Event e;
   while (SDL_PollEvent(&e)) handleEvent(e);
@@ -355,20 +433,34 @@ void SdlRuntime::frame() {
   _lastFrameMs = now;
   _pacer.frameRun(now);
   bool changed = false;
-  if (_window) {
+  if (_opening || _window) {
     changed = present();
+    settle();
   } else if (_framesRun == 1) {
     log::info("first frame run without a window");
   }
   // A run of a set number of frames runs them back to back.
   const double due = _platform.ticker().nextDueMs();
+  const bool wasIdle = _idle;
   _idle = !changed && _options.frames <= 0 && !_stage->timelinesPlaying() &&
           due > _clock->millis() + 2 * _pacer.period();
+  if (_idle && !wasIdle) trimHeap();
+}
+
+void SdlRuntime::trimHeap() {
+#ifdef __GLIBC__
+  // The heap keeps what a screen's building and first drawing freed (several MB after the start);
+  // it goes back to the system while nothing moves, and the next screen takes fresh pages.
+  const double t0 = _clock->millis();
+  malloc_trim(0);
+  if (!_trimmedOnce) log::debug("heap trimmed in {:.1f} ms", _clock->millis() - t0);
+  _trimmedOnce = true;
+#endif
 }
 
 bool SdlRuntime::present() {
   // Nothing to show while the window is away; the image is brought up to date on return.
-  if (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return false;
+  if (!_opening && (SDL_GetWindowFlags(_window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN))) return false;
   if (_sizeChanged) followWindowSize();
   bool drawn = _renderer->renderStage(*_stage);
   if (const cairo_status_t status = cairo_surface_status(_renderer->surface());
@@ -378,6 +470,15 @@ bool SdlRuntime::present() {
     log::error("the frame image failed ({}); it is made anew", cairo_status_to_string(status));
     makeImage(_renderer->width(), _renderer->height());
     drawn = _renderer->renderStage(*_stage, true);
+  }
+  if (_opening) {
+    awaitWindow();
+    if (!_window) return false;
+    // Laid out anew for the size the window came out at, and drawn at once.
+    if (_sizeChanged) {
+      followWindowSize();
+      drawn = _renderer->renderStage(*_stage);
+    }
   }
   if (!drawn && !_exposed) return false;
   const bool shown =

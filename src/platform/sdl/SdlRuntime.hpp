@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Platform.hpp"
@@ -41,6 +42,7 @@ class SdlRuntime {
   void handleEvent(const SDL_Event& e);
   void frame();
 
+  // With RunOptions::windowOnThread, known once the first frame is drawn (run) or pumpEvents ran.
   bool hasWindow() const { return _window != nullptr; }
   // Whether a run without a window was asked for (a video driver named in SDL_VIDEODRIVER, or a run
   // of a set length): then it runs windowless; otherwise no display means nothing to play on.
@@ -62,6 +64,14 @@ class SdlRuntime {
   const std::vector<SDL_Rect>& lastPresentedRects() const { return _presentedRects; }
 
  private:
+  // SDL's video and events, and the window in `width` x `height` (changed to the size it came out at).
+  void openDisplay(int& width, int& height);
+  // Waits for the window opening on its thread, then sets up what needs it.
+  void awaitWindow();
+  void joinOpener();
+  void settle();
+  void videoReady();
+  void drainOpeningEvents();
   bool openWindow(const RunOptions& o, int& width, int& height);
   bool openGlRenderer(int& width, int& height);
   void fitWindowToScreen();
@@ -78,6 +88,8 @@ class SdlRuntime {
   bool present();
   void waitForNextFrame();
   double idleWaitMs(double nowMs) const;
+  // Gives the heap's free memory back to the system (each time the loop comes to rest).
+  void trimHeap();
   void windowToStage(double wx, double wy, double& sx, double& sy) const;
 
   RunOptions _options;
@@ -92,6 +104,11 @@ class SdlRuntime {
   bool _sizeChanged = false;              // the window reported a new size; the stage follows it
   std::vector<SDL_Rect> _presentedRects;
   bool _vsync = false;
+  // RunOptions::windowOnThread: the thread opening the window, and the size it came out at.
+  std::thread _opener;
+  bool _opening = false;
+  bool _settling = false;  // the window is there; its video set-up and events wait for the first frame
+  int _openedWidth = 0, _openedHeight = 0;
   Platform _platform;
   std::shared_ptr<SystemClock> _clock;
   std::shared_ptr<SdlDevice> _device;
@@ -110,7 +127,12 @@ class SdlRuntime {
   // The last frame changed nothing, nothing plays and no listener wants a frame soon.
   bool _idle = false;
   bool _eventSinceFrame = false;
+  bool _trimmedOnce = false;
 };
+
+// Waits for a window opening on its thread (RunOptions::windowOnThread): SDL's other users (the
+// sound) call it before they touch SDL.
+void awaitVideo();
 
 // While idle the loop still runs a frame this often (in case time-based work was missed).
 constexpr double kIdleWakeMs = 1000;

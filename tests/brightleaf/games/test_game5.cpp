@@ -11,6 +11,7 @@
 #include "platform/art/ArtLibrary.hpp"
 #include "platform/core/Platform.hpp"
 #include "platform/display/TextField.hpp"
+#include "platform/i18n/Messages.hpp"
 #include "support/InLanguage.hpp"
 
 namespace {
@@ -398,7 +399,9 @@ TEST_F(Game5Test, ALanguageWithoutAListPlaysInEnglishAndSaysSo) {
   ASSERT_TRUE(g);
   EXPECT_TRUE(g->inEnglishInstead());
   EXPECT_EQ(g->words(), (std::vector<std::string>{"cat", "dog", "sun"}));
-  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), brightleaf::data::Vocabulary::IN_ENGLISH);
+  // The note itself speaks the child's language.
+  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"),
+            platform::i18n::tr(brightleaf::data::Vocabulary::IN_ENGLISH));
 }
 
 // Pictures of play for people to look at: build/<preset>/screenshots/redodedarado_*.png.

@@ -544,7 +544,8 @@ TEST_F(Game9Test, WithoutAGoodListInTheLanguageItSaysSoAndPlaysInEnglish) {
   Game9* g = play(0, false);
   EXPECT_TRUE(g->vocabulary().inEnglishInstead());
   EXPECT_TRUE(g->vocabulary().lookup("ab")) << "the English (fixture) words";
-  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), Vocabulary::IN_ENGLISH);
+  // The note itself speaks the child's language.
+  EXPECT_EQ(textAt(screen()->messageClip().get(), "message_txt"), platform::i18n::tr(Vocabulary::IN_ENGLISH));
   rt->advance(3.5);
   EXPECT_FALSE(screen()->messageClip()->visible()) << "the note goes after 3 s";
 }

@@ -10,6 +10,7 @@
 
 #include "platform/core/Platform.hpp"
 #include "platform/log/Log.hpp"
+#include "platform/sdl/SdlRuntime.hpp"
 
 namespace platform::sdl::audio {
 
@@ -258,6 +259,7 @@ class LazyBackend : public platform::audio::Backend {
 }  // namespace
 
 std::shared_ptr<platform::audio::Backend> createBackend() {
+  awaitVideo();
   const MixerApi* mix = mixer();
   if (!mix) return std::make_shared<platform::audio::SilentBackend>();
   bool ownsAudio = false;
