@@ -290,3 +290,14 @@ export async function playRadiridir(page, rightAnswers) {
   }, 90000, 100);
   return { right, wrong };
 }
+
+// The home screen's menu button, touched again while the home screen takes no touches yet (just
+// after it slid in).
+export async function openMenu(page) {
+  await waitFor('the main menu', async () => {
+    if ((await screenType(page)) === 'Main Menu Screen') return true;
+    await touchNamed(page, 'menu_button_mc');
+    await sleep(1000);
+    return false;
+  });
+}

@@ -14,6 +14,7 @@ import {
   firstGame,
   launchBrowser,
   makeProfile,
+  openMenu,
   phone,
   playRadiridir,
   readPlay,
@@ -106,17 +107,6 @@ function promoServer() {
     url: `http://127.0.0.1:${server.address().port}`,
     stop: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
   })));
-}
-
-// The home screen's menu button, touched again while the home screen takes no touches yet (just
-// after it slid in).
-async function openMenu(page) {
-  await waitFor('the main menu', async () => {
-    if ((await screenType(page)) === 'Main Menu Screen') return true;
-    await touchNamed(page, 'menu_button_mc');
-    await sleep(500);
-    return false;
-  });
 }
 
 // The banner's picture is shown: the menu's link_mc holds more than its empty area.

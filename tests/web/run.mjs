@@ -16,6 +16,7 @@ import {
   launchBrowser,
   makeProfile,
   openApp,
+  openMenu,
   pixelDifference,
   playRadiridir,
   radiridirItem,
@@ -167,13 +168,7 @@ describe('the page on a phone', () => {
 // grown-up would ("What is seven times eight?").
 const NUMBER_WORDS = 'zero one two three four five six seven eight nine ten eleven twelve'.split(' ');
 async function openCorner(page) {
-  // The home takes touches once it has settled in.
-  await waitFor('the main menu', async () => {
-    if ((await screenType(page)) === 'Main Menu Screen') return true;
-    await touchNamed(page, 'menu_button_mc');
-    await sleep(1000);
-    return false;
-  });
+  await openMenu(page);
   await touchNamed(page, 'corner_btn');
   const question = await waitFor('the gate question', async () => shownNamed(await tree(page), 'question_txt')[0]?.text);
   const words = question.replace('?', '').split(' ');
