@@ -67,3 +67,10 @@ target_link_options(brightleaf PRIVATE
   "--preload-file=${BL_WEB_DIR}/fonts.conf@/etc/fonts/fonts.conf")
 set_property(TARGET brightleaf APPEND PROPERTY LINK_DEPENDS "${BL_WEB_DIR}/shell.html" "${BL_WEB_DIR}/brightleaf.js"
   "${BL_WEB_DIR}/offline.js" "${BL_WEB_DIR}/fonts.conf")
+# The key list of each language's voice bank (its manifest.txt, put here by scripts/web before the
+# page is built), at /voice/<lang>/ where the app reads it; the recordings are fetched.
+file(GLOB BL_WEB_VOICE_KEYS "${BRIGHTLEAF_GENERATED_DIR}/voice/*/manifest.txt")
+if(BL_WEB_VOICE_KEYS)
+  target_link_options(brightleaf PRIVATE "--preload-file=${BRIGHTLEAF_GENERATED_DIR}/voice@/voice")
+  set_property(TARGET brightleaf APPEND PROPERTY LINK_DEPENDS ${BL_WEB_VOICE_KEYS})
+endif()

@@ -10,6 +10,7 @@
 #include "brightleaf/AppMain.hpp"
 #include "brightleaf/AppVersion.hpp"
 #include "brightleaf/clipcontrollers/MainMenuScreenController.hpp"
+#include "brightleaf/data/VoiceData.hpp"
 #include "platform/display/Stage.hpp"
 #include "platform/log/Log.hpp"
 #include "platform/store/FileOps.hpp"
@@ -64,6 +65,8 @@ int main() {
   const std::string version = stamped("version");
   const std::string promo = stamped("promo");
   g_runtime->run([version, promo](platform::display::Stage& stage) {
+    // The voice banks' key lists are in the data package (src/web.cmake); the recordings beside the page.
+    brightleaf::data::VoiceData::setVoiceDir("/voice");
     if (!version.empty()) brightleaf::setAppVersionOverride(version);
     if (!promo.empty()) brightleaf::clipcontrollers::MainMenuScreenController::setPromoBaseUrl(promo);
     platform::log::info("Brightleaf {} starts", brightleaf::appVersion());

@@ -20,7 +20,8 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # What the app needs, relative to the folder: the page and its loader, the module, the data package,
-# the version, the manifest with its icons, and every sound and voice (fetched when first played).
+# the version, the manifest with its icons, and every sound and voice, each language's too (fetched
+# when first played).
 FIXED = ["brightleaf.html", "brightleaf.js", "brightleaf.wasm", "brightleaf.data", "version.js",
          "manifest.webmanifest"]
 FOLDERS = [("icons", ".png"), ("sounds", ".ogg"), ("voice", ".ogg")]
@@ -44,9 +45,11 @@ def app_files(folder):
     if missing:
         sys.exit("stamp: %s lacks %s; build the page first" % (folder, ", ".join(missing)))
     for sub, ext in FOLDERS:
-        d = os.path.join(folder, sub)
-        if os.path.isdir(d):
-            files += sorted("%s/%s" % (sub, n) for n in os.listdir(d) if n.endswith(ext))
+        # With the folders below it: each language's voices are in voice/<lang>/.
+        for d, dirs, names in os.walk(os.path.join(folder, sub)):
+            rel = os.path.relpath(d, folder).replace(os.sep, "/")
+            files += sorted("%s/%s" % (rel, n) for n in names if n.endswith(ext))
+            dirs.sort()
     return files
 
 

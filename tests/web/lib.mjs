@@ -86,10 +86,17 @@ export async function waitFor(what, fn, timeoutMs = 20000, everyMs = 50) {
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A page at the phone's size with touch, open on the app.
-export async function openApp(browser, url, { query = '' } = {}) {
+export async function openApp(browser, url, { query = '', language = '' } = {}) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.emulate({ viewport: phone, userAgent: await browser.userAgent() });
+  // A browser set to another language: the app takes it as the system's (LANG in the page).
+  if (language) {
+    await page.evaluateOnNewDocument((l) => {
+      Object.defineProperty(Navigator.prototype, 'language', { get: () => l });
+      Object.defineProperty(Navigator.prototype, 'languages', { get: () => [l] });
+    }, language);
+  }
   await page.goto(`${url}/brightleaf.html${query}`);
   await waitFor('the app to start', () => page.evaluate(() => typeof window.brightleafDrive === 'function' &&
     JSON.parse(window.brightleafDrive('{"cmd":"screen"}')).ok));

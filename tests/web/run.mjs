@@ -215,6 +215,31 @@ const pageDate = (page) =>
     return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
   });
 
+describe('in the child\'s own language', () => {
+  // A browser profile of its own: the first child made in it takes the browser's language.
+  let b;
+  after(async () => {
+    if (b) await b.close();
+  });
+
+  test('a child whose browser speaks French hears the instructions in the French recordings, the title as in English', async () => {
+    b = await launchBrowser();
+    const page = await openApp(b, server.url, { language: 'fr-FR' });
+    const voices = [];
+    page.on('response', (r) => {
+      const voice = /\/(voice\/.+\.ogg)$/.exec(new URL(r.url()).pathname);
+      if (voice) voices.push(`${voice[1]} ${r.status()}`);
+    });
+    await makeProfile(page, 'Zoe');
+    await touchNode(page, await firstGame(page));
+    await waitFor('the French instructions to be fetched', () => voices.includes('voice/fr/game8.instructions.ogg 200'),
+      20000).catch((e) => assert.fail(`${e.message}; voices fetched: ${voices.join(', ') || 'none'}`));
+    assert.ok(voices.includes('voice/game8.title.ogg 200'), `the title has no French recording: ${voices.join(', ')}`);
+    assert.ok(!voices.some((v) => v.startsWith('voice/game8.instructions.')), `not the English: ${voices.join(', ')}`);
+    console.log(`in French, the voices fetched: ${voices.join(', ')}`);
+  });
+});
+
 describe('the grown-up\'s export and a browser that refuses to store', () => {
   // Each test starts from a browser profile of its own.
   let b;

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "brightleaf/data/GameRegistry.hpp"
 #include "brightleaf/data/UserData.hpp"
@@ -24,12 +26,34 @@ using platform::display::Container;
 using platform::display::DisplayObject;
 using platform::display::TextField;
 
+// The voice folder, and the keys each language's bank holds (its manifest.txt, read once):
+// kept by the app context, fresh for each run and test.
+struct VoiceSlot {
+  std::string dir = std::string(build_config::kGeneratedDir) + "/voice";
+  std::map<std::string, std::set<std::string>, std::less<>> banks;
+};
+
+VoiceSlot& slot() {
+  return platform::Platform::current().state<VoiceSlot>();
+}
+
 std::string& dirSetting() {
-  // Kept by the app context, fresh for each run and test.
-  struct Slot {
-    std::string value = std::string(build_config::kGeneratedDir) + "/voice";
-  };
-  return platform::Platform::current().state<Slot>().value;
+  return slot().dir;
+}
+
+// The keys of a language's bank, from the first field of its manifest's lines; none when the
+// language has no bank. The page holds the manifests but not the recordings' WAVs, so the
+// manifest, not the file, says what the bank has.
+const std::set<std::string>& bankKeys(std::string_view language) {
+  auto& banks = slot().banks;
+  if (auto it = banks.find(language); it != banks.end()) return it->second;
+  std::set<std::string> keys;
+  std::ifstream in(dirSetting() + "/" + std::string(language) + "/manifest.txt");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line.front() == '#') continue;
+    keys.insert(line.substr(0, line.find('\t')));
+  }
+  return banks.emplace(std::string(language), std::move(keys)).first->second;
 }
 
 // The screens whose prompt is read, and the clip of each that holds the prompt.
@@ -196,7 +220,7 @@ const std::string& VoiceData::voiceDir() {
   return dirSetting();
 }
 void VoiceData::setVoiceDir(std::string dir) {
-  dirSetting() = std::move(dir);
+  slot() = VoiceSlot{std::move(dir), {}};
 }
 
 platform::audio::SoundPtr VoiceData::create(const std::string& key) {
@@ -207,10 +231,9 @@ platform::audio::SoundPtr VoiceData::create(const std::string& key) {
   // The player's language's recording when its bank has one; else (English, or a text that
   // language leaves untranslated) the English one.
   const std::string_view language = platform::i18n::language();
-  if (language != "en") {
-    const std::string own = dirSetting() + "/" + std::string(language) + "/" + key + ".wav";
-    if (std::ifstream(own)) return platform::audio::loadSoundFile(key, own);
-  }
+  if (language != "en" && bankKeys(language).count(key))
+    return platform::audio::loadSoundFile(key,
+                                          dirSetting() + "/" + std::string(language) + "/" + key + ".wav");
   return platform::audio::loadSoundFile(key, dirSetting() + "/" + key + ".wav");
 }
 

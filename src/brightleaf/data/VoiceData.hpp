@@ -71,8 +71,9 @@ class VoiceData {
   static void setVoiceDir(std::string dir);
 
   // A new playable recording of a key in the player's language (platform::i18n::language()):
-  // <voiceDir>/<language>/<key>.wav, or the English <voiceDir>/<key>.wav when that language's
-  // bank has none (a text it leaves untranslated); null (logged) when neither exists.
+  // <voiceDir>/<language>/<key>.wav when that language's bank lists the key in its manifest.txt,
+  // else the English <voiceDir>/<key>.wav (a text it leaves untranslated); null (logged) when
+  // neither exists.
   static platform::audio::SoundPtr create(const std::string& key);
   // Installs create() as the sound player's voice resolver.
   static void installResolver();

@@ -127,7 +127,7 @@ class SdlRuntime {
   // The last frame changed nothing, nothing plays and no listener wants a frame soon.
   bool _idle = false;
   bool _eventSinceFrame = false;
-  bool _trimmedOnce = false;
+  [[maybe_unused]] bool _trimmedOnce = false;  // read where glibc trims the heap only
 };
 
 // Waits for a window opening on its thread (RunOptions::windowOnThread): SDL's other users (the

@@ -47,17 +47,6 @@ class WebAudioBackend final : public audio::Backend {
 
 }  // namespace
 
-std::string soundUrlFor(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
-  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
-  const std::size_t dirSlash = dir.rfind('/');
-  const std::string folder = dirSlash == std::string::npos ? dir : dir.substr(dirSlash + 1);
-  const std::size_t dot = file.rfind('.');
-  const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
-  return (folder.empty() ? std::string() : folder + "/") + stem + ".ogg";
-}
-
 void installWebAudio() {
   audio::setBackend(std::make_shared<WebAudioBackend>());
   audio::setSoundFileLoader([](const std::string& name, const std::string& path) -> audio::SoundPtr {

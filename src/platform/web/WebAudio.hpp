@@ -7,11 +7,13 @@
 
 namespace platform::web {
 
-// Installs the backend and the sound loader on the current context. A sound file
-// `<folder>/<stem>.wav` is fetched from `<folder's name>/<stem>.ogg` beside the page.
+// Installs the backend and the sound loader on the current context. A sound file is fetched
+// from beside the page as soundUrlFor names it.
 void installWebAudio();
 
-// The address of a sound file, relative to the page.
+// The address of a sound file, relative to the page: `<dir>/sounds/<stem>.wav` is
+// `sounds/<stem>.ogg`, `<dir>/voice/<lang>/<stem>.wav` is `voice/<lang>/<stem>.ogg`; a file
+// under neither keeps its own folder's name (`<dir>/<folder>/<stem>.wav`: `<folder>/<stem>.ogg`).
 std::string soundUrlFor(const std::string& path);
 
 }  // namespace platform::web

@@ -529,6 +529,10 @@ TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
   write(tmp / "game8.instructions.wav", 1.0);
   write(tmp / "game8.title.wav", 0.5);
   write(tmp / "fr" / "game8.instructions.wav", 2.0);
+  // The bank's manifest says what it holds: a recording it does not list is not taken.
+  write(tmp / "fr" / "game8.title.wav", 3.0);
+  std::ofstream(tmp / "fr" / "manifest.txt")
+      << "# key\tsource\ttext\tsaid\ngame8.instructions\tespeak-ng\tx\tx\n";
   VoiceData::setVoiceDir(tmp.string());
   struct Case {
     const char* language;
@@ -536,7 +540,7 @@ TEST(VoiceBank, TheLanguagePicksTheBankAndAMissingKeyFallsBackToEnglish) {
     double seconds;  // which recording: English 1.0 / 0.5, French 2.0
   } cases[] = {
       {"fr", "game8.instructions", 2.0},  // the French recording
-      {"fr", "game8.title", 0.5},         // none in French: the English one
+      {"fr", "game8.title", 0.5},         // not in the French manifest: the English one
       {"en", "game8.instructions", 1.0},
       {"de", "game8.instructions", 1.0},  // no German bank at all
   };
