@@ -29,24 +29,30 @@ TEST(ComposeCacheFolder, FollowsTheUsersFolders) {
         << (c.home ? c.home : "-");
 }
 
-// The window opens on its own thread only where SDL allows it: a window surface on a named display.
-TEST(WindowOnThreadFits, OnlyForAWindowSurfaceOnANamedDisplay) {
+// The window opens on its own thread only where SDL allows it: a window surface on a named display,
+// with a session bus SDL need not fork a helper to find.
+TEST(WindowOnThreadFits, OnlyForAWindowSurfaceOnANamedDisplayWithASessionBus) {
   RunOptions surface;
   RunOptions gl;
   gl.presenter = Presenter::Gl;
+  const char* bus = "unix:path=/run/user/1000/bus";
   struct Case {
     const RunOptions* options;
     const char* display;
     const char* wayland;
+    const char* bus;
     bool expected;
   } cases[] = {
-      {&surface, ":0", nullptr, true},     {&surface, nullptr, "wayland-0", true},
-      {&surface, nullptr, nullptr, false}, {&surface, "", "", false},
-      {&gl, ":0", nullptr, false},  // a GL context belongs to the thread that made it
+      {&surface, ":0", nullptr, bus, true},      {&surface, nullptr, "wayland-0", bus, true},
+      {&surface, nullptr, nullptr, bus, false},  {&surface, "", "", bus, false},
+      {&gl, ":0", nullptr, bus, false},           // a GL context belongs to the thread that made it
+      {&surface, ":0", nullptr, nullptr, false},  // SDL would fork a helper to find the bus
+      {&surface, ":0", nullptr, "", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(windowOnThreadFits(*c.options, c.display, c.wayland), c.expected)
-        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-");
+    EXPECT_EQ(windowOnThreadFits(*c.options, c.display, c.wayland, c.bus), c.expected)
+        << (c.display ? c.display : "-") << " " << (c.wayland ? c.wayland : "-") << " "
+        << (c.bus ? c.bus : "-");
 }
 
 }  // namespace

@@ -23,14 +23,17 @@ std::string composeCacheFolder(const char* composeCache, const char* xdgCache, c
   return (base / appName / "compose").string();
 }
 
-bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay) {
+bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay,
+                        const char* sessionBus) {
 #if defined(__linux__) && !defined(__ANDROID__)
   // A GL renderer's context belongs to the thread that made it, so only the window surface is made
-  // off the app's thread.
+  // off the app's thread. Without a session bus address, SDL's D-Bus set-up forks a helper to find
+  // one; a fork from that thread while the app's thread holds locks can leave the helper hung before
+  // it runs, and the window with it, so the window then opens on the app's thread.
   const bool named = (display && *display) || (waylandDisplay && *waylandDisplay);
-  return named && o.presenter == Presenter::Surface;
+  return named && sessionBus && *sessionBus && o.presenter == Presenter::Surface;
 #else
-  (void)o, (void)display, (void)waylandDisplay;
+  (void)o, (void)display, (void)waylandDisplay, (void)sessionBus;
   return false;
 #endif
 }
@@ -89,7 +92,8 @@ int runMain(const RunOptions& o, const StartFn& onStart) {
   } joined;
   useComposeCache(o.appName);
   RunOptions options = o;
-  options.windowOnThread = windowOnThreadFits(o, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  options.windowOnThread = windowOnThreadFits(o, std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                                              std::getenv("DBUS_SESSION_BUS_ADDRESS"));
   SdlRuntime runtime(options);
   // Without a display there is nothing to play on: say so and stop, unless a run without a
   // window was asked for (a driver named in SDL_VIDEODRIVER, or a run of a set length).

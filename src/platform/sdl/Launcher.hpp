@@ -17,8 +17,10 @@ std::string composeCacheFolder(const char* composeCache, const char* xdgCache, c
                                const std::string& appName);
 
 // Whether the window opens on a thread of its own while the first screen is built and drawn: on a
-// desktop Linux display (DISPLAY or WAYLAND_DISPLAY named), with the window surface.
-bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay);
+// desktop Linux display (DISPLAY or WAYLAND_DISPLAY named) with a session bus address
+// (DBUS_SESSION_BUS_ADDRESS), with the window surface.
+bool windowOnThreadFits(const RunOptions& o, const char* display, const char* waylandDisplay,
+                        const char* sessionBus);
 
 // Draws the first screen without a window and writes it as a PNG. Returns the exit code.
 int renderFirstScreenPng(const RunOptions& options, const StartFn& onStart);
