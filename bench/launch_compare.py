@@ -337,6 +337,9 @@ def main():
     os.close(wfd)
     display = ":" + os.read(rfd, 16).decode().strip()
     env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
+    # A desktop session has a session bus address; without one SDL forks a helper to look for a bus,
+    # and Brightleaf opens its window on its own thread only with one (none needs to be reachable).
+    env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/launch-compare-bus")
     home = as_user(tmp)
     if home:
         env = dict(env, HOME=home)
